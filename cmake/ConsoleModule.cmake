@@ -1,0 +1,31 @@
+# console_add_module(NAME SOURCES ... DEPS ...)
+# One static library per source folder; each target states what it uses.
+function(console_add_module name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/..)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    target_compile_options(${name} PRIVATE -Wall -Wextra)
+endfunction()
+
+# console_add_test(NAME SOURCES ... DEPS ... [DATABASE])
+# A GoogleTest executable. With DATABASE it is registered twice, once per backend: the
+# PostgreSQL run needs TARNXT_TEST_PG (test.sh sets it) and skips without it.
+function(console_add_test name)
+    cmake_parse_arguments(ARG "DATABASE" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE test_support ${ARG_DEPS})
+    target_compile_options(${name} PRIVATE -Wall -Wextra)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    set(env "QT_QPA_PLATFORM=offscreen;TARNXT_SOURCE_DIR=${CMAKE_SOURCE_DIR};TARNXT_BIN_DIR=${CONSOLE_BIN_DIR}")
+    if(ARG_DATABASE)
+        foreach(backend sqlite postgres)
+            add_test(NAME ${name}.${backend} COMMAND ${name})
+            set_tests_properties(${name}.${backend} PROPERTIES
+                ENVIRONMENT "${env};TARNXT_TEST_BACKEND=${backend}" TIMEOUT 600)
+        endforeach()
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
+    endif()
+endfunction()

@@ -1,0 +1,27 @@
+#include "schema/Schema.h"
+
+#include "platform/DbSession.h"
+
+namespace schema {
+
+std::vector<Module> modules()
+{
+    return {shellModule()};
+}
+
+void createSchema(platform::DbSession &session)
+{
+    platform::ScopedTransaction transaction(session);
+    const bool postgres = session.backend() == platform::DbBackend::Postgres;
+    for (const Module &module : modules()) {
+        for (const QString &statement : module.statements)
+            session.exec(statement);
+        if (postgres) {
+            for (const QString &statement : module.postgresStatements)
+                session.exec(statement);
+        }
+    }
+    transaction.commit();
+}
+
+} // namespace schema

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QStringList>
+
+#include <vector>
+
+namespace platform {
+class DbSession;
+}
+
+namespace schema {
+
+// The tables, indexes, reference rows and procedures of one subsystem. `statements` run
+// unchanged on SQLite and PostgreSQL; `postgresStatements` hold what only the shared server
+// has (the database procedures; the embedded database runs their steps in the session).
+struct Module
+{
+    QString name;
+    QStringList statements;
+    QStringList postgresStatements;
+};
+
+// Every module, in the order they must be created. A subsystem adds its tables by adding a
+// module function here.
+std::vector<Module> modules();
+
+// Creates the whole schema in an empty database, in one transaction.
+void createSchema(platform::DbSession &session);
+
+Module shellModule();
+
+} // namespace schema

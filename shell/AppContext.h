@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/DbSession.h"
+#include "platform/Prompter.h"
+#include "shell/ConsoleSettings.h"
+#include "shell/LoginState.h"
+
+#include <memory>
+
+namespace shell {
+
+// What every dialog of the console works with: the settings, the main database session
+// (ADOConnection_tarnserver), the tax-collection connection (SQLConnection1, opened only by
+// the dialogs that read it), the prompter and the login state.
+class AppContext
+{
+public:
+    AppContext(const QString &installationDir, platform::Prompter &prompter);
+    ~AppContext();
+    AppContext(const AppContext &) = delete;
+    AppContext &operator=(const AppContext &) = delete;
+
+    const ConsoleSettings &settings() const { return m_settings; }
+    platform::DbSession &db() { return *m_db; }
+    platform::DbSession &taxCollection() { return *m_taxCollection; }
+    platform::Prompter &prompter() { return m_prompter; }
+    LoginState &login() { return m_login; }
+    const LoginState &login() const { return m_login; }
+
+    // Configures and opens the main database from the settings. On failure the error text
+    // is kept by the session, so every later statement reports it.
+    bool connectMainDatabase();
+    void closeConnections();
+
+private:
+    ConsoleSettings m_settings;
+    platform::Prompter &m_prompter;
+    std::unique_ptr<platform::DbSession> m_db;
+    std::unique_ptr<platform::DbSession> m_taxCollection;
+    LoginState m_login;
+};
+
+} // namespace shell

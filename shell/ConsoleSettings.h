@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/DbSession.h"
+#include "platform/IniFile.h"
+#include "shell/PasswordKey.h"
+
+#include <QStringList>
+
+namespace shell {
+
+// The two files beside the console: server.ini (addresses, shared with the updater) and
+// installation.ini (everything else the installation configures: database driver and login,
+// the tax-collection connection, administrator codes, the password key, texts).
+struct ConsoleSettings
+{
+    QString installationDir;
+    platform::IniFile server;
+    platform::IniFile installation;
+
+    QString serverIp;   // [connect] ip
+    QString serviceUrl; // [wsdl] wsdl
+
+    platform::ConnectionParams mainDatabase;
+    platform::ConnectionParams taxCollection;
+    QStringList administratorCodes;
+    PasswordKey passwordKey;
+
+    QString ownerLine;
+    QString supportContact;
+    QString maker;
+    QString supportUnit;
+
+    static ConsoleSettings load(const QString &installationDir);
+
+    bool isAdministrator(const QString &operatorCode) const;
+};
+
+} // namespace shell

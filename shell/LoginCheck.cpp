@@ -1,0 +1,63 @@
+#include "shell/LoginCheck.h"
+
+#include "platform/DbSession.h"
+#include "shell/LoginState.h"
+#include "shell/PasswordScrambler.h"
+
+namespace shell {
+
+namespace {
+
+LoginResult refusal(const QString &message)
+{
+    LoginResult r;
+    r.message = message;
+    return r;
+}
+
+} // namespace
+
+LoginResult checkLogin(platform::DbSession &db, const PasswordKey &key, const QString &loginName,
+                       const QString &password)
+{
+    if (loginName.isEmpty())
+        return refusal(QStringLiteral("用户名为空，请重新输入！"));
+    if (password.isEmpty())
+        return refusal(QStringLiteral("密码为空，请重新输入口令！"));
+    if (!key.configured)
+        return refusal(QStringLiteral("安装设置中缺少口令密钥，无法登录！"));
+
+    // Only the first row decides when two operators share a login name; the operator code
+    // makes that row the same on every database.
+    auto query = db.exec(QStringLiteral("select czymm,czybm,czyczqx,czycxqx,qy_id,czyzt from dy_czy"
+                                        " where czydlm=:dlm and swczy=:sw order by czybm"),
+                         {{QStringLiteral("dlm"), platform::DbSession::keyText(loginName)},
+                          {QStringLiteral("sw"), QStringLiteral("1")}});
+    if (!query.next())
+        return refusal(QStringLiteral("用户登录名或密码不正确！"));
+    if (platform::DbSession::keyText(query.value(5).toString()) != QLatin1String("01"))
+        return refusal(QStringLiteral("该用户已被停用，不能登录！"));
+    if (scramblePasswordText(password, key) != platform::DbSession::keyText(query.value(0).toString()))
+        return refusal(QStringLiteral("用户口令错误！"));
+
+    LoginResult r;
+    r.ok = true;
+    r.operatorCode = platform::DbSession::keyText(query.value(1).toString());
+    r.canOperate = platform::DbSession::keyText(query.value(2).toString()) == QLatin1String("01");
+    r.canQuery = platform::DbSession::keyText(query.value(3).toString()) == QLatin1String("01");
+    r.operatorUnit = platform::DbSession::keyText(query.value(4).toString());
+    return r;
+}
+
+void applyLogin(const LoginResult &result, LoginState &state)
+{
+    state.loginOk = result.ok;
+    if (!result.ok)
+        return;
+    state.currentOperatorCode = result.operatorCode;
+    state.canOperate = result.canOperate;
+    state.canQuery = result.canQuery;
+    state.currentOperatorUnit = result.operatorUnit;
+}
+
+} // namespace shell

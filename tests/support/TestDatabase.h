@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/DbSession.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace testing_support {
+
+// The backend a test binary runs on: TARNXT_TEST_BACKEND=sqlite|postgres. PostgreSQL needs a
+// server named by TARNXT_TEST_PG ("host=... port=... user=... password=...").
+bool postgresRequested();
+bool postgresConfigured();
+
+// The password constants every test installation uses ([password] of installation.ini).
+inline constexpr const char *kTestPasswordSection =
+    "[password]\nkey=0x5A3C\nmultiplier=52845\naddend=22719\n";
+
+// A fresh database with the real schema for every test case, and an installation directory
+// (server.ini, installation.ini) whose settings point the console at it.
+class DatabaseTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    platform::DbSession &db() { return *m_db; }
+    // Parameters of the test database, to open further sessions on it.
+    const platform::ConnectionParams &params() const { return m_params; }
+    QString installationDir() const { return m_home.path(); }
+    // Opens another session on the same database (a second console).
+    std::unique_ptr<platform::DbSession> openSecondSession(const QString &name);
+
+    // Inserts one row; fails the test on error.
+    void insertRow(const QString &table, const QVariantMap &values);
+
+    // Writes server.ini and installation.ini pointing at `params` (the test database unless
+    // given); `extra` is appended to installation.ini. The password key is kTestPasswordKey.
+    void writeInstallation(const QString &extra = QString());
+    void writeInstallation(const platform::ConnectionParams &params, const QString &extra = QString());
+
+private:
+    QTemporaryDir m_home;
+    platform::ConnectionParams m_params;
+    std::unique_ptr<platform::DbSession> m_db;
+};
+
+} // namespace testing_support

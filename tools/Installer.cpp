@@ -1,0 +1,94 @@
+#include "tools/Installer.h"
+
+#include "platform/DbSession.h"
+#include "schema/Schema.h"
+#include "shell/ConsoleSettings.h"
+#include "shell/PasswordScrambler.h"
+
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+
+namespace tools {
+
+bool ensureCatalogue(const platform::ConnectionParams &params, QString *error)
+{
+    // A catalogue name cannot be a bound value; accept plain identifiers only.
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
+    if (!identifier.match(params.database).hasMatch()) {
+        *error = QStringLiteral("数据库名称无效：%1").arg(params.database);
+        return false;
+    }
+    platform::ConnectionParams maintenance = params;
+    maintenance.database = QStringLiteral("postgres");
+    platform::DbSession server(QStringLiteral("tarnxt_install_maintenance"));
+    server.configure(maintenance);
+    if (!server.open()) {
+        *error = server.lastError();
+        return false;
+    }
+    try {
+        if (!server.exists(QStringLiteral("select 1 from pg_database where datname=:name"),
+                           {{QStringLiteral("name"), params.database}}))
+            server.exec(QStringLiteral("create database \"%1\" encoding 'UTF8'").arg(params.database));
+    } catch (const platform::DbError &e) {
+        *error = e.message();
+        return false;
+    }
+    return true;
+}
+
+QString randomPassword(int length)
+{
+    static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789";
+    QString password;
+    for (int i = 0; i < length; ++i)
+        password.append(
+            QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof(alphabet) - 1))]));
+    return password;
+}
+
+InstallResult installDatabase(platform::DbSession &db, const shell::ConsoleSettings &settings,
+                              const FirstAdministrator &admin)
+{
+    if (settings.administratorCodes.isEmpty())
+        throw platform::DbError(QStringLiteral("installation.ini 中未设置管理员代码"));
+    if (!settings.passwordKey.configured)
+        throw platform::DbError(QStringLiteral("installation.ini 中未设置口令密钥"));
+    if (admin.officeCode.size() != 11)
+        throw platform::DbError(QStringLiteral("税务机关代码应为11位：%1").arg(admin.officeCode));
+    if (db.database().tables().contains(QStringLiteral("dy_czy"), Qt::CaseInsensitive))
+        throw platform::DbError(QStringLiteral("数据库已安装，未做任何更改"));
+
+    schema::createSchema(db);
+
+    InstallResult result;
+    result.operatorCode = settings.administratorCodes.first();
+    result.login = admin.login;
+    result.password = randomPassword(12);
+
+    const QString jurisdiction = admin.officeCode + QLatin1Char(',');
+    platform::ScopedTransaction transaction(db);
+    if (!db.exists(QStringLiteral("select 1 from dy_swjg where swjgbm=:bm"),
+                   {{QStringLiteral("bm"), admin.officeCode}}))
+        db.exec(QStringLiteral("insert into dy_swjg (swjgbm,swjgmc,sjswjg,swjgjb,qybj)"
+                               " values (:bm,:mc,:sj,0,'01')"),
+                {{QStringLiteral("bm"), admin.officeCode},
+                 {QStringLiteral("mc"), admin.officeName},
+                 {QStringLiteral("sj"), admin.officeCode}});
+    db.exec(QStringLiteral("insert into dy_czy (czybm,czydlm,czymc,czymm,qy_id,czybh,czyzt,swczy,czyqx,"
+                           "czyczqx,czycxqx,cxswjg,czswjg,jzswjg)"
+                           " values (:bm,:dlm,:mc,:mm,:qy,1,'01','1','','01','01',:cx,:cz,:jz)"),
+            {{QStringLiteral("bm"), result.operatorCode},
+             {QStringLiteral("dlm"), admin.login},
+             {QStringLiteral("mc"), admin.name},
+             {QStringLiteral("mm"), shell::scramblePasswordText(result.password, settings.passwordKey)},
+             {QStringLiteral("qy"), admin.officeCode},
+             {QStringLiteral("cx"), jurisdiction},
+             {QStringLiteral("cz"), jurisdiction},
+             {QStringLiteral("jz"), jurisdiction}});
+    transaction.commit();
+    return result;
+}
+
+} // namespace tools
