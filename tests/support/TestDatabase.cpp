@@ -106,7 +106,8 @@ void DatabaseTest::SetUp()
             m_db->exec(QStringLiteral("drop schema if exists public cascade"));
             m_db->exec(QStringLiteral("create schema public"));
         }
-        schema::createSchema(*m_db);
+        if (wantsSchema())
+            schema::createSchema(*m_db);
     } catch (const platform::DbError &e) {
         FAIL() << "schema: " << e.message().toStdString();
     }

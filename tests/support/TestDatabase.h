@@ -25,6 +25,8 @@ class DatabaseTest : public ::testing::Test
 protected:
     void SetUp() override;
     void TearDown() override;
+    // A test of the installation itself starts from an empty database.
+    virtual bool wantsSchema() const { return true; }
 
     platform::DbSession &db() { return *m_db; }
     // Parameters of the test database, to open further sessions on it.

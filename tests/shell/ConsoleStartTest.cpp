@@ -1,0 +1,216 @@
+#include "shell/AppContext.h"
+#include "shell/DialogRegistry.h"
+#include "shell/TForm_login.h"
+#include "shell/TForm_tarnserver_main.h"
+#include "tests/shell/ShellDatabaseTest.h"
+#include "tests/support/RecordingPrompter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class ConsoleStartTest : public testing_support::ShellDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellDatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Operator wang;
+        wang.code = QStringLiteral("NQ00002");
+        wang.login = QStringLiteral("wang");
+        wang.password = QStringLiteral("pw1");
+        wang.name = QStringLiteral("王五");
+        wang.rights = QStringLiteral("N_1001,n_2006,N_2031,N_2030,");
+        addOperator(wang);
+
+        Operator admin = wang;
+        admin.code = QStringLiteral("GL00001");
+        admin.login = QStringLiteral("admin");
+        admin.rights.clear();
+        addOperator(admin);
+    }
+
+    // Logs in through the dialog as a person would: type, Enter between fields, click.
+    bool loginThroughDialog(shell::AppContext &context, const QString &login, const QString &password)
+    {
+        shell::TForm_login dialog(context);
+        dialog.show();
+        auto *user = dialog.findChild<QLineEdit *>(QStringLiteral("ed_username"));
+        auto *pass = dialog.findChild<QLineEdit *>(QStringLiteral("me_password"));
+        auto *log = dialog.findChild<QPushButton *>(QStringLiteral("sb_log"));
+        EXPECT_TRUE(user && pass && log);
+        if (!user || !pass || !log)
+            return false;
+        QTest::keyClicks(user, login);
+        QTest::keyClicks(pass, password);
+        log->click();
+        return dialog.result() == QDialog::Accepted;
+    }
+
+    static QAction *action(QWidget &window, const char *name)
+    {
+        return window.findChild<QAction *>(QString::fromLatin1(name));
+    }
+
+    testing_support::RecordingPrompter prompter;
+    shell::DialogRegistry dialogs;
+};
+
+TEST_F(ConsoleStartTest, OperatorLogsInAndSeesOnlyTheirItems)
+{
+    shell::AppContext context(installationDir(), prompter);
+    shell::TForm_tarnserver_main window(context, dialogs);
+    ASSERT_TRUE(prompter.texts.isEmpty()) << prompter.last().toStdString();
+
+    ASSERT_TRUE(loginThroughDialog(context, QStringLiteral("wang"), QStringLiteral("pw1")))
+        << prompter.last().toStdString();
+    EXPECT_EQ(context.login().currentOperatorCode, QStringLiteral("NQ00002"));
+
+    window.show();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Orvane管理系统"));
+    EXPECT_TRUE(action(window, "N_1001")->isEnabled());
+    EXPECT_TRUE(action(window, "n_2006")->isEnabled());
+    EXPECT_FALSE(action(window, "N_1002")->isEnabled());
+    EXPECT_FALSE(action(window, "N_5010")->isEnabled());
+    EXPECT_TRUE(action(window, "N_1000")->isEnabled()); // top-level menus are never disabled
+    // Items of the real-estate submenu follow the submenu, whatever the rights say of them.
+    EXPECT_TRUE(action(window, "N_2030")->isEnabled());
+    // Hidden items are present but not visible.
+    EXPECT_FALSE(action(window, "N_7100")->isVisible());
+    EXPECT_FALSE(action(window, "N_7220")->isVisible());
+    EXPECT_TRUE(action(window, "N_7201")->isVisible());
+
+    auto *panel = window.findChild<QLabel *>(QStringLiteral("sb_show_panel1"));
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->text(), QStringLiteral("操作员：王五"));
+    EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("sb_show_panel2"))->text(),
+              QStringLiteral("测试地方税务局"));
+}
+
+TEST_F(ConsoleStartTest, AdministratorCodeGetsEverySecondLevelItem)
+{
+    shell::AppContext context(installationDir(), prompter);
+    shell::TForm_tarnserver_main window(context, dialogs);
+    ASSERT_TRUE(loginThroughDialog(context, QStringLiteral("admin"), QStringLiteral("pw1")));
+    window.show();
+    for (const char *name : {"N_1001", "N_1002", "N_3002", "N_4020", "N_5010", "N_2030", "N_7050"})
+        EXPECT_TRUE(action(window, name)->isEnabled()) << name;
+}
+
+TEST_F(ConsoleStartTest, RefusedLoginKeepsTheDialogOpenWithItsTexts)
+{
+    shell::AppContext context(installationDir(), prompter);
+    shell::TForm_tarnserver_main window(context, dialogs);
+    shell::TForm_login dialog(context);
+    dialog.show();
+    auto *user = dialog.findChild<QLineEdit *>(QStringLiteral("ed_username"));
+    auto *pass = dialog.findChild<QLineEdit *>(QStringLiteral("me_password"));
+    QTest::keyClicks(user, QStringLiteral("wang"));
+    QTest::keyClicks(pass, QStringLiteral("bad"));
+    dialog.findChild<QPushButton *>(QStringLiteral("sb_log"))->click();
+    EXPECT_EQ(prompter.last(), QStringLiteral("用户口令错误！"));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(user->text(), QStringLiteral("wang"));
+    EXPECT_EQ(pass->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(context.login().loginOk);
+
+    // Cancelling ends the login without success, so the console never shows its window.
+    dialog.findChild<QPushButton *>(QStringLiteral("sb_close"))->click();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_FALSE(context.login().loginOk);
+}
+
+TEST_F(ConsoleStartTest, EnterMovesFromNameToPasswordToLoginButton)
+{
+    shell::AppContext context(installationDir(), prompter);
+    shell::TForm_login dialog(context);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    auto *user = dialog.findChild<QLineEdit *>(QStringLiteral("ed_username"));
+    auto *pass = dialog.findChild<QLineEdit *>(QStringLiteral("me_password"));
+    user->setFocus();
+    QTest::keyClick(user, Qt::Key_Return);
+    EXPECT_EQ(dialog.focusWidget(), pass);
+    QTest::keyClick(pass, Qt::Key_Return);
+    EXPECT_EQ(dialog.focusWidget(), dialog.findChild<QPushButton *>(QStringLiteral("sb_log")));
+    EXPECT_TRUE(prompter.texts.isEmpty()); // Enter in the fields never logs in
+}
+
+TEST_F(ConsoleStartTest, MenuItemsOpenTheirWindowsOrNothing)
+{
+    int created = 0;
+    dialogs.add(QStringLiteral("N_2020"), [&created](shell::AppContext &, QWidget *owner) {
+        ++created;
+        auto *w = new QWidget(owner, Qt::Window);
+        w->setObjectName(QStringLiteral("query%1").arg(created));
+        return w;
+    });
+    shell::AppContext context(installationDir(), prompter);
+    shell::TForm_tarnserver_main window(context, dialogs);
+    ASSERT_TRUE(loginThroughDialog(context, QStringLiteral("admin"), QStringLiteral("pw1")));
+    window.show();
+
+    // A non-modal query item clicked twice opens two independent windows.
+    action(window, "N_2020")->trigger();
+    action(window, "N_2020")->trigger();
+    EXPECT_EQ(created, 2);
+    EXPECT_TRUE(window.findChild<QWidget *>(QStringLiteral("query1"))->isVisible());
+    EXPECT_TRUE(window.findChild<QWidget *>(QStringLiteral("query2"))->isVisible());
+
+    // Items without a handler do nothing.
+    for (const char *name : {"N_7061", "N_8100", "N_2040", "N_4050"}) {
+        action(window, name)->trigger();
+        EXPECT_EQ(window.lastOpened()->objectName(), QStringLiteral("query2")) << name;
+    }
+
+    // The about box opens modally and its button closes it.
+    QString aboutTitle;
+    QTimer::singleShot(0, [&aboutTitle] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        aboutTitle = modal->windowTitle();
+        modal->findChild<QPushButton *>(QStringLiteral("bsSkinButton1"))->click();
+    });
+    action(window, "N_5001")->trigger();
+    EXPECT_EQ(aboutTitle, QStringLiteral("关于"));
+}
+
+TEST_F(ConsoleStartTest, UnreachableDatabaseIsReportedAndEveryLoginFailsWithIt)
+{
+    platform::ConnectionParams unreachable;
+    unreachable.driver = QStringLiteral("QPSQL");
+    unreachable.host = QStringLiteral("127.0.0.1");
+    unreachable.port = 1; // nothing listens there
+    unreachable.database = QStringLiteral("kelo_sever");
+    unreachable.user = QStringLiteral("nobody");
+
+    platform::ConnectionParams missingFile;
+    missingFile.driver = QStringLiteral("QSQLITE");
+    missingFile.database = installationDir() + QStringLiteral("/gone.db");
+
+    for (const auto &params : {unreachable, missingFile}) {
+        writeInstallation(params);
+        prompter.clear();
+        shell::AppContext context(installationDir(), prompter);
+        shell::TForm_tarnserver_main window(context, dialogs);
+        ASSERT_EQ(prompter.texts.size(), 1) << params.driver.toStdString();
+        const QString openError = prompter.texts.first();
+        EXPECT_EQ(prompter.icons.first(), platform::Prompter::Icon::Critical);
+
+        EXPECT_FALSE(loginThroughDialog(context, QStringLiteral("wang"), QStringLiteral("pw1")));
+        EXPECT_EQ(prompter.last(), openError);
+        EXPECT_FALSE(context.login().loginOk);
+        EXPECT_FALSE(QFile::exists(missingFile.database));
+    }
+}
+
+} // namespace
