@@ -14,7 +14,13 @@ if [ -n "$files" ]; then
 fi
 
 pgdir=$(mktemp -d /tmp/tarnxt-pg.XXXXXX)
-pgport=${TARNXT_TEST_PG_PORT:-55432}
+# The first free port from 55432 on, so a server left over elsewhere does not get in the way.
+pgport=${TARNXT_TEST_PG_PORT:-}
+if [ -z "$pgport" ]; then
+    for p in $(seq 55432 55631); do
+        if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then pgport=$p; break; fi
+    done
+fi
 trap '"$root/scripts/postgres.sh" stop "$pgdir"' EXIT
 scripts/postgres.sh start "$pgdir" "$pgport"
 export TARNXT_TEST_PG="host=127.0.0.1 port=$pgport user=tarnxt"
