@@ -3,6 +3,7 @@
 #include "platform/DbSession.h"
 #include "shell/AppContext.h"
 #include "shell/LoginCheck.h"
+#include "shell/Resources.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -15,6 +16,7 @@ namespace shell {
 TForm_login::TForm_login(AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
 {
     setObjectName(QStringLiteral("TForm_login"));
+    ensureResources();
     setWindowTitle(QStringLiteral("用户登录"));
     m_context.login().loginOk = false;
 

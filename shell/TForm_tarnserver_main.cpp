@@ -5,6 +5,7 @@
 #include "shell/DialogRegistry.h"
 #include "shell/MainMenu.h"
 #include "shell/OperatorStartup.h"
+#include "shell/Resources.h"
 #include "shell/Tform_about.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ TForm_tarnserver_main::TForm_tarnserver_main(AppContext &context, const DialogRe
     : QMainWindow(parent), m_context(context), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("Form_tarnserver_main"));
+    ensureResources();
     setWindowTitle(QStringLiteral("Orvane管理系统"));
 
     LoginState &login = m_context.login();

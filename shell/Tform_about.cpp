@@ -1,6 +1,7 @@
 #include "shell/Tform_about.h"
 
 #include "shell/ConsoleSettings.h"
+#include "shell/Resources.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +13,7 @@ namespace shell {
 Tform_about::Tform_about(const ConsoleSettings &settings, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Tform_about"));
+    ensureResources();
     setWindowTitle(QStringLiteral("关于"));
 
     auto *picture = new QLabel(this);
