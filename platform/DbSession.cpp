@@ -121,6 +121,9 @@ bool DbSession::open()
     if (backend() == DbBackend::Sqlite) {
         QSqlQuery pragma(db);
         pragma.exec(QStringLiteral("pragma foreign_keys = on"));
+        // Several consoles may share the embedded file: with a write-ahead log an open query
+        // grid does not hold back another console's save.
+        pragma.exec(QStringLiteral("pragma journal_mode = wal"));
     }
     m_lastError.clear();
     return true;
@@ -154,11 +157,21 @@ QSqlDatabase DbSession::database() const
 
 QSqlQuery DbSession::exec(const QString &sql, const QVariantMap &binds)
 {
+    return run(sql, binds, true);
+}
+
+QSqlQuery DbSession::execScrollable(const QString &sql, const QVariantMap &binds)
+{
+    return run(sql, binds, false);
+}
+
+QSqlQuery DbSession::run(const QString &sql, const QVariantMap &binds, bool forwardOnly)
+{
     QSqlDatabase db = database();
     if (!db.isOpen())
         throw DbError(m_lastError.isEmpty() ? QStringLiteral("数据库未连接") : m_lastError);
     QSqlQuery query(db);
-    query.setForwardOnly(true);
+    query.setForwardOnly(forwardOnly);
     const QStringList names = placeholderNames(sql);
     // Statements without values run directly: PostgreSQL cannot prepare DDL.
     if (names.isEmpty()) {

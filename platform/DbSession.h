@@ -70,6 +70,9 @@ public:
     // Runs one statement. Every placeholder of `sql` must have a value in `binds`; values
     // for names the statement does not use are ignored.
     QSqlQuery exec(const QString &sql, const QVariantMap &binds = {});
+    // Runs a query for a grid model: the same binding rules, but the result can be walked back
+    // and forth, which QSqlQueryModel needs to fetch its rows in batches.
+    QSqlQuery execScrollable(const QString &sql, const QVariantMap &binds = {});
     // The number of rows the statement changed.
     int execAffected(const QString &sql, const QVariantMap &binds = {});
     // The first column of the first row, or an invalid QVariant when there is no row.
@@ -90,6 +93,8 @@ public:
     static QString keyText(const QString &text);
 
 private:
+    QSqlQuery run(const QString &sql, const QVariantMap &binds, bool forwardOnly);
+
     QString m_name;
     ConnectionParams m_params;
     QString m_lastError;

@@ -6,7 +6,7 @@ namespace schema {
 
 std::vector<Module> modules()
 {
-    return {shellModule()};
+    return {shellModule(), taxpayerModule(), logModule()};
 }
 
 void createSchema(platform::DbSession &session)

@@ -28,5 +28,7 @@ std::vector<Module> modules();
 void createSchema(platform::DbSession &session);
 
 Module shellModule();
+Module taxpayerModule();
+Module logModule();
 
 } // namespace schema

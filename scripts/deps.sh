@@ -6,7 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
     libgl1-mesa-dev libxlsxwriter-dev fonts-wqy-microhei
-    libgtest-dev postgresql clang-format poppler-utils
+    libgtest-dev postgresql clang-format poppler-utils unzip
 )
 
 missing=()

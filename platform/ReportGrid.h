@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QAbstractItemModel;
+
+namespace platform {
+
+// One printed column of a grid report: the grid passes exactly the columns it shows, so a column
+// hidden on screen (for example for want of the query right) never reaches paper, PDF or Excel.
+struct ReportGridColumn
+{
+    QString title;
+    int modelColumn = 0;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    bool summed = false;
+    QString format; // number pattern ("0.00", "#.00", "#,##0.00") or date pattern; empty: as shown
+};
+
+// The rows of a grid report. The model is read, not owned, and must outlive the document built
+// on it. With no columns the template's own columns are bound to the model by their source name.
+// footer holds optional texts per printed column (the grid's own footer, sums computed by the
+// database); where a summed column has no text the engine sums the rows itself.
+struct ReportGrid
+{
+    const QAbstractItemModel *model = nullptr;
+    QList<ReportGridColumn> columns;
+    QStringList footer;
+};
+
+} // namespace platform

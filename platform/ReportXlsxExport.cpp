@@ -1,0 +1,105 @@
+// The Excel export of grid reports, kept apart from the page layout because only it speaks to
+// libxlsxwriter.
+#include "platform/ReportDocument.h"
+#include "platform/ReportFormat.h"
+
+#include <QFile>
+#include <xlsxwriter.h>
+
+namespace platform {
+
+namespace {
+
+bool isNumericValue(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool ReportDocument::exportXlsx(const QString &path, QString *error) const
+{
+    if (!m_hasGrid) {
+        if (error)
+            *error = QStringLiteral("this printout has no grid to export");
+        return false;
+    }
+    // Rows are written in order and flushed as they go, so a long listing does not have to fit
+    // into memory twice.
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    const QByteArray file = QFile::encodeName(path);
+    lxw_workbook *workbook = workbook_new_opt(file.constData(), &options);
+    if (!workbook) {
+        if (error)
+            *error = QStringLiteral("%1 cannot be created").arg(path);
+        return false;
+    }
+    lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
+    lxw_format *bold = workbook_add_format(workbook);
+    format_set_bold(bold);
+
+    const int columns = int(m_columns.size());
+    QList<lxw_format *> numberFormats(columns, nullptr);
+    QList<QByteArray> patterns(columns);
+    for (int c = 0; c < columns; ++c) {
+        const Column &col = m_columns[c];
+        // Excel's column width counts characters of its default font, about 2 mm each.
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::max(col.width / 2.0, 6.0), nullptr);
+        if (isNumberPattern(col.format)) {
+            patterns[c] = col.format.toUtf8();
+            numberFormats[c] = workbook_add_format(workbook);
+            format_set_num_format(numberFormats[c], patterns[c].constData());
+        }
+    }
+
+    auto writeText = [&](lxw_row_t row, int c, const QString &text, lxw_format *format) {
+        if (!text.isEmpty())
+            worksheet_write_string(sheet, row, lxw_col_t(c), text.toUtf8().constData(), format);
+    };
+
+    for (int c = 0; c < columns; ++c)
+        writeText(0, c, m_columns[c].title, bold);
+    for (int r = 0; r < m_rowCount; ++r) {
+        const lxw_row_t row = lxw_row_t(r + 1);
+        for (int c = 0; c < columns; ++c) {
+            const QVariant v = cellValue(r, c);
+            // Numbers stay numbers so the sheet can be summed again; everything else as printed
+            // (a taxpayer id of digits is a text in the database and stays one here).
+            if (isNumericValue(v))
+                worksheet_write_number(sheet, row, lxw_col_t(c), v.toDouble(), numberFormats[c]);
+            else
+                writeText(row, c, formatReportValue(v, m_columns[c].format), nullptr);
+        }
+    }
+    const lxw_row_t footerRow = lxw_row_t(m_rowCount + 1);
+    for (int c = 0; c < m_footer.size(); ++c) {
+        bool isNumber = false;
+        const double d = QString(m_footer[c]).remove(QLatin1Char(',')).toDouble(&isNumber);
+        if (isNumber && m_columns[c].summed)
+            worksheet_write_number(sheet, footerRow, lxw_col_t(c), d, bold);
+        else
+            writeText(footerRow, c, m_footer[c], bold);
+    }
+
+    const lxw_error result = workbook_close(workbook);
+    if (result != LXW_NO_ERROR) {
+        if (error)
+            *error =
+                QStringLiteral("%1 cannot be written: %2").arg(path, QString::fromUtf8(lxw_strerror(result)));
+        return false;
+    }
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,189 @@
+#include "platform/ResultGrid.h"
+
+#include "platform/DbSession.h"
+#include "platform/GridBand.h"
+#include "platform/QueryBuilder.h"
+#include "platform/ResultGridModel.h"
+
+#include <QHeaderView>
+#include <QSqlError>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace platform {
+
+ResultGrid::ResultGrid(QWidget *parent)
+    : QWidget(parent), m_view(new QTableView(this)), m_model(new ResultGridModel(this))
+{
+    m_view->setObjectName(QStringLiteral("resultView"));
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 8);
+    m_view->setModel(m_model);
+    m_footer = new GridBand(m_view, this);
+    m_footer->setObjectName(QStringLiteral("sumFooter"));
+    m_groups = new GridBand(m_view, this);
+    m_groups->setObjectName(QStringLiteral("groupHeader"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_groups);
+    layout->addWidget(m_view, 1);
+    layout->addWidget(m_footer);
+    m_footer->hide();
+    m_groups->hide();
+}
+
+ResultGrid::~ResultGrid() = default;
+
+void ResultGrid::setColumns(const QList<GridColumn> &columns)
+{
+    m_columns = columns;
+    m_model->setColumns(columns);
+    updateGroups();
+}
+
+qint64 ResultGrid::open(DbSession &db, const QueryBuilder &query, const QString &orderBy)
+{
+    clear();
+    m_model->setQuery(db.execScrollable(query.statement(orderBy), query.binds()));
+    if (m_model->lastError().isValid()) {
+        const QString text = m_model->lastError().text();
+        clear();
+        throw DbError(text);
+    }
+
+    QStringList aggregates{QStringLiteral("count(*)")};
+    QList<int> summed;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns.at(i).footer == GridColumn::Footer::Sum && !m_columns.at(i).sumExpression.isEmpty()) {
+            aggregates.append(QStringLiteral("sum(") + m_columns.at(i).sumExpression + QLatin1Char(')'));
+            summed.append(i);
+        }
+    }
+    QSqlQuery totals;
+    try {
+        totals = db.exec(query.aggregateStatement(aggregates), query.binds());
+    } catch (const DbError &) {
+        clear();
+        throw;
+    }
+    if (totals.next()) {
+        m_rowCount = totals.value(0).toLongLong();
+        for (int i = 0; i < summed.size(); ++i)
+            m_sums.insert(summed.at(i), totals.value(i + 1).toDouble());
+    }
+    if (m_rowCount == 0) {
+        // A query without rows leaves the grid unbound and without a footer.
+        clear();
+        return 0;
+    }
+    for (int i = 0; i < m_columns.size(); ++i) {
+        m_view->setColumnWidth(i, m_columns.at(i).width);
+        m_view->setColumnHidden(i, m_columns.at(i).hidden);
+    }
+    updateGroups();
+    updateFooter();
+    return m_rowCount;
+}
+
+void ResultGrid::clear()
+{
+    m_model->clear();
+    m_rowCount = 0;
+    m_sums.clear();
+    m_footer->setCells({});
+    m_footer->hide();
+}
+
+bool ResultGrid::isFooterShown() const
+{
+    return !m_footer->isHidden();
+}
+
+QString ResultGrid::footerText(int column) const
+{
+    return isFooterShown() ? m_footer->text(column) : QString();
+}
+
+void ResultGrid::updateFooter()
+{
+    QList<GridBand::Cell> cells;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const GridColumn &column = m_columns.at(i);
+        QString text;
+        switch (column.footer) {
+        case GridColumn::Footer::None:
+            continue;
+        case GridColumn::Footer::Label:
+            text = QStringLiteral("合计");
+            break;
+        case GridColumn::Footer::Count:
+            text = QString::number(m_rowCount);
+            break;
+        case GridColumn::Footer::Sum:
+            text = QString::number(m_sums.value(i), 'f', column.decimals);
+            break;
+        }
+        cells.append({i, i, text, column.alignment});
+    }
+    m_footer->setCells(cells);
+    m_footer->show();
+}
+
+void ResultGrid::updateGroups()
+{
+    QList<GridBand::Cell> cells;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const QString &group = m_columns.at(i).group;
+        if (group.isEmpty())
+            continue;
+        if (!cells.isEmpty() && cells.last().lastColumn == i - 1 && cells.last().text == group)
+            cells.last().lastColumn = i;
+        else
+            cells.append({i, i, group, Qt::AlignCenter});
+    }
+    m_groups->setCells(cells);
+    m_groups->setVisible(!cells.isEmpty());
+}
+
+void ResultGrid::setColumnHidden(int column, bool hidden)
+{
+    if (column < 0 || column >= m_columns.size())
+        return;
+    m_columns[column].hidden = hidden;
+    m_model->setColumns(m_columns);
+    m_view->setColumnHidden(column, hidden);
+    m_footer->update();
+    m_groups->update();
+}
+
+bool ResultGrid::isColumnHidden(int column) const
+{
+    return column >= 0 && column < m_columns.size() && m_columns.at(column).hidden;
+}
+
+QList<int> ResultGrid::visibleColumns() const
+{
+    QList<int> visible;
+    const QHeaderView *header = m_view->horizontalHeader();
+    for (int visual = 0; visual < m_columns.size(); ++visual) {
+        const int logical = visual < header->count() ? header->logicalIndex(visual) : visual;
+        const int column = logical < 0 ? visual : logical;
+        if (!isColumnHidden(column))
+            visible.append(column);
+    }
+    return visible;
+}
+
+void ResultGrid::setBackgroundRule(GridColourRule rule)
+{
+    m_model->setBackgroundRule(std::move(rule));
+}
+
+void ResultGrid::setForegroundRule(GridColourRule rule)
+{
+    m_model->setForegroundRule(std::move(rule));
+}
+
+} // namespace platform

@@ -1,0 +1,53 @@
+#include "schema/Schema.h"
+
+namespace schema {
+
+Module logModule()
+{
+    Module m;
+    m.name = QStringLiteral("log");
+    m.statements = {
+        // The operation log: one row per logged correction, only ever inserted. A save may log
+        // several rows under one document number, so wdh is indexed, not unique.
+        QStringLiteral("create table dy_czrz ("
+                       " wdh varchar(40) not null,"
+                       " qy_id varchar(20),"
+                       " dwmc varchar(200),"
+                       " czrq timestamp(3),"
+                       " czrz varchar(4000),"
+                       " czybm varchar(20),"
+                       " xmbm varchar(50),"
+                       " xmmc varchar(200),"
+                       " xmlx varchar(10),"
+                       " czcd varchar(100))"),
+        // The log viewer lists a date range in date order; a renumbered taxpayer is found by id.
+        QStringLiteral("create index ix_dy_czrz_czrq on dy_czrz (czrq)"),
+        QStringLiteral("create index ix_dy_czrz_qy_id on dy_czrz (qy_id)"),
+        QStringLiteral("create index ix_dy_czrz_wdh on dy_czrz (wdh)"),
+
+        // The counter behind get_wdh: one row per operator code, created on its first use and
+        // only ever raised, so two calls for one code never give the same number.
+        QStringLiteral("create table dy_wdh ("
+                       " czybm varchar(20) not null primary key,"
+                       " wdh integer not null)"),
+    };
+    // get_wdh: raises the operator's counter under the row lock of the update and returns the
+    // new value. The embedded database runs the same two statements in the session.
+    m.postgresStatements = {
+        QStringLiteral("create function get_wdh(p_czybm varchar) returns integer language plpgsql as $$\n"
+                       "declare\n"
+                       "    v_wdh integer;\n"
+                       "begin\n"
+                       "    insert into dy_wdh (czybm, wdh) values (p_czybm, 0) on conflict do nothing;\n"
+                       "    update dy_wdh set wdh = wdh + 1 where czybm = p_czybm returning wdh into v_wdh;\n"
+                       "    if v_wdh is null then\n"
+                       "        raise exception 'get_wdh: no counter for operator %', p_czybm;\n"
+                       "    end if;\n"
+                       "    return v_wdh;\n"
+                       "end\n"
+                       "$$"),
+    };
+    return m;
+}
+
+} // namespace schema

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "shell/OfficeList.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QStringList>
+
+namespace platform {
+class DbSession;
+}
+
+namespace shell {
+
+struct ConsoleSettings;
+struct LoginState;
+
+// The ways the dialogs complete a typed taxpayer number to a 15-character id. "Fixed" variants
+// prefix with the installation's DefaultIdPrefix instead of TaxUnitCode + "0000".
+enum class IdCompletion
+{
+    PrefixBelow15, // pad; prefix if shorter than 15
+    Below15Keep8,  // only below 15: pad; prefix unless exactly 8 characters
+    Always,        // pad and prefix whatever the length
+    UpTo7,         // only up to 7 characters: pad and prefix
+    FixedBelow7,   // only below 7 characters: pad and prefix
+    FixedAlways,   // pad and prefix
+    FixedKeep8,    // pad; prefix unless exactly 8 characters or 15 and more
+    FixedBelow15,  // only below 15: pad and prefix
+};
+
+// The completed id for `text`; an empty text stays empty. `taxUnitCode` is the login's
+// TaxUnitCode, `defaultIdPrefix` the installation's 8-character prefix.
+QString completeTaxpayerId(const QString &text, IdCompletion variant, const QString &taxUnitCode,
+                           const QString &defaultIdPrefix);
+
+// DefaultIdPrefix of the installation ([taxpayers] DefaultIdPrefix of installation.ini).
+QString defaultIdPrefix(const ConsoleSettings &settings);
+
+// The operate right on one taxpayer: its office (dy_kpdw.swjgbm) is one of `operateOffices`,
+// compared trimmed and exactly. False for a taxpayer that is not registered. Throws DbError.
+bool hasOperateRight(platform::DbSession &db, const OfficeList &operateOffices, const QString &taxpayerId);
+
+// Which jurisdiction narrows the office combo.
+enum class OfficeScope
+{
+    QueryJurisdiction,
+    OperateJurisdiction,
+    Unrestricted,
+};
+
+// Names of the active offices (qybj "01") within `scope`, ordered by office code. Throws DbError.
+QStringList officeNames(platform::DbSession &db, const LoginState &login, OfficeScope scope);
+
+// Day bounds of date ranges: 00:00:00.000, 23:59:59.999 and 23:59:50.999 of `date`.
+QDateTime StartOfDay(const QDate &date);
+QDateTime EndOfDay(const QDate &date);
+QDateTime EndOfDay50(const QDate &date);
+
+struct DateTimeRange
+{
+    QDateTime from;
+    QDateTime to;
+};
+
+// A month as a query range: its first day at 00:00:00.000 to EndOfDay50 of its last day.
+DateTimeRange monthRange(int year, int month);
+
+// The month before the one of `today`, as {year, month}.
+struct YearMonth
+{
+    int year = 0;
+    int month = 0;
+};
+YearMonth previousMonth(const QDate &today);
+
+} // namespace shell

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "shell/CommonRoutines.h"
+
+#include <QDate>
+#include <QObject>
+
+class QComboBox;
+class QLineEdit;
+class QWidget;
+
+namespace shell {
+
+class AppContext;
+
+// check_czqx: whether the logged-in operator may change the taxpayer `taxpayerId`. Without the
+// right it shows "您没有该户的操作权限！" over `parent` and returns false; the caller stops.
+// A failing query throws DbError to the caller.
+bool check_czqx(AppContext &context, QWidget *parent, const QString &taxpayerId);
+
+// CompleteTaxpayerId: rewrites the edit's text with the completed id (nothing for an empty edit).
+void CompleteTaxpayerId(QLineEdit *edit, IdCompletion variant, const AppContext &context);
+
+// FillOfficeCombo: appends the office names of `scope` to the combo's items (a dialog that
+// fills it again clears it first). Throws DbError.
+void FillOfficeCombo(QComboBox *combo, AppContext &context, OfficeScope scope);
+
+// DefaultPreviousMonth: sets the year and month controls (QSpinBox or QComboBox with the
+// numbers as items) to the month before `today`.
+void DefaultPreviousMonth(QWidget *yearControl, QWidget *monthControl,
+                          const QDate &today = QDate::currentDate());
+
+// EnterToNext: Enter in `edit` moves the focus to `next`.
+void EnterToNext(QWidget *edit, QWidget *next);
+
+// Keys a numeric edit accepts besides Enter and Backspace.
+enum class NumericKeys
+{
+    Digits,    // "0"-"9", line feed
+    Decimal,   // "0"-"9", "."
+    DecimalLf, // "0"-"9", ".", line feed
+};
+
+// NumericKeyFilter: typed characters outside the accepted set are discarded; Enter moves to
+// `next` when given. Only typing is filtered: pasted text reaches the edit, and the dialog
+// converts the text when it uses it.
+void NumericKeyFilter(QWidget *edit, NumericKeys keys, QWidget *next = nullptr);
+
+// The event filter behind EnterToNext and NumericKeyFilter, owned by the edit.
+class KeyFilter : public QObject
+{
+    Q_OBJECT
+
+public:
+    KeyFilter(QWidget *edit, QWidget *next, bool numeric, NumericKeys keys);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool accepts(QChar c) const;
+
+    QWidget *m_next;
+    bool m_numeric;
+    NumericKeys m_keys;
+};
+
+} // namespace shell

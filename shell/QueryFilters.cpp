@@ -1,0 +1,19 @@
+#include "shell/QueryFilters.h"
+
+namespace shell {
+
+void addOfficeFilter(platform::QueryBuilder &query, const OfficeFilter &filter, bool all,
+                     const QString &officeName, const OfficeList &jurisdiction)
+{
+    if (!all) {
+        query.add(QString::fromUtf8(filter.byName), {{QString::fromUtf8(filter.nameParam), officeName}});
+        return;
+    }
+    if (jurisdiction.isEmpty())
+        return;
+    QVariantMap binds;
+    jurisdiction.bind(binds, QStringLiteral("jur"));
+    query.add(QString::fromUtf8(filter.codeColumn) + jurisdiction.fragment(QStringLiteral("jur")), binds);
+}
+
+} // namespace shell

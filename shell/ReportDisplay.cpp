@@ -1,0 +1,64 @@
+#include "shell/ReportDisplay.h"
+
+#include "platform/ReportDocument.h"
+#include "platform/ReportPreview.h"
+#include "platform/ReportTemplate.h"
+#include "platform/ReportVariables.h"
+#include "shell/AppContext.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <memory>
+
+namespace shell {
+
+bool ShowReportTemplate(AppContext &context, QWidget *parent, const QString &fileName,
+                        const QVariantMap &variables, MissingTemplate variant,
+                        const platform::ReportGrid &grid)
+{
+    const QString path =
+        QDir(context.settings().installationDir).filePath(QStringLiteral("report/") + fileName);
+    platform::Prompter &prompter = context.prompter();
+    if (!QFileInfo::exists(path)) {
+        switch (variant) {
+        case MissingTemplate::Silent:
+            break;
+        case MissingTemplate::FormatMissing:
+            prompter.message(parent, QStringLiteral("报表格式不存在！"));
+            break;
+        case MissingTemplate::PrintFormatMissing:
+            prompter.message(parent, QStringLiteral("打印格式文件不存在！"));
+            break;
+        case MissingTemplate::LoadChecked:
+            prompter.message(parent, QStringLiteral("没有找到打印文件!"));
+            break;
+        }
+        return false;
+    }
+    QString error;
+    const platform::ReportTemplate reportTemplate = platform::ReportTemplate::load(path, &error);
+    if (!reportTemplate.isValid()) {
+        if (variant == MissingTemplate::LoadChecked)
+            prompter.message(parent, QStringLiteral("打印文件加载失败!"));
+        else
+            prompter.error(parent, error);
+        return false;
+    }
+    for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+        platform::ReportVariables::set(it.key(), it.value());
+
+    // The document reads the grid's rows while the preview is open; the preview is modal to the
+    // window, so the grid cannot be queried anew meanwhile. The slot holding the document is
+    // released only when the preview's connections go, after its children are gone.
+    auto document = std::make_shared<platform::ReportDocument>(reportTemplate, grid);
+    auto *preview = new platform::ReportPreview(*document, &prompter, parent);
+    preview->setObjectName(QStringLiteral("reportPreview"));
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(preview, &QObject::destroyed, preview, [document] {});
+    preview->setWindowModality(Qt::WindowModal);
+    preview->show();
+    return true;
+}
+
+} // namespace shell

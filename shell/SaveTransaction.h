@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace platform {
+class DbSession;
+class Prompter;
+} // namespace platform
+
+namespace shell {
+
+// Where a save reports its outcome: the dialog's own texts, shown over `parent`. An empty
+// text shows nothing.
+struct SaveTexts
+{
+    platform::Prompter &prompter;
+    QWidget *parent = nullptr;
+    QString success;
+    QString failure;
+};
+
+// The shape of every write action: begin, run `statements`, commit, show the success text.
+// Any error (DbError or another exception) rolls back and shows the failure text; the error is
+// consumed. True when committed.
+bool SaveInTransaction(platform::DbSession &db, const SaveTexts &texts,
+                       const std::function<void()> &statements);
+
+// Variant commit-on-reply: `statementsAndCall` runs the statements and the service-bus call
+// and returns whether the reply was accepted; only then is the transaction committed and the
+// success text shown, otherwise it is rolled back with the failure text.
+bool SaveInTransactionOnReply(platform::DbSession &db, const SaveTexts &texts,
+                              const std::function<bool()> &statementsAndCall);
+
+// Variant per-item-silent: item(i) for i in [0, count), each in its own transaction; a failed
+// item is rolled back without a message and the batch goes on. Returns how many were committed.
+int SaveEachInTransaction(platform::DbSession &db, int count, const std::function<void(int)> &item);
+
+// Variant no-transaction: the statements run one by one and what ran stays written; the
+// success or failure text is shown as with a transaction. True when all ran.
+bool SaveWithoutTransaction(const SaveTexts &texts, const std::function<void()> &statements);
+
+} // namespace shell

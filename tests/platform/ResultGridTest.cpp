@@ -1,0 +1,193 @@
+#include "platform/ResultGrid.h"
+#include "platform/DbSession.h"
+#include "platform/GridBand.h"
+#include "platform/QueryBuilder.h"
+#include "platform/ResultGridModel.h"
+#include "platform/ResultGridReport.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QSqlDriver>
+#include <QTableView>
+
+using platform::GridColumn;
+
+namespace {
+
+constexpr int kRows = 1000;
+
+// A grid over a table of kRows rows: n = 1..kRows, a name, and an amount of n / 100.
+class ResultGridTest : public testing_support::DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        db().exec(
+            QStringLiteral("create table grid_rows (n integer, name varchar(20), amount numeric(12,2))"));
+        platform::ScopedTransaction t(db());
+        for (int n = 1; n <= kRows; ++n)
+            db().exec(QStringLiteral("insert into grid_rows values (:n, :name, :amount)"),
+                      {{QStringLiteral("n"), n},
+                       {QStringLiteral("name"), QStringLiteral("行%1").arg(n)},
+                       {QStringLiteral("amount"), n / 100.0}});
+        t.commit();
+
+        QList<GridColumn> columns(3);
+        columns[0].title = QStringLiteral("序号");
+        columns[0].footer = GridColumn::Footer::Label;
+        columns[1].title = QStringLiteral("名称");
+        columns[1].footer = GridColumn::Footer::Count;
+        columns[1].group = QStringLiteral("明细");
+        columns[2].title = QStringLiteral("金额");
+        columns[2].kind = GridColumn::Kind::Number;
+        columns[2].footer = GridColumn::Footer::Sum;
+        columns[2].sumExpression = QStringLiteral("amount");
+        columns[2].alignment = Qt::AlignRight | Qt::AlignVCenter;
+        columns[2].group = QStringLiteral("明细");
+        grid.setColumns(columns);
+        grid.resize(400, 300);
+        grid.show();
+    }
+    platform::QueryBuilder rowsFrom(int first)
+    {
+        platform::QueryBuilder query(QStringLiteral("n,name,amount"),
+                                     QStringLiteral("from grid_rows where n>=:first"));
+        query.bind(QStringLiteral("first"), first);
+        return query;
+    }
+    int headerX(int column)
+    {
+        QHeaderView *header = grid.view()->horizontalHeader();
+        return header->mapTo(&grid, QPoint(header->sectionViewportPosition(column), 0)).x();
+    }
+    int footerX(int column)
+    {
+        return grid.footer()->mapTo(&grid, grid.footer()->cellRect(column).topLeft()).x();
+    }
+
+    platform::ResultGrid grid;
+};
+
+TEST_F(ResultGridTest, RowsArriveInBatchesWhileTheFooterCountsAndSumsThemAll)
+{
+    EXPECT_EQ(grid.open(db(), rowsFrom(1), QStringLiteral("n")), kRows);
+    QAbstractItemModel *model = grid.view()->model();
+    // Where the driver cannot tell the result's size up front (SQLite), rows are fetched in
+    // batches as the view needs them; otherwise the model knows the count and reads on demand.
+    if (!db().database().driver()->hasFeature(QSqlDriver::QuerySize)) {
+        EXPECT_LT(model->rowCount(), kRows);
+    }
+    EXPECT_TRUE(grid.isFooterShown());
+    EXPECT_EQ(grid.footerText(0), QStringLiteral("合计"));
+    EXPECT_EQ(grid.footerText(1), QString::number(kRows));
+    EXPECT_EQ(grid.footerText(2), QStringLiteral("5005.00"));
+    EXPECT_EQ(model->index(0, 2).data().toString(), QStringLiteral("0.01"));
+    EXPECT_EQ(model->index(0, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
+              Qt::AlignRight | Qt::AlignVCenter);
+
+    while (model->canFetchMore(QModelIndex()))
+        model->fetchMore(QModelIndex());
+    EXPECT_EQ(model->rowCount(), kRows);
+    EXPECT_EQ(model->index(kRows - 1, 1).data().toString(), QStringLiteral("行%1").arg(kRows));
+}
+
+TEST_F(ResultGridTest, FooterFollowsTheConditionsAndDisappearsWithoutRows)
+{
+    grid.open(db(), rowsFrom(901), QStringLiteral("n"));
+    EXPECT_EQ(grid.footerText(1), QStringLiteral("100"));
+    EXPECT_EQ(grid.footerText(2), QStringLiteral("950.50"));
+
+    grid.open(db(), rowsFrom(kRows + 1), QStringLiteral("n"));
+    EXPECT_EQ(grid.rowCount(), 0);
+    EXPECT_EQ(grid.view()->model()->rowCount(), 0);
+    EXPECT_FALSE(grid.isFooterShown());
+    EXPECT_TRUE(grid.footerText(0).isEmpty());
+}
+
+TEST_F(ResultGridTest, FailingQueryLeavesTheGridEmpty)
+{
+    grid.open(db(), rowsFrom(1), QStringLiteral("n"));
+    const platform::QueryBuilder broken(QStringLiteral("n"), QStringLiteral("from no_such_table"));
+    EXPECT_THROW(grid.open(db(), broken, QString()), platform::DbError);
+    EXPECT_EQ(grid.rowCount(), 0);
+    EXPECT_FALSE(grid.isFooterShown());
+}
+
+TEST_F(ResultGridTest, FooterAndGroupHeaderStayAlignedWithTheColumns)
+{
+    grid.open(db(), rowsFrom(1), QStringLiteral("n"));
+    QCoreApplication::processEvents();
+    for (int column = 0; column < 3; ++column)
+        EXPECT_EQ(footerX(column), headerX(column)) << column;
+
+    grid.view()->setColumnWidth(0, 250);
+    grid.view()->horizontalScrollBar()->setValue(grid.view()->horizontalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    for (int column = 0; column < 3; ++column)
+        EXPECT_EQ(footerX(column), headerX(column)) << "after resize and scroll, column " << column;
+    EXPECT_EQ(grid.footer()->cellRect(2).width(), grid.view()->columnWidth(2));
+
+    // One group over the last two columns, spanning both.
+    EXPECT_TRUE(grid.groupHeader()->isVisible());
+    EXPECT_EQ(grid.groupHeader()->text(1), QStringLiteral("明细"));
+    EXPECT_TRUE(grid.groupHeader()->text(0).isEmpty());
+    EXPECT_EQ(grid.groupHeader()->cellRect(1), grid.groupHeader()->cellRect(2));
+    EXPECT_EQ(grid.groupHeader()->cellRect(1).width(),
+              grid.view()->columnWidth(1) + grid.view()->columnWidth(2));
+}
+
+TEST_F(ResultGridTest, HiddenColumnsAreNeitherShownNorPrinted)
+{
+    grid.open(db(), rowsFrom(1), QStringLiteral("n"));
+    grid.setColumnHidden(1, true);
+    EXPECT_TRUE(grid.view()->isColumnHidden(1));
+    EXPECT_TRUE(grid.footer()->cellRect(1).isEmpty());
+    EXPECT_EQ(grid.visibleColumns(), (QList<int>{0, 2}));
+    const platform::ReportGrid report = platform::reportGridOf(grid);
+    ASSERT_EQ(report.columns.size(), 2);
+    EXPECT_EQ(report.columns.at(1).title, QStringLiteral("金额"));
+    EXPECT_TRUE(report.columns.at(1).summed);
+    EXPECT_EQ(report.footer, (QStringList{QStringLiteral("合计"), QStringLiteral("5005.00")}));
+}
+
+TEST_F(ResultGridTest, ColourRulesColourRowsAndCells)
+{
+    grid.setBackgroundRule([](const QAbstractItemModel &model, int row, int) {
+        return model.index(row, 0).data().toInt() % 2 == 0 ? QColor(Qt::yellow) : QColor();
+    });
+    grid.setForegroundRule(
+        [](const QAbstractItemModel &, int, int column) { return column == 2 ? QColor(Qt::red) : QColor(); });
+    grid.open(db(), rowsFrom(1), QStringLiteral("n"));
+    QAbstractItemModel *model = grid.view()->model();
+    EXPECT_FALSE(model->index(0, 1).data(Qt::BackgroundRole).isValid());
+    EXPECT_EQ(model->index(1, 1).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::yellow));
+    EXPECT_EQ(model->index(0, 2).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+    EXPECT_FALSE(model->index(0, 1).data(Qt::ForegroundRole).isValid());
+}
+
+TEST(QueryBuilder, ConditionsComeFromTheTableByIndexWithTheirOwnPlaceholders)
+{
+    static const platform::QueryCondition conditions[] = {
+        {"名称", " and name like :name", "name"},
+        {"编号", " and code=:code", "code"},
+    };
+    platform::QueryBuilder query(QStringLiteral("a"), QStringLiteral("from t where x=:x"),
+                                 {{QStringLiteral("x"), 1}});
+    query.addLike(conditions, 2, 2, QStringLiteral("ignored")); // no such choice
+    query.addLike(conditions, 2, 0, QString());                 // chosen, but nothing typed
+    query.addEquals(conditions, 2, -1, QStringLiteral("ignored"));
+    EXPECT_EQ(query.statement(QStringLiteral("a")), QStringLiteral("select a from t where x=:x order by a"));
+    query.addLike(conditions, 2, 0, QStringLiteral("甲"));
+    query.addEquals(conditions, 2, 1, QStringLiteral("7  "));
+    EXPECT_EQ(query.aggregateStatement({QStringLiteral("count(*)")}),
+              QStringLiteral("select count(*) from t where x=:x and name like :name and code=:code"));
+    EXPECT_EQ(query.binds().value(QStringLiteral("name")), QStringLiteral("%甲%"));
+    EXPECT_EQ(query.binds().value(QStringLiteral("code")), QStringLiteral("7"));
+}
+
+} // namespace
