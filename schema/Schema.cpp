@@ -6,7 +6,8 @@ namespace schema {
 
 std::vector<Module> modules()
 {
-    return {shellModule(), taxpayerModule(), logModule()};
+    return {shellModule(),         taxpayerModule(), logModule(),
+            qualificationModule(), invoiceModule(),  windowIssuingModule()};
 }
 
 void createSchema(platform::DbSession &session)

@@ -30,5 +30,8 @@ void createSchema(platform::DbSession &session);
 Module shellModule();
 Module taxpayerModule();
 Module logModule();
+Module qualificationModule();
+Module invoiceModule();
+Module windowIssuingModule();
 
 } // namespace schema

@@ -1,3 +1,4 @@
+#include "invoices/InvoiceDialogs.h"
 #include "platform/InstallationDir.h"
 #include "platform/Prompter.h"
 #include "shell/AppContext.h"
@@ -5,6 +6,7 @@
 #include "shell/ShellDialogs.h"
 #include "shell/TForm_login.h"
 #include "shell/TForm_tarnserver_main.h"
+#include "taxpayers/TaxpayerDialogs.h"
 
 #include <QApplication>
 
@@ -17,6 +19,8 @@ int main(int argc, char *argv[])
     shell::AppContext context(platform::installationDir(), prompter);
     shell::DialogRegistry dialogs;
     shell::registerShellDialogs(dialogs);
+    taxpayers::registerTaxpayerDialogs(dialogs);
+    invoices::registerInvoiceDialogs(dialogs);
 
     // The main window connects to the database while it is created, but is shown only after
     // a tax operator has logged in.
