@@ -32,6 +32,7 @@ Module taxpayerModule();
 Module logModule();
 Module qualificationModule();
 Module invoiceModule();
+Module constructionModule();
 Module windowIssuingModule();
 
 } // namespace schema
