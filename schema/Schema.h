@@ -34,5 +34,6 @@ Module qualificationModule();
 Module invoiceModule();
 Module constructionModule();
 Module windowIssuingModule();
+Module invoiceVoidModule();
 
 } // namespace schema
