@@ -1,14 +1,23 @@
 #include "taxpayers/TaxpayerDialogs.h"
 
 #include "shell/DialogRegistry.h"
-
-#include <QtGlobal>
+#include "taxpayers/TForm_djgl_chswdj.h"
+#include "taxpayers/TForm_zgrd.h"
+#include "taxpayers/TForm_zllr.h"
 
 namespace taxpayers {
 
 void registerTaxpayerDialogs(shell::DialogRegistry &registry)
 {
-    Q_UNUSED(registry);
+    registry.add(QStringLiteral("N_1001"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_zllr(context, owner);
+    });
+    registry.add(QStringLiteral("N_1002"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_djgl_chswdj(context, owner);
+    });
+    registry.add(QStringLiteral("N_1010"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_zgrd(context, owner);
+    });
 }
 
 } // namespace taxpayers

@@ -1,0 +1,235 @@
+#include "taxpayers/TForm_zgrd.h"
+
+#include "shell/AppContext.h"
+#include "shell/DialogRoutines.h"
+#include "taxpayers/FormParts.h"
+#include "taxpayers/QualificationGrant.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace taxpayers {
+
+namespace {
+
+QDateEdit *datePicker(const QString &name)
+{
+    auto *picker = new QDateEdit;
+    picker->setObjectName(name);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    return picker;
+}
+
+} // namespace
+
+TForm_zgrd::TForm_zgrd(shell::AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
+{
+    setObjectName(QStringLiteral("Form_zgrd"));
+    setWindowTitle(QStringLiteral("开票人资格认定"));
+
+    m_kinds = new QTreeWidget;
+    m_kinds->setObjectName(QStringLiteral("tv_fplx"));
+    m_kinds->setHeaderHidden(true);
+    m_kinds->setColumnCount(1);
+
+    m_qyid = namedEdit(QStringLiteral("ed_qyid"));
+    m_find = namedButton(QStringLiteral("查找"), QStringLiteral("sb_find"));
+    m_kprmc = namedEdit(QStringLiteral("ed_kprmc"));
+    m_kpxe = new QComboBox;
+    m_kpxe->setObjectName(QStringLiteral("cbb_kpxe"));
+    m_kpxe->setEditable(true);
+    m_kpxe->setInsertPolicy(QComboBox::NoInsert);
+    m_kpfs = namedEdit(QStringLiteral("ed_kpfs"));
+    m_skzzh = namedEdit(QStringLiteral("ed_skzzh"));
+    m_skfwh = namedEdit(QStringLiteral("ed_skfwh"));
+    m_rq1 = datePicker(QStringLiteral("dtp_rq1"));
+    m_rq2 = datePicker(QStringLiteral("dtp_rq2"));
+    m_rdrq = datePicker(QStringLiteral("dtp_rdrq"));
+    m_ykpje = namedEdit(QStringLiteral("ed_ykpje"));
+    m_yzfje = namedEdit(QStringLiteral("ed_yzfje"));
+    m_fwy = new QCheckBox(QStringLiteral("禁止输入开票项目"));
+    m_fwy->setObjectName(QStringLiteral("cb_fwy"));
+    m_save = namedButton(QStringLiteral("保存"), QStringLiteral("sb_save"));
+    m_close = namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(namedLabel(QStringLiteral("纳税人识别号:"), QStringLiteral("lb_qyid")), 0, 0);
+    grid->addWidget(m_qyid, 0, 1);
+    grid->addWidget(m_find, 0, 2);
+    grid->addWidget(namedLabel(QStringLiteral("开票人名称："), QStringLiteral("lb_kprmc")), 1, 0);
+    grid->addWidget(m_kprmc, 1, 1, 1, 2);
+    grid->addWidget(namedLabel(QStringLiteral("单张开票限额"), QStringLiteral("lb_kpxe")), 2, 0);
+    grid->addWidget(m_kpxe, 2, 1, 1, 2);
+    grid->addWidget(namedLabel(QStringLiteral("发票份数"), QStringLiteral("lb_kpfs")), 3, 0);
+    grid->addWidget(m_kpfs, 3, 1, 1, 2);
+    grid->addWidget(namedLabel(QStringLiteral("月开票金额"), QStringLiteral("lb_ykpje")), 4, 0);
+    grid->addWidget(m_ykpje, 4, 1, 1, 2);
+    grid->addWidget(namedLabel(QStringLiteral("月作废金额"), QStringLiteral("lb_yzfje")), 5, 0);
+    grid->addWidget(m_yzfje, 5, 1, 1, 2);
+    grid->addWidget(namedLabel(QStringLiteral("税控装置号"), QStringLiteral("lb_skzzh")), 6, 0);
+    grid->addWidget(m_skzzh, 6, 1, 1, 2);
+    grid->addWidget(namedLabel(QStringLiteral("税控防伪号："), QStringLiteral("lb_skfwh")), 7, 0);
+    grid->addWidget(m_skfwh, 7, 1, 1, 2);
+    grid->addWidget(namedLabel(QStringLiteral("有效期限起"), QStringLiteral("lb_rq1")), 8, 0);
+    grid->addWidget(m_rq1, 8, 1, 1, 2);
+    grid->addWidget(namedLabel(QStringLiteral("有效期限至："), QStringLiteral("lb_rq2")), 9, 0);
+    grid->addWidget(m_rq2, 9, 1, 1, 2);
+    grid->addWidget(namedLabel(QStringLiteral("认定日期："), QStringLiteral("lb_rdrq")), 10, 0);
+    grid->addWidget(m_rdrq, 10, 1, 1, 2);
+    grid->addWidget(m_fwy, 11, 1, 1, 2);
+    grid->addWidget(
+        namedLabel(QStringLiteral("注意：月开票金额和月作废金额为0时，为不限制。"), QStringLiteral("lb_zy")),
+        12, 0, 1, 3);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_save);
+    buttons->addWidget(m_close);
+    auto *right = new QVBoxLayout;
+    right->addLayout(grid);
+    right->addStretch();
+    right->addLayout(buttons);
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(m_kinds);
+    layout->addLayout(right, 1);
+
+    shell::EnterToNext(m_qyid, m_find);
+    shell::NumericKeyFilter(m_kpfs, shell::NumericKeys::Decimal, m_ykpje);
+    shell::NumericKeyFilter(m_ykpje, shell::NumericKeys::Decimal, m_yzfje);
+    shell::NumericKeyFilter(m_yzfje, shell::NumericKeys::Decimal, m_skzzh);
+    shell::EnterToNext(m_skzzh, m_skfwh);
+    m_ykpje->installEventFilter(this);
+    m_yzfje->installEventFilter(this);
+
+    // Editing the id forgets the taxpayer that the look-up confirmed.
+    connect(m_qyid, &QLineEdit::textChanged, this, [this] { forgetConfirmedId(); });
+    connect(m_kinds, &QTreeWidget::currentItemChanged, this,
+            [this] { m_fwy->setVisible(selectedKindName() == serviceTradeKindName()); });
+    connect(m_find, &QPushButton::clicked, this, [this] { find(); });
+    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    connect(m_close, &QPushButton::clicked, this, &QDialog::close);
+
+    try {
+        fillKindTree();
+        m_fwy->setVisible(false);
+        reset();
+    } catch (const platform::DbError &error) {
+        m_context.prompter().error(this, error.message());
+    }
+}
+
+bool TForm_zgrd::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == m_ykpje || watched == m_yzfje) && event->type() == QEvent::FocusOut) {
+        auto *edit = static_cast<QLineEdit *>(watched);
+        if (edit->text().trimmed().isEmpty())
+            edit->setText(QStringLiteral("0"));
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TForm_zgrd::fillKindTree()
+{
+    m_kinds->clear();
+    auto *root = new QTreeWidgetItem(m_kinds, QStringList(kindTreeRootName()));
+    root->setIcon(0, style()->standardIcon(QStyle::SP_DirOpenIcon));
+    for (const QString &name : enabledKindNames(m_context.db())) {
+        auto *item = new QTreeWidgetItem(root, QStringList(name));
+        item->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));
+    }
+    m_kinds->expandAll();
+}
+
+QString TForm_zgrd::selectedKindName() const
+{
+    const QTreeWidgetItem *item = m_kinds->currentItem();
+    return item && item->parent() ? item->text(0) : QString();
+}
+
+void TForm_zgrd::forgetConfirmedId()
+{
+    m_confirmedId.clear();
+    m_save->setEnabled(false);
+}
+
+void TForm_zgrd::reset()
+{
+    m_qyid->clear();
+    m_kprmc->clear();
+    m_kprmc->setReadOnly(true);
+    m_kpxe->clear();
+    m_kpxe->addItems(enabledLimitAmounts(m_context.db()));
+    m_kpxe->setCurrentIndex(-1);
+    m_kpxe->setEditText(QString());
+    m_skzzh->clear();
+    m_skfwh->clear();
+    m_kpfs->clear();
+    m_ykpje->setText(QStringLiteral("0"));
+    m_yzfje->setText(QStringLiteral("0"));
+    const QDate today = QDate::currentDate();
+    m_rq1->setDate(today);
+    m_rq2->setDate(today);
+    m_rdrq->setDate(today);
+    forgetConfirmedId();
+}
+
+void TForm_zgrd::find()
+{
+    forgetConfirmedId();
+    const QString id = m_qyid->text().trimmed();
+    if (id.isEmpty())
+        return;
+    try {
+        QString name;
+        const Outcome found = findGrantTaxpayer(m_context.db(), m_context.login().operateOffices, id, &name);
+        if (!found.message.isEmpty())
+            m_context.prompter().message(this, found.message, platform::Prompter::Icon::Warning);
+        if (!found.ok)
+            return;
+        m_kprmc->setText(name);
+        m_confirmedId = id;
+        m_save->setEnabled(true);
+    } catch (const platform::DbError &error) {
+        m_context.prompter().error(this, error.message());
+    }
+}
+
+void TForm_zgrd::save()
+{
+    GrantInput input;
+    input.kindName = selectedKindName();
+    input.limitText = m_kpxe->currentText();
+    input.skzzh = m_skzzh->text();
+    input.skfwh = m_skfwh->text();
+    input.rdrq = m_rdrq->date();
+    input.yxrqq = m_rq1->date();
+    input.yxrqz = m_rq2->date();
+    input.kpfs = m_kpfs->text();
+    input.ykpje = m_ykpje->text();
+    input.yzfje = m_yzfje->text();
+    input.itemsBarred = m_fwy->isChecked();
+    const Outcome outcome = saveGrant(m_context.db(), m_context.login().operateOffices,
+                                      m_context.login().currentOperatorCode, m_confirmedId, input);
+    if (!outcome.message.isEmpty()) {
+        m_context.prompter().message(this, outcome.message,
+                                     outcome.ok ? platform::Prompter::Icon::Information
+                                                : platform::Prompter::Icon::Warning);
+    }
+    if (!outcome.ok)
+        return;
+    try {
+        reset();
+    } catch (const platform::DbError &error) {
+        m_context.prompter().error(this, error.message());
+    }
+}
+
+} // namespace taxpayers

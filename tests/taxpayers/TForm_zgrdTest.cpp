@@ -1,0 +1,152 @@
+#include "taxpayers/TForm_zgrd.h"
+
+#include "tests/taxpayers/TaxpayerTestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+const QString kUnit = QStringLiteral("410101000012345");
+
+class TForm_zgrdTest : public testing_support::TaxpayerTest
+{
+protected:
+    void SetUp() override
+    {
+        TaxpayerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        addUnit(kUnit, QStringLiteral("甲公司"), kOwnOffice);
+        insertRow(QStringLiteral("dy_kpxe"), {{QStringLiteral("xebm"), QStringLiteral("01")},
+                                              {QStringLiteral("xkje"), 10000},
+                                              {QStringLiteral("qybj"), QStringLiteral("01")}});
+        insertRow(QStringLiteral("dy_kpxe"), {{QStringLiteral("xebm"), QStringLiteral("02")},
+                                              {QStringLiteral("xkje"), 100000},
+                                              {QStringLiteral("qybj"), QStringLiteral("01")}});
+        form = std::make_unique<taxpayers::TForm_zgrd>(*context);
+        form->show();
+        QApplication::setActiveWindow(form.get());
+    }
+    void TearDown() override
+    {
+        form.reset();
+        TaxpayerTest::TearDown();
+    }
+    template <typename T> T *control(const char *name)
+    {
+        T *found = form->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QLineEdit *edit(const char *name) { return control<QLineEdit>(name); }
+    QPushButton *button(const char *name) { return control<QPushButton>(name); }
+    QTreeWidget *tree() { return control<QTreeWidget>("tv_fplx"); }
+    void selectKind(const QString &name)
+    {
+        const QList<QTreeWidgetItem *> items = tree()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(items.size(), 1) << name.toStdString();
+        tree()->setCurrentItem(items.first());
+    }
+
+    std::unique_ptr<taxpayers::TForm_zgrd> form;
+};
+
+} // namespace
+
+TEST_F(TForm_zgrdTest, OpensWithTheKindTreeAndTheLimits)
+{
+    ASSERT_EQ(tree()->topLevelItemCount(), 1);
+    QTreeWidgetItem *root = tree()->topLevelItem(0);
+    EXPECT_EQ(root->text(0), QStringLiteral("发票类型"));
+    ASSERT_EQ(root->childCount(), 5);
+    EXPECT_EQ(root->child(4)->text(0), QStringLiteral("社会服务业发票"));
+    EXPECT_TRUE(root->isExpanded());
+    auto *limits = control<QComboBox>("cbb_kpxe");
+    EXPECT_EQ(limits->count(), 2);
+    EXPECT_TRUE(limits->currentText().isEmpty());
+    EXPECT_EQ(edit("ed_ykpje")->text(), QStringLiteral("0"));
+    EXPECT_TRUE(edit("ed_kprmc")->isReadOnly());
+    EXPECT_EQ(control<QDateEdit>("dtp_rq1")->date(), QDate::currentDate());
+    EXPECT_FALSE(button("sb_save")->isEnabled());
+
+    auto *barred = control<QCheckBox>("cb_fwy");
+    EXPECT_FALSE(barred->isVisible());
+    selectKind(QStringLiteral("社会服务业发票"));
+    EXPECT_TRUE(barred->isVisible());
+    selectKind(QStringLiteral("销售不动产发票"));
+    EXPECT_FALSE(barred->isVisible());
+}
+
+TEST_F(TForm_zgrdTest, LookUpThenSaveGrantsAndResets)
+{
+    edit("ed_qyid")->setText(kUnit);
+    button("sb_find")->click();
+    EXPECT_EQ(edit("ed_kprmc")->text(), QStringLiteral("甲公司"));
+    ASSERT_TRUE(button("sb_save")->isEnabled());
+
+    selectKind(QStringLiteral("社会服务业发票"));
+    control<QCheckBox>("cb_fwy")->setChecked(true);
+    control<QComboBox>("cbb_kpxe")->setCurrentIndex(1);
+    QTest::keyClicks(edit("ed_kpfs"), QStringLiteral("2x5")); // the key filter drops the letter
+    EXPECT_EQ(edit("ed_kpfs")->text(), QStringLiteral("25"));
+    edit("ed_ykpje")->clear(); // an empty amount counts as no limit, whether or not the field was left
+    control<QDateEdit>("dtp_rq2")->setDate(QDate::currentDate().addDays(30));
+    button("sb_save")->click();
+    EXPECT_EQ(prompter.last(), QStringLiteral("数据保存成功！"));
+    EXPECT_EQ(count(QStringLiteral("dy_kpzg")), 1);
+    EXPECT_EQ(column(QStringLiteral("select fplxbm from dy_kpzg")), QStringLiteral("400"));
+    EXPECT_EQ(column(QStringLiteral("select kpxebm from dy_kpzg")), QStringLiteral("02"));
+    EXPECT_EQ(column(QStringLiteral("select syfwybj from dy_kpzg")), QStringLiteral("1"));
+    EXPECT_EQ(column(QStringLiteral("select mkpfs from dy_kpzg")), QStringLiteral("25"));
+    EXPECT_TRUE(column(QStringLiteral("select rdwdh from dy_kpzg")).startsWith(QStringLiteral("RDNQ00001")));
+
+    // Reset: the limits once each, the fields empty, saving disabled; the tree stays.
+    EXPECT_EQ(control<QComboBox>("cbb_kpxe")->count(), 2);
+    EXPECT_TRUE(edit("ed_qyid")->text().isEmpty());
+    EXPECT_TRUE(edit("ed_kpfs")->text().isEmpty());
+    EXPECT_EQ(edit("ed_ykpje")->text(), QStringLiteral("0"));
+    EXPECT_FALSE(button("sb_save")->isEnabled());
+    EXPECT_EQ(tree()->currentItem()->text(0), QStringLiteral("社会服务业发票"));
+
+    // The same period again is refused.
+    edit("ed_qyid")->setText(kUnit);
+    button("sb_find")->click();
+    control<QComboBox>("cbb_kpxe")->setEditText(QStringLiteral("10000"));
+    edit("ed_kpfs")->setText(QStringLiteral("1"));
+    button("sb_save")->click();
+    EXPECT_EQ(prompter.last(), QStringLiteral("该期限已有认定文书！"));
+    EXPECT_EQ(count(QStringLiteral("dy_kpzg")), 1);
+}
+
+TEST_F(TForm_zgrdTest, RefusedLookUpOrEditedIdLeavesTheSaveDisabled)
+{
+    addUnit(QStringLiteral("410101000099999"), QStringLiteral("乙公司"), kOtherOffice);
+    edit("ed_qyid")->setText(QStringLiteral("410101000099999"));
+    button("sb_find")->click();
+    EXPECT_EQ(prompter.texts, QStringList(QStringLiteral("您没有该户的操作权限！")));
+    EXPECT_FALSE(button("sb_save")->isEnabled());
+
+    edit("ed_qyid")->setText(kUnit);
+    button("sb_find")->click();
+    ASSERT_TRUE(button("sb_save")->isEnabled());
+    QTest::keyClick(edit("ed_qyid"), Qt::Key_Backspace);
+    EXPECT_FALSE(button("sb_save")->isEnabled());
+}
+
+TEST_F(TForm_zgrdTest, LeavingAnEmptyAmountFieldSetsZero)
+{
+    for (const char *name : {"ed_ykpje", "ed_yzfje"}) {
+        SCOPED_TRACE(name);
+        edit(name)->setFocus();
+        edit(name)->setText(QStringLiteral("  "));
+        edit("ed_skzzh")->setFocus();
+        EXPECT_EQ(edit(name)->text(), QStringLiteral("0"));
+    }
+}

@@ -1,0 +1,132 @@
+#include "taxpayers/TForm_zllr.h"
+
+#include "shell/DialogRegistry.h"
+#include "taxpayers/TaxpayerDialogs.h"
+#include "tests/taxpayers/TaxpayerTestSupport.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class TForm_zllrTest : public testing_support::TaxpayerTest
+{
+protected:
+    void SetUp() override
+    {
+        TaxpayerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        form = std::make_unique<taxpayers::TForm_zllr>(*context);
+        form->show();
+        QApplication::setActiveWindow(form.get());
+    }
+    void TearDown() override
+    {
+        form.reset();
+        TaxpayerTest::TearDown();
+    }
+    QLineEdit *edit(const char *name) { return form->findChild<QLineEdit *>(QString::fromLatin1(name)); }
+    QPushButton *button(const char *name)
+    {
+        return form->findChild<QPushButton *>(QString::fromLatin1(name));
+    }
+
+    std::unique_ptr<taxpayers::TForm_zllr> form;
+};
+
+} // namespace
+
+TEST_F(TForm_zllrTest, MenuItemsOpenTheirDialogs)
+{
+    shell::DialogRegistry registry;
+    taxpayers::registerTaxpayerDialogs(registry);
+    const struct
+    {
+        const char *menu;
+        const char *form;
+        const char *caption;
+    } cases[] = {{"N_1001", "Form_zllr", "开票人资料录入"},
+                 {"N_1002", "Form_djgl_chswdj", "变更税务登记信息"},
+                 {"N_1010", "Form_zgrd", "开票人资格认定"}};
+    for (const auto &c : cases) {
+        ASSERT_TRUE(registry.contains(QString::fromLatin1(c.menu))) << c.menu;
+        std::unique_ptr<QWidget> window(registry.find(QString::fromLatin1(c.menu))(*context, nullptr));
+        EXPECT_EQ(window->objectName(), QString::fromLatin1(c.form));
+        EXPECT_EQ(window->windowTitle(), QString::fromUtf8(c.caption));
+    }
+}
+
+TEST_F(TForm_zllrTest, LookUpThenSaveRegistersTheUnit)
+{
+    EXPECT_FALSE(button("sb_save")->isEnabled());
+    edit("ed_qyid")->setText(QStringLiteral(" 410101000012345 "));
+    button("sb_find")->click();
+    ASSERT_EQ(stub.requests().size(), 1);
+    EXPECT_TRUE(stub.requests().first().envelope.contains(QStringLiteral("L0QNDRV")));
+    EXPECT_TRUE(
+        stub.requests().first().envelope.contains(QStringLiteral("<NSRSBH>410101000012345</NSRSBH>")));
+    EXPECT_EQ(edit("ed_qymc")->text(), QStringLiteral("某某建筑安装有限公司"));
+    EXPECT_EQ(edit("ed_zclx")->text(), QStringLiteral("私营有限责任公司"));
+    EXPECT_EQ(edit("ed_swjg")->text(), QStringLiteral("一分局"));
+    EXPECT_EQ(edit("ed_fy")->text(), QStringLiteral("4700"));
+    ASSERT_TRUE(button("sb_save")->isEnabled());
+
+    // Hand edits of the code fields change nothing stored; the held codes are stored.
+    edit("ed_swlxr")->setText(QStringLiteral("手改"));
+    edit("ed_zy")->setText(QStringLiteral("土建"));
+    prompter.clear();
+    button("sb_save")->click();
+    EXPECT_EQ(prompter.last(), QStringLiteral("数据录入成功！"));
+    EXPECT_EQ(column(QStringLiteral("select swlxr from dy_kpdw where qy_id=:id"),
+                     {{QStringLiteral("id"), QStringLiteral("410101000012345")}}),
+              QStringLiteral("14101010001"));
+    EXPECT_EQ(column(QStringLiteral("select zy from dy_kpdw")), QStringLiteral("土建"));
+    EXPECT_EQ(column(QStringLiteral("select jjlxbm from dy_kpdw")), QStringLiteral("173"));
+    EXPECT_TRUE(edit("ed_qyid")->text().isEmpty());
+    EXPECT_TRUE(edit("ed_qymc")->text().isEmpty());
+    EXPECT_FALSE(button("sb_save")->isEnabled());
+}
+
+TEST_F(TForm_zllrTest, EditingTheIdAfterTheLookUpDisablesTheSave)
+{
+    edit("ed_qyid")->setText(QStringLiteral("410101000012345"));
+    button("sb_find")->click();
+    ASSERT_TRUE(button("sb_save")->isEnabled());
+    QTest::keyClick(edit("ed_qyid"), Qt::Key_9);
+    EXPECT_FALSE(button("sb_save")->isEnabled());
+    EXPECT_EQ(count(QStringLiteral("dy_kpdw")), 0);
+}
+
+TEST_F(TForm_zllrTest, NoDataReplyKeepsTheEarlierLookUp)
+{
+    edit("ed_qyid")->setText(QStringLiteral("410101000012345"));
+    button("sb_find")->click();
+    stub.setScenario(QStringLiteral("nodata"));
+    prompter.clear();
+    button("sb_find")->click();
+    EXPECT_EQ(prompter.texts, QStringList(QStringLiteral("查询无数据1")));
+    EXPECT_EQ(edit("ed_qymc")->text(), QStringLiteral("某某建筑安装有限公司"));
+    EXPECT_TRUE(button("sb_save")->isEnabled());
+}
+
+TEST_F(TForm_zllrTest, LeavingTheIdFieldChecksItsLength)
+{
+    const struct
+    {
+        const char *text;
+        bool warned;
+    } cases[] = {{"4101010000123456", true}, {"410101000012345", false}, {"", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        prompter.clear();
+        edit("ed_qyid")->setFocus();
+        edit("ed_qyid")->setText(QString::fromLatin1(c.text));
+        edit("ed_qymc")->setFocus();
+        EXPECT_EQ(prompter.texts,
+                  c.warned ? QStringList(QStringLiteral("请输入15位或18位纳税人识别号")) : QStringList());
+        EXPECT_EQ(edit("ed_qyid")->text(), QString::fromLatin1(c.text));
+    }
+}
