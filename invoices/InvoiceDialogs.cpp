@@ -1,5 +1,12 @@
 #include "invoices/InvoiceDialogs.h"
 
+#include "invoices/TForm_fpcd_jzaz.h"
+#include "invoices/TForm_fpcx_fpkc.h"
+#include "invoices/TForm_fplr.h"
+#include "invoices/TForm_fptk_jzaz.h"
+#include "invoices/TForm_fptkzf.h"
+#include "invoices/TForm_jzaz_gczllr.h"
+#include "invoices/TForm_xxbdc_fpdk.h"
 #include "shell/DialogRegistry.h"
 
 #include <QtGlobal>
@@ -8,7 +15,30 @@ namespace invoices {
 
 void registerInvoiceDialogs(shell::DialogRegistry &registry)
 {
-    Q_UNUSED(registry);
+    // The stock receipt is reached from the invoice menu and from the window menu alike.
+    for (const char *item : {"N_7201", "N_7040"}) {
+        registry.add(QString::fromLatin1(item), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
+            return new TForm_fplr(c, owner);
+        });
+    }
+    registry.add(QStringLiteral("N_7090"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
+        return new TForm_fpcx_fpkc(c, owner);
+    });
+    registry.add(QStringLiteral("N_7050"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
+        return new TForm_fptk_jzaz(c, owner);
+    });
+    registry.add(QStringLiteral("N_7051"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
+        return new TForm_xxbdc_fpdk(c, owner);
+    });
+    registry.add(QStringLiteral("N_7060"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
+        return new TForm_fpcd_jzaz(c, owner);
+    });
+    registry.add(QStringLiteral("N_7070"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
+        return new TForm_fptkzf(c, owner);
+    });
+    registry.add(QStringLiteral("N_7030"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
+        return new TForm_jzaz_gczllr(c, owner);
+    });
 }
 
 } // namespace invoices

@@ -6,8 +6,8 @@ namespace schema {
 
 std::vector<Module> modules()
 {
-    return {shellModule(),         taxpayerModule(), logModule(),
-            qualificationModule(), invoiceModule(),  windowIssuingModule()};
+    return {shellModule(),   taxpayerModule(),     logModule(),           qualificationModule(),
+            invoiceModule(), constructionModule(), windowIssuingModule(), invoiceVoidModule()};
 }
 
 void createSchema(platform::DbSession &session)

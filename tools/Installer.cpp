@@ -87,6 +87,14 @@ InstallResult installDatabase(platform::DbSession &db, const shell::ConsoleSetti
              {QStringLiteral("cx"), jurisdiction},
              {QStringLiteral("cz"), jurisdiction},
              {QStringLiteral("jz"), jurisdiction}});
+    // Counters the other programs of a running installation create; a new installation starts
+    // them itself so the first receipt and the first window invoice can be numbered.
+    db.exec(QStringLiteral("insert into dy_pzdtb (dtbm, pzbh) values ('1', 1)"));
+    const QString printCounter =
+        settings.installation.value(QStringLiteral("invoices"), QStringLiteral("PrintCounterKey"));
+    if (!printCounter.isEmpty())
+        db.exec(QStringLiteral("insert into dy_jddm (jdbm, jdh) values (:jdbm, 1)"),
+                {{QStringLiteral("jdbm"), printCounter}});
     transaction.commit();
     return result;
 }

@@ -8,6 +8,12 @@ namespace {
 class InstallerTest : public testing_support::DatabaseTest
 {
 protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        if (!IsSkipped() && !HasFatalFailure())
+            writeInstallation(QStringLiteral("[invoices]\nPrintCounterKey=1000001\n"));
+    }
     bool wantsSchema() const override { return false; }
 };
 
@@ -29,6 +35,10 @@ TEST_F(InstallerTest, CreatesSchemaAndAnAdministratorWhoCanLogInOnce)
         shell::checkLogin(db(), settings.passwordKey, admin.login, result.password);
     EXPECT_TRUE(login.ok) << login.message.toStdString();
     EXPECT_EQ(login.operatorUnit, admin.officeCode);
+
+    // The receipt voucher and machine-print counters exist, so the first save can number itself.
+    EXPECT_EQ(db().scalar(QStringLiteral("select pzbh from dy_pzdtb where dtbm='1'")).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("select jdh from dy_jddm where jdbm='1000001'")).toInt(), 1);
 
     // Installing again changes nothing.
     EXPECT_THROW(tools::installDatabase(db(), settings, admin), platform::DbError);

@@ -1,0 +1,131 @@
+#include "invoices/ConstructionProject.h"
+
+#include "platform/DbSession.h"
+#include "shell/DocumentNumbers.h"
+
+#include <QSqlQuery>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace invoices {
+
+namespace {
+
+using platform::DbSession;
+
+// A typed figure as stored: numeric(18,2), so both databases keep the same two decimals.
+double storedFigure(const QString &text, const char *what)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        throw std::invalid_argument(std::string(what) + " is no number");
+    return std::round(value * 100.0) / 100.0;
+}
+
+bool blank(const QString &text)
+{
+    return text.trimmed().isEmpty();
+}
+
+} // namespace
+
+bool isProjectNumberText(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (!(c == QLatin1Char('.') || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))))
+            return false;
+    }
+    return true;
+}
+
+QString missingProjectField(const ProjectRegistration &p)
+{
+    // Every later step finds a project by its code, so a project without one could never be
+    // invoiced or corrected.
+    const struct
+    {
+        const QString &text;
+        const char *message;
+    } required[] = {
+        {p.projectCode, "项目编码不能为空!"}, {p.name, "工程名称不能为空"},
+        {p.address, "工程地址不能为空!"},     {p.category, "工程类别不能为空!"},
+        {p.floorArea, "建筑面积不能为空!"},   {p.budget, "工程预算不能为空!"},
+        {p.manager, "项目经理名称不能为空!"}, {p.phone, "联系电话不能为空!"},
+        {p.mobile, "手机号码不能为空!"},      {p.period, "建设工期不能为空!"},
+        {p.contractor, "承建单位不能为空!"},  {p.owner, "建筑单位不能为空!"},
+    };
+    for (const auto &field : required) {
+        if (blank(field.text))
+            return QString::fromUtf8(field.message);
+    }
+    return {};
+}
+
+bool projectFiguresAreNumeric(const ProjectRegistration &project)
+{
+    return isProjectNumberText(project.floorArea) && isProjectNumberText(project.budget);
+}
+
+std::optional<ProjectTaxpayer> findProjectTaxpayer(DbSession &db, const QString &taxpayerId)
+{
+    const QString id = DbSession::keyText(taxpayerId);
+    QSqlQuery row = db.exec(QStringLiteral("select dwmc,swdjzh,frdb,kyrq from dy_kpdw where qy_id=:qyid"),
+                            {{QStringLiteral("qyid"), id}});
+    if (!row.next())
+        return std::nullopt;
+    ProjectTaxpayer taxpayer;
+    taxpayer.id = id;
+    taxpayer.name = row.value(0).toString();
+    taxpayer.registrationNo = row.value(1).toString();
+    taxpayer.legalRepresentative = row.value(2).toString();
+    taxpayer.openedOn = DbSession::toDateTime(row.value(3));
+    return taxpayer;
+}
+
+bool projectCodeExists(DbSession &db, const QString &projectCode)
+{
+    return db.exists(QStringLiteral("select gcxmmc from dy_jzazgc where gcxmbm=:xmbm"),
+                     {{QStringLiteral("xmbm"), DbSession::keyText(projectCode)}});
+}
+
+QString registerConstructionProject(DbSession &db, const ProjectRegistration &p, const QString &operatorCode,
+                                    const QDateTime &now)
+{
+    const QString wdh = shell::nextOperatorDocNo(db, QStringLiteral("JA"), operatorCode, now.date(),
+                                                 shell::CounterWrap::AtOrAbove99999);
+    const QVariantMap values = {
+        {QStringLiteral("wdh"), wdh},
+        {QStringLiteral("gcxmbm"), DbSession::keyText(p.projectCode)},
+        {QStringLiteral("qyid"), DbSession::keyText(p.taxpayerId)},
+        {QStringLiteral("gcxmmc"), DbSession::keyText(p.name)},
+        {QStringLiteral("gcdz"), DbSession::keyText(p.address)},
+        {QStringLiteral("xmjl"), DbSession::keyText(p.manager)},
+        {QStringLiteral("lxdh"), DbSession::keyText(p.phone)},
+        {QStringLiteral("lxsj"), DbSession::keyText(p.mobile)},
+        {QStringLiteral("qdrq"), DbSession::dateValue(p.contractDate)},
+        {QStringLiteral("gcys"), storedFigure(p.budget, "budget")},
+        {QStringLiteral("kpje"), storedFigure(p.paid, "paid amount")},
+        {QStringLiteral("jzmj"), storedFigure(p.floorArea, "floor area")},
+        {QStringLiteral("cjdw"), DbSession::keyText(p.contractor)},
+        {QStringLiteral("jsdw"), DbSession::keyText(p.owner)},
+        {QStringLiteral("gclb"), DbSession::keyText(p.category)},
+        {QStringLiteral("jsgq"), DbSession::keyText(p.period)},
+        {QStringLiteral("jgrq"), DbSession::dateValue(p.completionDate)},
+        {QStringLiteral("gcly"), QStringLiteral("02")},
+        {QStringLiteral("lrrq"), DbSession::dateTimeValue(now)},
+    };
+    // The final accounts (sfjs) start open through the column default, so the budget
+    // correction accepts the project.
+    db.exec(QStringLiteral(
+                "insert into dy_jzazgc(wdh,gcxmbm,qy_id,gcxmmc,gcdz,xmjl,lxdh,lxsj,qdrq,gcys,kpje,"
+                "jzmj,cjdw,jsdw,gclb,jsgq,jgrq,gcly,lrrq) values(:wdh,:gcxmbm,:qyid,:gcxmmc,:gcdz,"
+                ":xmjl,:lxdh,:lxsj,:qdrq,:gcys,:kpje,:jzmj,:cjdw,:jsdw,:gclb,:jsgq,:jgrq,:gcly,:lrrq)"),
+            values);
+    return wdh;
+}
+
+} // namespace invoices

@@ -1,0 +1,103 @@
+#include "invoices/InvoiceStock.h"
+
+#include "platform/DbSession.h"
+
+#include <QSqlQuery>
+
+namespace invoices {
+
+namespace {
+
+const QString kUsedUp = QStringLiteral("02");
+const QString kInUse = QStringLiteral("01");
+
+bool isDigits(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<StockRoll> currentStockRoll(platform::DbSession &db, const QString &unit, const QString &kind)
+{
+    QSqlQuery q =
+        db.exec(QStringLiteral("select fpdm,fpdqhm from fp_fpkc where qy_id=:qyid and fplxbm=:fplxbm"
+                               " and fpzt<>:fpzt order by fpdm,fpqh"),
+                {{QStringLiteral("qyid"), platform::DbSession::keyText(unit)},
+                 {QStringLiteral("fplxbm"), kind},
+                 {QStringLiteral("fpzt"), kUsedUp}});
+    if (!q.next())
+        return std::nullopt;
+    return StockRoll{platform::DbSession::keyText(q.value(0).toString()),
+                     platform::DbSession::keyText(q.value(1).toString())};
+}
+
+bool lockStockNumber(platform::DbSession &db, const QString &unit, const QString &kind,
+                     const QString &invoiceCode, const QString &number)
+{
+    // The no-op update takes the row lock (the write lock on the embedded database); a console
+    // that saves the same number waits here and then finds the number moved on.
+    return db.execAffected(
+               QStringLiteral("update fp_fpkc set fpdqhm=fpdqhm where qy_id=:qyid and fplxbm=:fplxbm"
+                              " and fpdm=:fpdm and fpdqhm=:fphm and fpzt<>:fpzt"),
+               {{QStringLiteral("qyid"), platform::DbSession::keyText(unit)},
+                {QStringLiteral("fplxbm"), kind},
+                {QStringLiteral("fpdm"), platform::DbSession::keyText(invoiceCode)},
+                {QStringLiteral("fphm"), platform::DbSession::keyText(number)},
+                {QStringLiteral("fpzt"), kUsedUp}}) > 0;
+}
+
+QString nextInvoiceNumber(const QString &number)
+{
+    if (!isDigits(number))
+        return QString();
+    const QString next = QString::number(number.toLongLong() + 1);
+    return next.size() >= number.size() ? next
+                                        : QString(number.size() - next.size(), QLatin1Char('0')) + next;
+}
+
+void callUpdateFphm(platform::DbSession &db, const QString &unit, const QString &invoiceCode,
+                    const QString &number, const QString &kind)
+{
+    QVariantMap binds{{QStringLiteral("aa"), platform::DbSession::keyText(unit)},
+                      {QStringLiteral("bb"), platform::DbSession::keyText(invoiceCode)},
+                      {QStringLiteral("cc"), platform::DbSession::keyText(number)},
+                      {QStringLiteral("dd"), kind}};
+    if (db.backend() == platform::DbBackend::Postgres) {
+        db.exec(QStringLiteral("select update_fphm(:aa,:bb,:cc,:dd)"), binds);
+        return;
+    }
+    // The embedded database has no procedures: the same steps as the server's update_fphm.
+    const QString where =
+        QStringLiteral(" where qy_id=:aa and fplxbm=:dd and fpdm=:bb and fpdqhm=:cc and fpzt<>:zt");
+    binds.insert(QStringLiteral("zt"), kUsedUp);
+    QSqlQuery roll = db.exec(
+        QStringLiteral("select fpqh,fpzh from fp_fpkc") + where + QStringLiteral(" order by fpqh"), binds);
+    if (!roll.next())
+        throw platform::DbError(QStringLiteral("发票 %1 %2 不是库存中的当前号码").arg(invoiceCode, number));
+    const QString first = platform::DbSession::keyText(roll.value(0).toString());
+    const QString last = platform::DbSession::keyText(roll.value(1).toString());
+    roll.finish();
+    const QString issued = platform::DbSession::keyText(number);
+    if (!isDigits(issued) || !isDigits(first) || !isDigits(last) ||
+        issued.toLongLong() < first.toLongLong() || issued.toLongLong() > last.toLongLong())
+        throw platform::DbError(QStringLiteral("发票号码 %1 不在发票卷 %2-%3 之内").arg(issued, first, last));
+    binds.insert(QStringLiteral("fpqh"), first);
+    binds.insert(QStringLiteral("next"), nextInvoiceNumber(issued));
+    binds.insert(QStringLiteral("left"), last.toLongLong() - issued.toLongLong());
+    binds.insert(QStringLiteral("state"), issued.toLongLong() == last.toLongLong() ? kUsedUp : kInUse);
+    const int changed =
+        db.execAffected(QStringLiteral("update fp_fpkc set fpdqhm=:next,kcfs=:left,fpzt=:state") + where +
+                            QStringLiteral(" and fpqh=:fpqh"),
+                        binds);
+    if (changed != 1)
+        throw platform::DbError(QStringLiteral("发票 %1 %2 的库存未能更新").arg(invoiceCode, number));
+}
+
+} // namespace invoices

@@ -1,0 +1,109 @@
+#include "invoices/StockQueries.h"
+
+#include "invoices/StockReceipt.h"
+#include "platform/DbSession.h"
+
+#include <QSqlQuery>
+
+using platform::DbSession;
+using platform::GridColumn;
+
+namespace invoices {
+
+namespace {
+
+GridColumn column(const char *title, int width, GridColumn::Kind kind = GridColumn::Kind::Text)
+{
+    GridColumn c;
+    c.title = QString::fromUtf8(title);
+    c.width = width;
+    c.kind = kind;
+    if (kind == GridColumn::Kind::Number) {
+        c.decimals = 0;
+        c.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    }
+    return c;
+}
+
+const QString kReceiptColumns = QStringLiteral("b.fplxmc,a.fpdm,a.fpqh,a.fpzh,a.lrfs,a.lrrq");
+const QString kReceiptFrom = QStringLiteral("from fp_fplr a,bm_fplx b where a.fplxbm=b.fplxbm");
+
+} // namespace
+
+QList<GridColumn> receiptColumns()
+{
+    return {column("发票名称", 160),
+            column("发票代码", 110),
+            column("发票起号", 90),
+            column("发票止号", 90),
+            column("领入份数", 70, GridColumn::Kind::Number),
+            column("领入日期", 90, GridColumn::Kind::Date)};
+}
+
+platform::QueryBuilder taxpayerReceiptsQuery(const QString &taxpayerId)
+{
+    return platform::QueryBuilder(kReceiptColumns, kReceiptFrom + QStringLiteral(" and a.qy_id=:qyid"),
+                                  {{QStringLiteral("qyid"), DbSession::keyText(taxpayerId.trimmed())}});
+}
+
+platform::QueryBuilder voucherReceiptsQuery(const QString &voucherNumber)
+{
+    return platform::QueryBuilder(kReceiptColumns, kReceiptFrom + QStringLiteral(" and a.pzhm=:pzhm"),
+                                  {{QStringLiteral("pzhm"), DbSession::keyText(voucherNumber)}});
+}
+
+QString receiptsOrder()
+{
+    return QStringLiteral("a.pzhm,a.fpdm,a.fpqh");
+}
+
+QString StockRollNode::text() const
+{
+    return voucherNumber + QLatin1Char('[') + receiptDate.toString(QStringLiteral("yyyy-MM-dd")) +
+           QLatin1Char(']');
+}
+
+QList<StockRollNode> windowStockNodes(DbSession &db, const QString &windowUnit)
+{
+    QSqlQuery rows = db.exec(QStringLiteral("select pzhm,lrrq from fp_fpkc where fpzt<>:zt and fplxbm=:fpbm"
+                                            " and qy_id=:qyid order by lrrq,pzhm"),
+                             {{QStringLiteral("zt"), QStringLiteral("02")},
+                              {QStringLiteral("fpbm"), QString::fromLatin1(kWindowInvoiceKind)},
+                              {QStringLiteral("qyid"), DbSession::keyText(windowUnit)}});
+    QList<StockRollNode> nodes;
+    while (rows.next())
+        nodes.append({rows.value(0).toString(), DbSession::toDateTime(rows.value(1)).date()});
+    return nodes;
+}
+
+QList<GridColumn> windowStockColumns()
+{
+    GridColumn state = column("状态", 50);
+    state.hidden = true;
+    return {column("发票名称", 160),
+            column("发票代码", 110),
+            column("发票起号", 90),
+            column("发票止号", 90),
+            column("库存份数", 70, GridColumn::Kind::Number),
+            column("当前号码", 90),
+            column("领入日期", 90, GridColumn::Kind::Date),
+            state};
+}
+
+platform::QueryBuilder windowStockRollQuery(const QString &windowUnit, const QString &voucherNumber)
+{
+    return platform::QueryBuilder(
+        QStringLiteral("b.fplxmc,a.fpdm,a.fpqh,a.fpzh,a.kcfs,a.fpdqhm,a.lrrq,a.fpzt"),
+        QStringLiteral("from fp_fpkc a,bm_fplx b where a.fplxbm=b.fplxbm and a.fplxbm=:fpbm and a.pzhm=:pzhm"
+                       " and a.qy_id=:qyid"),
+        {{QStringLiteral("fpbm"), QString::fromLatin1(kWindowInvoiceKind)},
+         {QStringLiteral("pzhm"), DbSession::keyText(voucherNumber)},
+         {QStringLiteral("qyid"), DbSession::keyText(windowUnit)}});
+}
+
+QString windowStockOrder()
+{
+    return QStringLiteral("a.fpdm,a.fpqh");
+}
+
+} // namespace invoices

@@ -1,0 +1,421 @@
+#include "invoices/WindowIssuing.h"
+
+#include "invoices/InvoiceStock.h"
+#include "platform/DbSession.h"
+#include "platform/Gbk.h"
+#include "platform/ReportFormat.h"
+#include "shell/ConsoleSettings.h"
+#include "shell/DocumentNumbers.h"
+#include "shell/LoginState.h"
+#include "shell/TConvertUpperCase.h"
+
+#include <QSqlQuery>
+
+#include <cmath>
+
+namespace invoices {
+
+namespace {
+
+using platform::DbSession;
+
+const QString kValidStatus = QStringLiteral("01");
+
+// A number read from the database in the general form the window shows (120, 120.5).
+QString generalNumber(const QVariant &value)
+{
+    if (value.isNull())
+        return QString();
+    return platform::formatReportValue(QVariant(value.toDouble()));
+}
+
+qint64 centsOf(const QVariant &value)
+{
+    return value.isNull() ? 0 : toCents(value.toDouble());
+}
+
+QString noNumberText(const QString &text)
+{
+    return QStringLiteral("“%1”不是有效的数值").arg(text);
+}
+
+// A quantity or unit price of a line: 0 when the text fails the character test.
+double lineNumber(const QString &text)
+{
+    if (!isNumericText(text))
+        return 0;
+    const std::optional<double> value = numericValue(text);
+    if (!value)
+        throw platform::DbError(noNumberText(text));
+    return *value;
+}
+
+QVariant completionDate(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return DbSession::dateValue(QDate());
+    const QDate date(text.mid(0, 4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt());
+    if (!date.isValid())
+        throw platform::DbError(QStringLiteral("竣工日期“%1”无效").arg(text));
+    return DbSession::dateValue(date);
+}
+
+// The project's budget less what it has invoiced, in cents; 0 when the project is missing.
+qint64 remainingBudgetCents(DbSession &db, const QString &taxpayerId, const QString &projectKey)
+{
+    QSqlQuery q = db.exec(QStringLiteral("select gcys,kpje from dy_jzazgc where wdh=:wdh and qy_id=:qyid"),
+                          {{QStringLiteral("wdh"), DbSession::keyText(projectKey)},
+                           {QStringLiteral("qyid"), DbSession::keyText(taxpayerId)}});
+    if (!q.next())
+        return 0;
+    return centsOf(q.value(0)) - centsOf(q.value(1));
+}
+
+void insertLine(DbSession &db, const QString &documentNo, int lineNo, const QString &name, double amount,
+                const QString &unit, double quantity, double unitPrice)
+{
+    db.exec(QStringLiteral("insert into fp_fptkmx(kpwdh,wdxh,kpxm,kpje,xm1,sl1,sl2)"
+                           " values(:kpwdh,:wdxh,:kpxm,:kpje,:xm1,:sl1,:sl2)"),
+            {{QStringLiteral("kpwdh"), documentNo},
+             {QStringLiteral("wdxh"), lineNo},
+             {QStringLiteral("kpxm"), name},
+             {QStringLiteral("kpje"), amount},
+             {QStringLiteral("xm1"), unit},
+             {QStringLiteral("sl1"), quantity},
+             {QStringLiteral("sl2"), unitPrice}});
+}
+
+// Raises the print counter and gives the number it held. A missing counter row fails the save.
+int takePrintNumber(DbSession &db, const QString &counterKey)
+{
+    const QVariantMap key{{QStringLiteral("jdbm"), DbSession::keyText(counterKey)}};
+    if (db.execAffected(QStringLiteral("update dy_jddm set jdh=jdh+1 where jdbm=:jdbm"), key) != 1)
+        throw platform::DbError(QStringLiteral("机打号码计数器“%1”不存在").arg(counterKey));
+    return db.scalar(QStringLiteral("select jdh from dy_jddm where jdbm=:jdbm"), key).toInt() - 1;
+}
+
+void writeInvoice(DbSession &db, const IssueRequest &r, const Total &total, const QString &documentNo,
+                  int printNo)
+{
+    db.exec(
+        QStringLiteral("insert into fp_fptkzb(kpwdh,qy_id,skdwmc,skdwswdjzh,fkdw,kprq,fplxbm,fpdm,fphm,jdph,"
+                       "skzzh,skfwh,czybm,kpje,kpjedx,cjbj,sbbj,fpztbj,bz1,fwdh)"
+                       " values(:kpwdh,:qyid,:skdwmc,:swdjzh,:fkdw,:kprq,:fplxbm,:fpdm,:fphm,:jdph,"
+                       ":skzzh,:skfwh,:czybm,:kpje,:kpjedx,:cjbj,:sbbj,:fpztbj,:bz1,:fwdh)"),
+        {{QStringLiteral("kpwdh"), documentNo},
+         {QStringLiteral("qyid"), DbSession::keyText(r.windowUnit)},
+         {QStringLiteral("skdwmc"), r.payee.name},
+         {QStringLiteral("swdjzh"), r.payee.regNo},
+         {QStringLiteral("fkdw"), r.payer},
+         {QStringLiteral("kprq"), DbSession::dateValue(r.today)},
+         {QStringLiteral("fplxbm"), kConstructionInvoiceKind},
+         {QStringLiteral("fpdm"), DbSession::keyText(r.invoiceCode)},
+         {QStringLiteral("fphm"), DbSession::keyText(r.invoiceNumber)},
+         {QStringLiteral("jdph"), printNo},
+         {QStringLiteral("skzzh"), r.permission.deviceNo},
+         {QStringLiteral("skfwh"), r.permission.antiForgeryNo},
+         {QStringLiteral("czybm"), r.operatorCode},
+         {QStringLiteral("kpje"), double(total.cents) / 100.0},
+         {QStringLiteral("kpjedx"), total.words},
+         {QStringLiteral("cjbj"), QStringLiteral("01")},
+         {QStringLiteral("sbbj"), QStringLiteral("01")},
+         {QStringLiteral("fpztbj"), QStringLiteral("01")},
+         {QStringLiteral("bz1"), r.remark},
+         {QStringLiteral("fwdh"), DbSession::keyText(r.projectKey)}});
+
+    // Items with a name and a numeric amount, then the fee; numbered without gaps.
+    int lineNo = 0;
+    for (int i = 0; i < 3; ++i) {
+        const IssueItem &item = r.items[size_t(i)];
+        if (item.name.trimmed().isEmpty() || !isNumericText(item.amount))
+            continue;
+        insertLine(db, documentNo, ++lineNo, item.name, lineNumber(total.amounts.at(i)), item.unit,
+                   lineNumber(item.quantity), lineNumber(item.unitPrice));
+    }
+    if (isNumericText(r.fee))
+        insertLine(db, documentNo, ++lineNo, QStringLiteral("管理费"), lineNumber(total.amounts.at(3)),
+                   QString(), 0, 0);
+
+    db.exec(QStringLiteral("insert into fp_jzazfp(wdh,fkdw,gcxmbm,gcmc,gclb,jzmj,jgrq,jsfs,cjdw,khyh,yhzh)"
+                           " values(:wdh,:fkdw,:gcxmbm,:gcmc,:gclb,:jzmj,:jgrq,:jsfs,:cjdw,:khyh,:yhzh)"),
+            {{QStringLiteral("wdh"), documentNo},
+             {QStringLiteral("fkdw"), r.payer},
+             {QStringLiteral("gcxmbm"), DbSession::keyText(r.projectCode)},
+             {QStringLiteral("gcmc"), r.projectName},
+             {QStringLiteral("gclb"), r.category},
+             {QStringLiteral("jzmj"), r.floorArea},
+             {QStringLiteral("jgrq"), completionDate(r.completion)},
+             {QStringLiteral("jsfs"), r.settlement},
+             {QStringLiteral("cjdw"), r.contractor},
+             {QStringLiteral("khyh"), r.bank},
+             {QStringLiteral("yhzh"), r.account}});
+
+    const int raised =
+        db.execAffected(QStringLiteral("update dy_jzazgc set kpje=kpje+:je where wdh=:wdh and qy_id=:qyid"),
+                        {{QStringLiteral("je"), double(total.cents) / 100.0},
+                         {QStringLiteral("wdh"), DbSession::keyText(r.projectKey)},
+                         {QStringLiteral("qyid"), DbSession::keyText(r.payee.taxpayerId)}});
+    if (raised != 1)
+        throw platform::DbError(QStringLiteral("工程项目“%1”不存在").arg(r.projectCode));
+}
+
+QStringList amountsOf(const IssueRequest &r)
+{
+    return {r.items[0].amount, r.items[1].amount, r.items[2].amount, r.fee};
+}
+
+} // namespace
+
+bool isNumericText(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if ((c < QLatin1Char('0') || c > QLatin1Char('9')) && c != QLatin1Char('.'))
+            return false;
+    }
+    return true;
+}
+
+std::optional<double> numericValue(const QString &text)
+{
+    if (!isNumericText(text) || text.count(QLatin1Char('.')) > 1 || text == QLatin1String("."))
+        return std::nullopt;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+QString formatAmount(double value)
+{
+    return platform::formatNumber(value, QStringLiteral("#.00"));
+}
+
+qint64 toCents(double value)
+{
+    // As formatAmount rounds: an amount stored just under a half cent still rounds up.
+    const double scaled = value * 100.0;
+    return std::llround(scaled + scaled * 1e-12);
+}
+
+QString printCounterKey(const shell::ConsoleSettings &settings)
+{
+    return settings.installation.value(QStringLiteral("invoices"), QStringLiteral("PrintCounterKey"));
+}
+
+bool IssuePermission::isValid(const QDate &today) const
+{
+    return found && status == kValidStatus && validFrom.isValid() && validTo.isValid() &&
+           validFrom <= today && today <= validTo;
+}
+
+QString IssuePermission::describe(const QDate &today) const
+{
+    if (isValid(today)) {
+        return QStringLiteral("开票期限：%1--%2\n开票限额：%3元  当前状态：正常")
+            .arg(validFrom.toString(QStringLiteral("yyyy.MM.dd")),
+                 validTo.toString(QStringLiteral("yyyy.MM.dd")))
+            .arg(limitYuan);
+    }
+    return QStringLiteral("开票期限：%1--%2\n当前状态：暂停开票。您需要税务机关重新授权！")
+        .arg(validFrom.toString(QStringLiteral("yyyy年MM月dd日")),
+             validTo.toString(QStringLiteral("yyyy年MM月dd日")));
+}
+
+IssuePermission loadIssuePermission(platform::DbSession &db, const QString &unit, const QString &kind,
+                                    const QDate &today)
+{
+    // The grant that started last comes first when several are valid today.
+    QSqlQuery q =
+        db.exec(QStringLiteral("select b.xkje,a.skzzh,a.skfwh,a.yxrqq,a.yxrqz,a.syzt from dy_kpzg a,dy_kpxe b"
+                               " where a.kpxebm=b.xebm and a.qy_id=:qyid and a.fplxbm=:fplxbm"
+                               " and a.yxrqq<=:rq1 and a.yxrqz>=:rq2 order by a.yxrqq desc,a.rdwdh desc"),
+                {{QStringLiteral("qyid"), DbSession::keyText(unit)},
+                 {QStringLiteral("fplxbm"), kind},
+                 {QStringLiteral("rq1"), DbSession::dateValue(today)},
+                 {QStringLiteral("rq2"), DbSession::dateValue(today)}});
+    IssuePermission p;
+    if (!q.next())
+        return p;
+    p.found = true;
+    p.limitYuan = q.value(0).toLongLong();
+    p.deviceNo = q.value(1).toString();
+    p.antiForgeryNo = q.value(2).toString();
+    p.validFrom = DbSession::toDateTime(q.value(3)).date();
+    p.validTo = DbSession::toDateTime(q.value(4)).date();
+    p.status = DbSession::keyText(q.value(5).toString());
+    return p;
+}
+
+QString invoiceKindName(platform::DbSession &db, const QString &kind)
+{
+    return db
+        .scalar(QStringLiteral("select fplxmc from bm_fplx where fplxbm=:lxbm"),
+                {{QStringLiteral("lxbm"), kind}})
+        .toString();
+}
+
+std::optional<Payee> lookUpPayee(platform::DbSession &db, const QString &taxpayerId,
+                                 const shell::OfficeList &queryOffices)
+{
+    QString sql = QStringLiteral("select a.dwmc,a.swdjzh from dy_kpdw a,dy_swjg b where a.swjgbm=b.swjgbm"
+                                 " and a.qy_id=:qyid");
+    QVariantMap binds{{QStringLiteral("qyid"), DbSession::keyText(taxpayerId)}};
+    const QString offices = queryOffices.fragment();
+    if (!offices.isEmpty()) {
+        sql += QStringLiteral("\n and b.swjgbm ") + offices;
+        queryOffices.bind(binds);
+    }
+    QSqlQuery q = db.exec(sql, binds);
+    if (!q.next())
+        return std::nullopt;
+    return Payee{DbSession::keyText(taxpayerId), q.value(0).toString(), q.value(1).toString()};
+}
+
+QString Project::remainderText() const
+{
+    return QStringLiteral("工程余款:") + formatAmount(double(remainderCents) / 100.0);
+}
+
+std::optional<Project> lookUpProject(platform::DbSession &db, const QString &taxpayerId, const QString &code)
+{
+    QSqlQuery q = db.exec(QStringLiteral("select gcxmmc,jzmj,gcys,xmjl,jgrq,gclb,cjdw,kpje,jsdw,wdh,gcxmbm"
+                                         " from dy_jzazgc where qy_id=:qyid and gcxmbm=:xmbm"),
+                          {{QStringLiteral("qyid"), DbSession::keyText(taxpayerId)},
+                           {QStringLiteral("xmbm"), DbSession::keyText(code)}});
+    if (!q.next())
+        return std::nullopt;
+    Project p;
+    p.name = q.value(0).toString();
+    p.floorArea = generalNumber(q.value(1));
+    p.budget = generalNumber(q.value(2));
+    p.manager = q.value(3).toString();
+    p.completion = DbSession::toDateTime(q.value(4)).date();
+    p.category = q.value(5).toString();
+    p.contractor = q.value(6).toString();
+    p.remainderCents = centsOf(q.value(2)) - centsOf(q.value(7));
+    p.owner = q.value(8).toString();
+    p.key = DbSession::keyText(q.value(9).toString());
+    p.code = DbSession::keyText(q.value(10).toString());
+    return p;
+}
+
+QList<ProjectMatch> findProjectsByName(platform::DbSession &db, const QString &taxpayerId,
+                                       const QString &name)
+{
+    QSqlQuery q =
+        db.exec(QStringLiteral("select gcxmbm,gcxmmc from dy_jzazgc where qy_id=:qyid and gcxmmc like :mc"
+                               " order by gcxmbm"),
+                {{QStringLiteral("qyid"), DbSession::keyText(taxpayerId)},
+                 {QStringLiteral("mc"), QStringLiteral("%") + name + QStringLiteral("%")}});
+    QList<ProjectMatch> matches;
+    while (q.next())
+        matches.append({q.value(0).toString(), q.value(1).toString()});
+    return matches;
+}
+
+ItemAmount itemAmount(const QString &quantity, const QString &unitPrice)
+{
+    ItemAmount result;
+    if (!isNumericText(quantity) || !isNumericText(unitPrice))
+        return result;
+    const std::optional<double> q = numericValue(quantity);
+    const std::optional<double> p = numericValue(unitPrice);
+    if (!q || !p) {
+        result.error = noNumberText(q ? unitPrice : quantity);
+        return result;
+    }
+    result.amount = formatAmount(*q * *p);
+    return result;
+}
+
+Total recalcTotal(const QStringList &amounts)
+{
+    Total total;
+    total.amounts = amounts;
+    for (QString &text : total.amounts) {
+        if (!isNumericText(text))
+            continue;
+        const std::optional<double> value = numericValue(text);
+        if (!value) {
+            Total failed;
+            failed.amounts = amounts;
+            failed.error = noNumberText(text);
+            return failed;
+        }
+        // The sum is taken over the amounts as they are shown, so it equals the lines written.
+        const qint64 cents = toCents(*value);
+        text = formatAmount(double(cents) / 100.0);
+        total.cents += cents;
+    }
+    if (total.cents > 0) {
+        total.figures = formatAmount(double(total.cents) / 100.0);
+        shell::TConvertUpperCase words;
+        words.setZeroStyle(shell::usEmpty);
+        words.setRound(true);
+        words.setValue(double(total.cents) / 100.0);
+        total.words = words.UpperCase();
+    }
+    return total;
+}
+
+QString checkIssue(platform::DbSession &db, const IssueRequest &request)
+{
+    if (platform::toGbk(request.payer).size() < 2)
+        return QStringLiteral("请填写付款单位！");
+    const Total total = recalcTotal(amountsOf(request));
+    if (!total.error.isEmpty())
+        return total.error;
+    if (total.cents <= 0)
+        return QStringLiteral("您的开具金额为0，发票无法填开！");
+    if (total.cents > request.permission.limitYuan * 100)
+        return QStringLiteral("您的开票金额大于限开金额！");
+    bool anyItem = false;
+    for (const IssueItem &item : request.items)
+        anyItem = anyItem || !item.name.trimmed().isEmpty();
+    if (!anyItem)
+        return QStringLiteral("请填写开票项目！");
+    if (total.cents > remainingBudgetCents(db, request.payee.taxpayerId, request.projectKey))
+        return QStringLiteral("您的开票金额已超过工程预算,请补充协议后再开票!");
+    return QString();
+}
+
+IssueResult issueInvoice(platform::DbSession &db, const IssueRequest &request, shell::LoginState &login)
+{
+    IssueResult result;
+    const Total total = recalcTotal(amountsOf(request));
+    if (!total.error.isEmpty()) {
+        result.error = total.error;
+        return result;
+    }
+    try {
+        platform::ScopedTransaction transaction(db);
+        // First the roll's lock: a number shown before the save may have been issued since.
+        if (!lockStockNumber(db, request.windowUnit, kConstructionInvoiceKind, request.invoiceCode,
+                             request.invoiceNumber)) {
+            result.status = IssueStatus::NumberTaken;
+            return result;
+        }
+        result.documentNo = shell::getWdhDocNo(db, QStringLiteral("FP"), request.operatorCode, request.today);
+        result.printNo = takePrintNumber(db, request.counterKey);
+        writeInvoice(db, request, total, result.documentNo, result.printNo);
+        callUpdateFphm(db, request.windowUnit, request.invoiceCode, request.invoiceNumber,
+                       kConstructionInvoiceKind);
+        transaction.commit();
+    } catch (const std::exception &e) {
+        const auto *dbError = dynamic_cast<const platform::DbError *>(&e);
+        result.status = IssueStatus::Failed;
+        result.error = dbError ? dbError->message() : QString::fromUtf8(e.what());
+        result.documentNo.clear();
+        return result;
+    }
+    result.status = IssueStatus::Saved;
+    // Handed over only once committed, so a failed save never leaves an unsaved invoice selected.
+    login.selectedInvoiceCode = DbSession::keyText(request.invoiceCode);
+    login.selectedInvoiceNumber = DbSession::keyText(request.invoiceNumber);
+    return result;
+}
+
+} // namespace invoices

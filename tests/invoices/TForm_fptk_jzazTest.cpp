@@ -1,0 +1,268 @@
+#include "invoices/TForm_fptk_jzaz.h"
+#include "invoices/InvoiceDialogs.h"
+#include "invoices/TForm_fptk_jzazxmcx.h"
+#include "shell/AppContext.h"
+#include "shell/DialogRegistry.h"
+#include "tests/invoices/WindowIssuingFixture.h"
+#include "tests/support/RecordingPrompter.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <memory>
+
+using platform::DbSession;
+
+namespace {
+
+class TForm_fptk_jzazTest : public testing_support::WindowIssuingDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowIssuingDatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The window's permission runs around the real today, which the form uses.
+        db().exec(QStringLiteral("update dy_kpzg set yxrqq=:q,yxrqz=:z"),
+                  {{QStringLiteral("q"), DbSession::dateValue(QDate::currentDate().addDays(-10))},
+                   {QStringLiteral("z"), DbSession::dateValue(QDate::currentDate().addDays(10))}});
+        writeInstallation(QStringLiteral("[invoices]\nPrintCounterKey=") + kCounterKey +
+                          QStringLiteral("\n[taxpayers]\nDefaultIdPrefix=14401000\n"));
+        m_context = std::make_unique<shell::AppContext>(installationDir(), m_prompter);
+        ASSERT_TRUE(m_context->connectMainDatabase());
+        m_context->login().currentOperatorUnit = kUnit;
+        m_context->login().currentOperatorCode = kOperator;
+    }
+    void TearDown() override
+    {
+        m_form.reset();
+        m_context.reset();
+        WindowIssuingDatabaseTest::TearDown();
+    }
+
+    invoices::TForm_fptk_jzaz &open()
+    {
+        m_form = std::make_unique<invoices::TForm_fptk_jzaz>(*m_context);
+        m_form->show();
+        return *m_form;
+    }
+    template <typename T = QLineEdit> T *find(const char *name)
+    {
+        T *w = m_form->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QString text(const char *name)
+    {
+        if (auto *label = m_form->findChild<QLabel *>(QString::fromLatin1(name)))
+            return label->text();
+        return find(name)->text();
+    }
+    void type(const char *name, const QString &value) { find(name)->setText(value); }
+    void click(const char *name) { find<QPushButton>(name)->click(); }
+    bool saveEnabled() { return find<QPushButton>("sb_save")->isEnabled(); }
+    // Leaves a field as Tab would.
+    void leave(const char *name)
+    {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(find(name), &out);
+    }
+    // Taxpayer "1" (completed with the prefix) and the fixture's project.
+    void lookUpTaxpayerAndProject()
+    {
+        type("ed_qyid", QStringLiteral("1"));
+        click("sb_findqyid");
+        type("ed_xmbm", kProjectCode);
+        click("sb_find");
+    }
+
+    testing_support::RecordingPrompter m_prompter;
+    std::unique_ptr<shell::AppContext> m_context;
+    std::unique_ptr<invoices::TForm_fptk_jzaz> m_form;
+};
+
+TEST_F(TForm_fptk_jzazTest, IssuesAnInvoiceThroughTheForm)
+{
+    open();
+    EXPECT_EQ(m_form->windowTitle(), QStringLiteral("建筑安装发票填开"));
+    EXPECT_EQ(text("lb_fpdm"), kInvoiceCode);
+    EXPECT_EQ(text("lb_fphm"), QStringLiteral("00000120"));
+    EXPECT_EQ(text("lb_fpmc"), QStringLiteral("建筑安装业窗口发票"));
+    EXPECT_TRUE(text("lb_ts").endsWith(QStringLiteral("开票限额：5000元  当前状态：正常")));
+    EXPECT_FALSE(saveEnabled());
+
+    lookUpTaxpayerAndProject();
+    EXPECT_EQ(text("ed_qyid"), kTaxpayer);
+    EXPECT_EQ(text("lb_kpdw"), QStringLiteral("甲建筑公司"));
+    EXPECT_EQ(text("ed_fkdw"), QStringLiteral("丙置业公司"));
+    EXPECT_EQ(text("ed_jgrq"), QStringLiteral("2014.12.31"));
+    EXPECT_EQ(text("sb_ts_remainder"), QStringLiteral("工程余款:7999.50"));
+    EXPECT_TRUE(saveEnabled());
+
+    type("ed_xm1", QStringLiteral("土方工程"));
+    type("ed_sl1", QStringLiteral("100"));
+    type("ed_dj1", QStringLiteral("12.5"));
+    leave("ed_dj1");
+    EXPECT_EQ(text("ed_je1"), QStringLiteral("1250.00"));
+    EXPECT_EQ(text("ed_xxje"), QStringLiteral("1250.00"));
+    EXPECT_EQ(text("ed_dxje"), QStringLiteral("壹仟贰佰伍拾元整"));
+    type("ed_glfy", QStringLiteral("0.5")); // saved without leaving the field
+    click("sb_save");
+
+    EXPECT_EQ(m_prompter.texts, QStringList{QStringLiteral("发票保存成功！")});
+    EXPECT_EQ(rows(QStringLiteral("select fpdm,fphm,kpjedx from fp_fptkzb")),
+              QStringList{kInvoiceCode + QStringLiteral("|00000120|壹仟贰佰伍拾元伍角整")});
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select kpje from fp_fptkzb")).toDouble(), 1250.5);
+    EXPECT_EQ(rows(QStringLiteral("select wdxh,kpxm from fp_fptkmx order by wdxh")),
+              (QStringList{QStringLiteral("1|土方工程"), QStringLiteral("2|管理费")}));
+    EXPECT_EQ(m_context->login().selectedInvoiceNumber, QStringLiteral("00000120"));
+    // The window starts over on the next number, ready to print the one saved.
+    EXPECT_EQ(text("lb_fphm"), QStringLiteral("00000121"));
+    EXPECT_TRUE(text("ed_qyid").isEmpty());
+    EXPECT_TRUE(find<QPushButton>("sb_print")->isEnabled());
+    EXPECT_FALSE(saveEnabled());
+}
+
+TEST_F(TForm_fptk_jzazTest, FailedLookUpsClearWhatTheyShowedAndDisableTheSave)
+{
+    open();
+    lookUpTaxpayerAndProject();
+    ASSERT_TRUE(saveEnabled());
+    type("ed_xmbm", QStringLiteral("GC999"));
+    click("sb_find");
+    EXPECT_EQ(m_prompter.last(), QStringLiteral("该工程未找到，请重新输入！"));
+    EXPECT_TRUE(text("ed_fkdw").isEmpty());
+    EXPECT_TRUE(text("ed_xmmc").isEmpty());
+    EXPECT_TRUE(text("sb_ts_remainder").isEmpty());
+    EXPECT_FALSE(saveEnabled());
+
+    type("ed_xmbm", kProjectCode);
+    leave("ed_xmbm");
+    EXPECT_TRUE(saveEnabled());
+    type("ed_qyid", QStringLiteral("144010000000009"));
+    leave("ed_qyid");
+    EXPECT_EQ(m_prompter.last(), QStringLiteral("输入的微机编码不存在或对该用户无操作权限"));
+    click("sb_findqyid");
+    EXPECT_EQ(m_prompter.last(), QStringLiteral("输入的微机编码不存在或对该用户无操作权限!"));
+    EXPECT_TRUE(text("lb_kpdw").isEmpty());
+    EXPECT_TRUE(text("lb_swdjzh").isEmpty());
+    EXPECT_FALSE(saveEnabled());
+}
+
+TEST_F(TForm_fptk_jzazTest, WithoutStockOrValidPermissionNothingCanBeSaved)
+{
+    struct Case
+    {
+        const char *name;
+        const char *sql;
+        const char *opening; // message at opening, or ""
+        bool projectEditable;
+    };
+    const Case cases[] = {
+        {"used up", "update fp_fpkc set fpzt='02'", "您的发票已用完，请领入新票！", false},
+        {"suspended", "update dy_kpzg set syzt='02'", "", true},
+        {"expired", "delete from dy_kpzg", "", true},
+    };
+    for (const Case &c : cases) {
+        db().exec(QString::fromLatin1(c.sql));
+        m_prompter.clear();
+        open();
+        EXPECT_EQ(m_prompter.texts.join(QString()).toStdString(), c.opening) << c.name;
+        EXPECT_EQ(find("ed_xmbm")->isReadOnly(), !c.projectEditable) << c.name;
+        lookUpTaxpayerAndProject();
+        EXPECT_FALSE(saveEnabled()) << c.name;
+        if (c.projectEditable) {
+            EXPECT_TRUE(
+                text("lb_ts").endsWith(QStringLiteral("当前状态：暂停开票。您需要税务机关重新授权！")))
+                << c.name;
+        }
+        m_form.reset();
+        db().exec(QStringLiteral("update fp_fpkc set fpzt='01'"));
+        db().exec(QStringLiteral("update dy_kpzg set syzt='01'"));
+    }
+}
+
+TEST_F(TForm_fptk_jzazTest, ANumberTakenMeanwhileIsNotSavedAndTheWindowStartsOver)
+{
+    open();
+    lookUpTaxpayerAndProject();
+    type("ed_xm1", QStringLiteral("土方工程"));
+    type("ed_je1", QStringLiteral("100"));
+    // Another console issues 00000120 while this window still shows it.
+    auto other = openSecondSession(QStringLiteral("other_console"));
+    shell::LoginState otherLogin;
+    invoices::IssueRequest r = request();
+    r.operatorCode = QStringLiteral("NQ00008");
+    ASSERT_EQ(invoices::issueInvoice(*other, r, otherLogin).status, invoices::IssueStatus::Saved);
+
+    click("sb_save");
+    EXPECT_EQ(m_prompter.last(), invoices::kIssueNumberTaken);
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from fp_fptkzb")).toInt(), 1);
+    EXPECT_EQ(text("lb_fphm"), QStringLiteral("00000121"));
+    EXPECT_TRUE(m_context->login().selectedInvoiceNumber.isEmpty());
+    EXPECT_FALSE(find<QPushButton>("sb_print")->isEnabled());
+}
+
+TEST_F(TForm_fptk_jzazTest, AFailedCheckShowsItsMessageAndWritesNothing)
+{
+    open();
+    lookUpTaxpayerAndProject();
+    type("ed_fkdw", QString());
+    type("ed_xm1", QStringLiteral("土方工程"));
+    type("ed_je1", QStringLiteral("100"));
+    click("sb_save");
+    EXPECT_EQ(m_prompter.last(), QStringLiteral("请填写付款单位！"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from fp_fptkzb")).toInt(), 0);
+}
+
+TEST_F(TForm_fptk_jzazTest, ProjectPickerWritesTheCodeOnlyFromTheCodeColumn)
+{
+    QLineEdit target;
+    invoices::TForm_fptk_jzazxmcx picker(*m_context, kTaxpayer, &target);
+    picker.show();
+    auto *name = picker.findChild<QLineEdit *>(QStringLiteral("ed_gcmc"));
+    auto *grid = picker.findChild<QTableWidget *>(QStringLiteral("DBGrid_gcmccx"));
+    ASSERT_TRUE(name && grid);
+    name->setText(QStringLiteral("大桥"));
+    picker.findChild<QPushButton *>(QStringLiteral("sb_find"))->click();
+    EXPECT_EQ(m_prompter.last(), QStringLiteral("没有查询到该工程名称！"));
+    EXPECT_EQ(grid->rowCount(), 0);
+    name->setText(QStringLiteral("花园"));
+    picker.findChild<QPushButton *>(QStringLiteral("sb_find"))->click();
+    ASSERT_EQ(grid->rowCount(), 1);
+    emit grid->cellDoubleClicked(0, 1);
+    EXPECT_TRUE(target.text().isEmpty());
+    EXPECT_TRUE(picker.isVisible());
+    emit grid->cellDoubleClicked(0, 0);
+    EXPECT_EQ(target.text(), kProjectCode);
+    EXPECT_FALSE(picker.isVisible());
+}
+
+TEST_F(TForm_fptk_jzazTest, RealEstateIssuingFormOpensEmptyWithTodayAndOnlyCloses)
+{
+    shell::DialogRegistry registry;
+    invoices::registerInvoiceDialogs(registry);
+    ASSERT_TRUE(registry.contains(QStringLiteral("N_7050")));
+    std::unique_ptr<QWidget> form(registry.find(QStringLiteral("N_7051"))(*m_context, nullptr));
+    form->show();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("销售不动产发票代开"));
+    EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("lb_kprq"))->text(),
+              QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd")));
+    EXPECT_FALSE(form->findChild<QComboBox *>(QStringLiteral("cbb_kx"))->isVisible());
+    for (QLineEdit *edit : form->findChildren<QLineEdit *>())
+        EXPECT_TRUE(edit->text().isEmpty());
+    form->findChild<QPushButton *>(QStringLiteral("sb_save"))->click();
+    form->findChild<QPushButton *>(QStringLiteral("sb_print"))->click();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(m_prompter.texts.isEmpty());
+    form->findChild<QPushButton *>(QStringLiteral("sb_close"))->click();
+    EXPECT_FALSE(form->isVisible());
+}
+
+} // namespace
