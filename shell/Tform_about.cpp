@@ -50,8 +50,10 @@ Tform_about::Tform_about(const ConsoleSettings &settings, QWidget *parent) : QDi
     layout->addLayout(buttons);
 
     // Centred on the main window.
-    if (parent)
+    if (parent) {
+        adjustSize();
         move(parent->geometry().center() - rect().center());
+    }
 }
 
 } // namespace shell
