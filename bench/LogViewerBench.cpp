@@ -9,6 +9,7 @@
 
 #include "platform/DbSession.h"
 #include "platform/GridBand.h"
+#include "platform/PostgresKeywords.h"
 #include "platform/ResultGrid.h"
 #include "schema/Schema.h"
 #include "shell/AppContext.h"
@@ -50,24 +51,7 @@ platform::ConnectionParams connection(const QString &backend, const QString &dir
         p.database = QDir(dir).filePath(QStringLiteral("kelo_sever.db"));
         return p;
     }
-    p.driver = QStringLiteral("QPSQL");
-    p.host = QStringLiteral("127.0.0.1");
-    p.port = 5432;
-    p.database = QStringLiteral("postgres");
-    for (const QString &part :
-         qEnvironmentVariable("TARNXT_TEST_PG").split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString key = part.section(QLatin1Char('='), 0, 0);
-        const QString value = part.section(QLatin1Char('='), 1);
-        if (key == QLatin1String("host"))
-            p.host = value;
-        else if (key == QLatin1String("port"))
-            p.port = value.toInt();
-        else if (key == QLatin1String("user"))
-            p.user = value;
-        else if (key == QLatin1String("password"))
-            p.password = value;
-    }
-    return p;
+    return platform::postgresParamsFromKeywords(qEnvironmentVariable("TARNXT_TEST_PG"));
 }
 
 QString officeCode(int i)

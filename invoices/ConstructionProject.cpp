@@ -1,5 +1,6 @@
 #include "invoices/ConstructionProject.h"
 
+#include "invoices/WindowIssuing.h"
 #include "platform/DbSession.h"
 #include "shell/DocumentNumbers.h"
 
@@ -31,17 +32,6 @@ bool blank(const QString &text)
 
 } // namespace
 
-bool isProjectNumberText(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text) {
-        if (!(c == QLatin1Char('.') || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))))
-            return false;
-    }
-    return true;
-}
-
 QString missingProjectField(const ProjectRegistration &p)
 {
     // Every later step finds a project by its code, so a project without one could never be
@@ -67,7 +57,7 @@ QString missingProjectField(const ProjectRegistration &p)
 
 bool projectFiguresAreNumeric(const ProjectRegistration &project)
 {
-    return isProjectNumberText(project.floorArea) && isProjectNumberText(project.budget);
+    return isNumericText(project.floorArea) && isNumericText(project.budget);
 }
 
 std::optional<ProjectTaxpayer> findProjectTaxpayer(DbSession &db, const QString &taxpayerId)

@@ -34,15 +34,12 @@ struct ProjectRegistration
     QString owner;        // jsdw, the building owner who pays the invoices
 };
 
-// IsNumericText: non-empty and made of the digits 0-9 and "." only. "1.2.3" passes, although
-// it is no number; the save's conversion refuses it.
-bool isProjectNumberText(const QString &text);
-
 // The message of the first required field left empty, in the dialog's order; empty when every
 // required field holds a text.
 QString missingProjectField(const ProjectRegistration &project);
 
-// Floor area and budget both pass the number test.
+// Floor area and budget both pass the number test (isNumericText). "1.2.3" passes, although it
+// is no number; the save's conversion refuses it.
 bool projectFiguresAreNumeric(const ProjectRegistration &project);
 
 // The registered unit a project is entered for (any office: registration is not narrowed to a

@@ -1,5 +1,6 @@
 #include "invoices/InvoiceStock.h"
 
+#include "invoices/StockReceipt.h"
 #include "platform/DbSession.h"
 
 #include <QSqlQuery>
@@ -10,17 +11,6 @@ namespace {
 
 const QString kUsedUp = QStringLiteral("02");
 const QString kInUse = QStringLiteral("01");
-
-bool isDigits(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -55,9 +45,10 @@ bool lockStockNumber(platform::DbSession &db, const QString &unit, const QString
 
 QString nextInvoiceNumber(const QString &number)
 {
-    if (!isDigits(number))
+    quint64 value = 0;
+    if (!invoiceNumberValue(number, value))
         return QString();
-    const QString next = QString::number(number.toLongLong() + 1);
+    const QString next = QString::number(value + 1);
     return next.size() >= number.size() ? next
                                         : QString(number.size() - next.size(), QLatin1Char('0')) + next;
 }
@@ -85,13 +76,16 @@ void callUpdateFphm(platform::DbSession &db, const QString &unit, const QString 
     const QString last = platform::DbSession::keyText(roll.value(1).toString());
     roll.finish();
     const QString issued = platform::DbSession::keyText(number);
-    if (!isDigits(issued) || !isDigits(first) || !isDigits(last) ||
-        issued.toLongLong() < first.toLongLong() || issued.toLongLong() > last.toLongLong())
+    quint64 issuedValue = 0;
+    quint64 firstValue = 0;
+    quint64 lastValue = 0;
+    if (!invoiceNumberValue(issued, issuedValue) || !invoiceNumberValue(first, firstValue) ||
+        !invoiceNumberValue(last, lastValue) || issuedValue < firstValue || issuedValue > lastValue)
         throw platform::DbError(QStringLiteral("发票号码 %1 不在发票卷 %2-%3 之内").arg(issued, first, last));
     binds.insert(QStringLiteral("fpqh"), first);
     binds.insert(QStringLiteral("next"), nextInvoiceNumber(issued));
-    binds.insert(QStringLiteral("left"), last.toLongLong() - issued.toLongLong());
-    binds.insert(QStringLiteral("state"), issued.toLongLong() == last.toLongLong() ? kUsedUp : kInUse);
+    binds.insert(QStringLiteral("left"), qint64(lastValue - issuedValue));
+    binds.insert(QStringLiteral("state"), issuedValue == lastValue ? kUsedUp : kInUse);
     const int changed =
         db.execAffected(QStringLiteral("update fp_fpkc set fpdqhm=:next,kcfs=:left,fpzt=:state") + where +
                             QStringLiteral(" and fpqh=:fpqh"),

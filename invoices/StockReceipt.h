@@ -50,7 +50,8 @@ struct PurchaseChoice
     // The range to show; none when every range of a several-range reply is already received.
     std::optional<PurchasedRange> shown;
     QStringList firstNumbers; // every range's first number, in reply order
-    // Non-empty when a range's count is not a whole number: the reply is not used further.
+    // Non-empty when a range's count is not a whole number: the ranges after it are not read
+    // and the reply is not used further; `shown` is the last free range read before it.
     QString error;
 };
 

@@ -1,10 +1,12 @@
 #include "invoices/TForm_fplr.h"
 
+#include "invoices/CaptionedFields.h"
 #include "invoices/StockQueries.h"
 #include "invoices/StockReceipt.h"
 #include "platform/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
+#include "shell/NamedWidgets.h"
 #include "shell/SaveTransaction.h"
 #include "shell/ServiceBusClient.h"
 
@@ -25,27 +27,12 @@ namespace {
 
 const int kPaperKindCodeLength = 6;
 
-QLabel *label(const QString &text, const QString &name)
-{
-    auto *l = new QLabel(text);
-    l->setObjectName(name);
-    return l;
-}
-
 QLineEdit *edit(const QString &name, bool readOnly = false)
 {
     auto *e = new QLineEdit;
     e->setObjectName(name);
     e->setReadOnly(readOnly);
     return e;
-}
-
-QPushButton *button(const QString &text, const QString &name)
-{
-    auto *b = new QPushButton(text);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
 }
 
 QComboBox *combo(const QString &name)
@@ -72,9 +59,9 @@ TForm_fplr::TForm_fplr(shell::AppContext &context, QWidget *parent) : QDialog(pa
     setWindowTitle(QStringLiteral("发票领入"));
 
     m_id = edit(QStringLiteral("ed_nsrsbh"));
-    m_find = button(QStringLiteral("查询"), QStringLiteral("sb_find"));
-    m_name = label(QString(), QStringLiteral("lb_nsrmc"));
-    m_status = label(QString(), QStringLiteral("lb_ts"));
+    m_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
+    m_name = shell::namedLabel(QString(), QStringLiteral("lb_nsrmc"));
+    m_status = shell::namedLabel(QString(), QStringLiteral("lb_ts"));
     m_status->setStyleSheet(QStringLiteral("color: red"));
     m_approvedKind = edit(QStringLiteral("ed_fpzl"), true);
     m_approvedName = edit(QStringLiteral("ed_fpmc"), true);
@@ -83,32 +70,26 @@ TForm_fplr::TForm_fplr(shell::AppContext &context, QWidget *parent) : QDialog(pa
     auto *approval = new QGroupBox(QStringLiteral("用票核定"));
     approval->setObjectName(QStringLiteral("gb_yphd"));
     auto *approvalLayout = new QGridLayout(approval);
-    approvalLayout->addWidget(label(QStringLiteral("纳税人识别号:"), QStringLiteral("lb_nsrsbh")), 0, 0);
-    approvalLayout->addWidget(m_id, 0, 1);
+    int row = addCaptionedFields(
+        approvalLayout, {{"纳税人识别号:", "lb_nsrsbh", m_id}, {"纳税人名称:", "lb_nsrmc_title", m_name}});
     approvalLayout->addWidget(m_find, 0, 2);
-    approvalLayout->addWidget(label(QStringLiteral("纳税人名称:"), QStringLiteral("lb_nsrmc_title")), 1, 0);
-    approvalLayout->addWidget(m_name, 1, 1, 1, 2);
-    approvalLayout->addWidget(m_status, 2, 0, 1, 3);
-    approvalLayout->addWidget(label(QStringLiteral("发票种类代码:"), QStringLiteral("lb_fpzl")), 3, 0);
-    approvalLayout->addWidget(m_approvedKind, 3, 1, 1, 2);
-    approvalLayout->addWidget(label(QStringLiteral("发票种类名称:"), QStringLiteral("lb_fpmc")), 4, 0);
-    approvalLayout->addWidget(m_approvedName, 4, 1, 1, 2);
-    approvalLayout->addWidget(label(QStringLiteral("行业明细:"), QStringLiteral("lb_hymx")), 5, 0);
-    approvalLayout->addWidget(m_industry, 5, 1, 1, 2);
-    approvalLayout->addWidget(label(QStringLiteral("月购票数量:"), QStringLiteral("lb_sl")), 6, 0);
-    approvalLayout->addWidget(m_monthly, 6, 1, 1, 2);
+    approvalLayout->addWidget(m_status, row, 0, 1, 3);
+    addCaptionedFields(approvalLayout,
+                       {{"发票种类代码:", "lb_fpzl", m_approvedKind},
+                        {"发票种类名称:", "lb_fpmc", m_approvedName},
+                        {"行业明细:", "lb_hymx", m_industry},
+                        {"月购票数量:", "lb_sl", m_monthly}},
+                       1, row + 1);
 
     m_purchaseKind = edit(QStringLiteral("ed_lgfpdm"));
     m_purchaseNumber = edit(QStringLiteral("ed_lgfphm"));
-    m_request = button(QStringLiteral("申请"), QStringLiteral("sb_fpsq"));
+    m_request = shell::namedButton(QStringLiteral("申请"), QStringLiteral("sb_fpsq"));
     auto *purchase = new QGroupBox(QStringLiteral("发票领购"));
     purchase->setObjectName(QStringLiteral("gb_fplg"));
     auto *purchaseLayout = new QGridLayout(purchase);
-    purchaseLayout->addWidget(label(QStringLiteral("领购发票种类代码:"), QStringLiteral("lb_lgfpdm")), 0, 0);
-    purchaseLayout->addWidget(m_purchaseKind, 0, 1);
-    purchaseLayout->addWidget(label(QStringLiteral("领购发票号码:"), QStringLiteral("lb_lgfphm")), 1, 0);
-    purchaseLayout->addWidget(m_purchaseNumber, 1, 1);
-    purchaseLayout->addWidget(m_request, 2, 1);
+    row = addCaptionedFields(purchaseLayout, {{"领购发票种类代码:", "lb_lgfpdm", m_purchaseKind},
+                                              {"领购发票号码:", "lb_lgfphm", m_purchaseNumber}});
+    purchaseLayout->addWidget(m_request, row, 1);
 
     m_paperKind = edit(QStringLiteral("ed_fpzldm"));
     m_paperName = edit(QStringLiteral("ed_fpzlmc"));
@@ -119,28 +100,21 @@ TForm_fplr::TForm_fplr(shell::AppContext &context, QWidget *parent) : QDialog(pa
     m_firstNumbers = combo(QStringLiteral("cbb_fplrqh"));
     m_kind = combo(QStringLiteral("cbb_fplx"));
     m_person = combo(QStringLiteral("cbb_kpczy"));
-    m_save = button(QStringLiteral("领入确认"), QStringLiteral("sb_save"));
+    m_save = shell::namedButton(QStringLiteral("领入确认"), QStringLiteral("sb_save"));
     auto *receipt = new QGroupBox(QStringLiteral("发票领入"));
     receipt->setObjectName(QStringLiteral("gb_fplr"));
     auto *receiptLayout = new QGridLayout(receipt);
-    receiptLayout->addWidget(label(QStringLiteral("发票种类代码:"), QStringLiteral("lb_fpzldm")), 0, 0);
-    receiptLayout->addWidget(m_paperKind, 0, 1);
-    receiptLayout->addWidget(label(QStringLiteral("发票种类名称:"), QStringLiteral("lb_fpzlmc")), 1, 0);
-    receiptLayout->addWidget(m_paperName, 1, 1);
-    receiptLayout->addWidget(label(QStringLiteral("发票代码："), QStringLiteral("lb_fplrdm")), 2, 0);
-    receiptLayout->addWidget(m_invoiceCode, 2, 1);
-    receiptLayout->addWidget(label(QStringLiteral("发票起号:"), QStringLiteral("lb_fplrqh")), 3, 0);
-    receiptLayout->addWidget(m_first, 3, 1);
+    row = addCaptionedFields(receiptLayout, {{"发票种类代码:", "lb_fpzldm", m_paperKind},
+                                             {"发票种类名称:", "lb_fpzlmc", m_paperName},
+                                             {"发票代码：", "lb_fplrdm", m_invoiceCode},
+                                             {"发票起号:", "lb_fplrqh", m_first},
+                                             {"发票止号:", "lb_fplrzh", m_last},
+                                             {"领入份数:", "lb_fplrfs", m_count},
+                                             {"Orvane类型:", "lb_fplx", m_kind},
+                                             {"选择开票人:", "lb_kpczy", m_person}});
+    // The hidden list of start numbers takes the place of the start number field.
     receiptLayout->addWidget(m_firstNumbers, 3, 1);
-    receiptLayout->addWidget(label(QStringLiteral("发票止号:"), QStringLiteral("lb_fplrzh")), 4, 0);
-    receiptLayout->addWidget(m_last, 4, 1);
-    receiptLayout->addWidget(label(QStringLiteral("领入份数:"), QStringLiteral("lb_fplrfs")), 5, 0);
-    receiptLayout->addWidget(m_count, 5, 1);
-    receiptLayout->addWidget(label(QStringLiteral("Orvane类型:"), QStringLiteral("lb_fplx")), 6, 0);
-    receiptLayout->addWidget(m_kind, 6, 1);
-    receiptLayout->addWidget(label(QStringLiteral("选择开票人:"), QStringLiteral("lb_kpczy")), 7, 0);
-    receiptLayout->addWidget(m_person, 7, 1);
-    receiptLayout->addWidget(m_save, 8, 1);
+    receiptLayout->addWidget(m_save, row, 1);
 
     m_tree = new QTreeWidget;
     m_tree->setObjectName(QStringLiteral("tv_fplr"));
@@ -149,7 +123,7 @@ TForm_fplr::TForm_fplr(shell::AppContext &context, QWidget *parent) : QDialog(pa
     m_grid->setObjectName(QStringLiteral("DBGridEh_fplrmx"));
     m_grid->setColumns(receiptColumns());
 
-    m_close = button(QStringLiteral("关闭"), QStringLiteral("sb_close"));
+    m_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
 
     auto *left = new QVBoxLayout;
     left->addWidget(approval);
@@ -290,10 +264,8 @@ void TForm_fplr::showPurchase(const shell::ReplyCheck &check)
     }
     const PurchaseChoice choice = choosePurchasedRange(m_context.db(), check.records);
     m_firstNumbers->addItems(choice.firstNumbers);
-    if (!choice.error.isEmpty()) {
-        m_context.prompter().error(this, choice.error);
-        return;
-    }
+    // A count that is no whole number ends the reading at its range: the free range read before
+    // it is shown, and nothing else follows.
     if (choice.shown) {
         m_paperKind->setText(choice.shown->paperKindCode);
         m_paperName->setText(choice.shown->paperKindName);
@@ -301,6 +273,10 @@ void TForm_fplr::showPurchase(const shell::ReplyCheck &check)
         m_first->setText(choice.shown->firstNumber);
         m_last->setText(choice.shown->lastNumber);
         m_count->setText(choice.shown->count);
+    }
+    if (!choice.error.isEmpty()) {
+        m_context.prompter().error(this, choice.error);
+        return;
     }
     m_status->setText(QStringLiteral("该户可以正常领票"));
     fillChoice(m_kind, qualifiedKindNames(m_context.db(), m_confirmedId));

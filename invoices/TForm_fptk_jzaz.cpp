@@ -5,6 +5,7 @@
 #include "invoices/TForm_fptk_jzazxmcx.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
+#include "shell/NamedWidgets.h"
 #include "shell/TConvertUpperCase.h"
 
 #include <QApplication>
@@ -51,147 +52,125 @@ QLineEdit *TForm_fptk_jzaz::addEdit(const char *name)
 
 void TForm_fptk_jzaz::buildForm()
 {
-    ed_qyid = addEdit("ed_qyid");
-    sb_findqyid = new QPushButton(QStringLiteral("提取开票单位"), this);
-    sb_findqyid->setObjectName(QStringLiteral("sb_findqyid"));
-    const auto label = [this](const char *name) {
-        auto *l = new QLabel(this);
-        l->setObjectName(QString::fromLatin1(name));
-        return l;
-    };
-    lb_kpdw = label("lb_kpdw");
-    lb_swdjzh = label("lb_swdjzh");
-    lb_fpmc = label("lb_fpmc");
-    lb_fpdm = label("lb_fpdm");
-    lb_fphm = label("lb_fphm");
-    lb_kprq = label("lb_kprq");
-    lb_ts = label("lb_ts");
-
-    ed_xmbm = addEdit("ed_xmbm");
-    ed_xmbm->setToolTip(QStringLiteral("双击单元格，可查询项目编码"));
-    sb_find = new QPushButton(QStringLiteral("查找"), this);
-    sb_find->setObjectName(QStringLiteral("sb_find"));
-    ed_xmmc = addEdit("ed_xmmc");
-    ed_jzmj = addEdit("ed_jzmj");
-    ed_gcys = addEdit("ed_gcys");
-    ed_xmjl = addEdit("ed_xmjl");
-    ed_jgrq = addEdit("ed_jgrq");
-    ed_fkdw = addEdit("ed_fkdw");
-    ed_gclb = addEdit("ed_gclb");
+    for (const auto &[label, name] : {std::pair{&lb_kpdw, "lb_kpdw"},
+                                      {&lb_swdjzh, "lb_swdjzh"},
+                                      {&lb_fpmc, "lb_fpmc"},
+                                      {&lb_fpdm, "lb_fpdm"},
+                                      {&lb_fphm, "lb_fphm"},
+                                      {&lb_kprq, "lb_kprq"},
+                                      {&lb_ts, "lb_ts"}})
+        *label = shell::namedLabel(QString(), QString::fromLatin1(name));
+    for (const auto &[edit, name] : {std::pair{&ed_qyid, "ed_qyid"},
+                                     {&ed_xmbm, "ed_xmbm"},
+                                     {&ed_xmmc, "ed_xmmc"},
+                                     {&ed_jzmj, "ed_jzmj"},
+                                     {&ed_gcys, "ed_gcys"},
+                                     {&ed_xmjl, "ed_xmjl"},
+                                     {&ed_jgrq, "ed_jgrq"},
+                                     {&ed_fkdw, "ed_fkdw"},
+                                     {&ed_gclb, "ed_gclb"},
+                                     {&ed_glfy, "ed_glfy"},
+                                     {&ed_dxje, "ed_dxje"},
+                                     {&ed_xxje, "ed_xxje"},
+                                     {&ed_cjdw, "ed_cjdw"},
+                                     {&ed_jsfs, "ed_jsfs"},
+                                     {&ed_khyh, "ed_khyh"},
+                                     {&ed_yhzh, "ed_yhzh"}})
+        *edit = addEdit(name);
     for (int i = 0; i < 3; ++i) {
-        const QByteArray n = QByteArray::number(i + 1);
-        ed_xm[size_t(i)] = addEdit(QByteArray("ed_xm" + n).constData());
-        ed_dw[size_t(i)] = addEdit(QByteArray("ed_dw" + n).constData());
-        ed_sl[size_t(i)] = addEdit(QByteArray("ed_sl" + n).constData());
-        ed_dj[size_t(i)] = addEdit(QByteArray("ed_dj" + n).constData());
-        ed_je[size_t(i)] = addEdit(QByteArray("ed_je" + n).constData());
+        for (const auto &[edits, prefix] : {std::pair{&ed_xm, "ed_xm"},
+                                            {&ed_dw, "ed_dw"},
+                                            {&ed_sl, "ed_sl"},
+                                            {&ed_dj, "ed_dj"},
+                                            {&ed_je, "ed_je"}})
+            (*edits)[size_t(i)] = addEdit(QByteArray(prefix + QByteArray::number(i + 1)).constData());
     }
-    ed_glfy = addEdit("ed_glfy");
+    ed_xmbm->setToolTip(QStringLiteral("双击单元格，可查询项目编码"));
     me_bz = new QPlainTextEdit(this);
     me_bz->setObjectName(QStringLiteral("me_bz"));
     me_bz->setFixedHeight(48);
-    ed_dxje = addEdit("ed_dxje");
-    ed_xxje = addEdit("ed_xxje");
-    ed_cjdw = addEdit("ed_cjdw");
-    ed_jsfs = addEdit("ed_jsfs");
-    ed_khyh = addEdit("ed_khyh");
-    ed_yhzh = addEdit("ed_yhzh");
     cuc_1 = new shell::TConvertUpperCase(this);
     cuc_1->setObjectName(QStringLiteral("cuc_1"));
     cuc_1->setZeroStyle(shell::usEmpty);
     cuc_1->setRound(true);
+    sb_findqyid = shell::namedButton(QStringLiteral("提取开票单位"), QStringLiteral("sb_findqyid"));
+    sb_find = shell::namedButton(QStringLiteral("查找"), QStringLiteral("sb_find"));
+    sb_save = shell::namedButton(QStringLiteral("保存"), QStringLiteral("sb_save"));
+    sb_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
+    sb_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
 
-    // The top panel: taxpayer, invoice and permission.
-    auto *top = new QGridLayout;
-    top->addWidget(caption(QStringLiteral("微机编码："), this), 0, 0);
-    top->addWidget(ed_qyid, 0, 1);
+    // The top panel: taxpayer, invoice and permission. Its captions sit before their fields.
+    m_topPanel = new QWidget(this);
+    m_topPanel->setObjectName(QStringLiteral("pl_top"));
+    m_topPanel->installEventFilter(this);
+    auto *top = new QGridLayout(m_topPanel);
+    top->setContentsMargins(0, 0, 0, 0);
+    const struct
+    {
+        const char *caption;
+        QWidget *field;
+        int row;
+        int column;
+    } topFields[] = {
+        {"微机编码：", ed_qyid, 0, 0}, {"开票单位：", lb_kpdw, 0, 3}, {"税务登记号：", lb_swdjzh, 0, 5},
+        {"发票名称：", lb_fpmc, 1, 0}, {"发票代码：", lb_fpdm, 1, 3}, {"发票号码：", lb_fphm, 1, 5},
+        {"开票日期：", lb_kprq, 2, 0},
+    };
+    for (const auto &f : topFields) {
+        top->addWidget(caption(QString::fromUtf8(f.caption), this), f.row, f.column);
+        top->addWidget(f.field, f.row, f.column + 1);
+    }
     top->addWidget(sb_findqyid, 0, 2);
-    top->addWidget(caption(QStringLiteral("开票单位："), this), 0, 3);
-    top->addWidget(lb_kpdw, 0, 4);
-    top->addWidget(caption(QStringLiteral("税务登记号："), this), 0, 5);
-    top->addWidget(lb_swdjzh, 0, 6);
-    top->addWidget(caption(QStringLiteral("发票名称："), this), 1, 0);
-    top->addWidget(lb_fpmc, 1, 1);
-    top->addWidget(caption(QStringLiteral("发票代码："), this), 1, 3);
-    top->addWidget(lb_fpdm, 1, 4);
-    top->addWidget(caption(QStringLiteral("发票号码："), this), 1, 5);
-    top->addWidget(lb_fphm, 1, 6);
-    top->addWidget(caption(QStringLiteral("开票日期："), this), 2, 0);
-    top->addWidget(lb_kprq, 2, 1);
     top->addWidget(lb_ts, 2, 3, 1, 4);
 
     // The bill form: captions as printed on the paper invoice, edits over its cells.
     auto *bill = new QGridLayout;
-    int row = 0;
-    const auto cell = [&](const QString &text, QWidget *edit, int column, int span = 1) {
-        bill->addWidget(caption(text, this), row, column);
-        bill->addWidget(edit, row, column + 1, 1, span);
+    const struct
+    {
+        const char *caption;
+        QWidget *field;
+        int row;
+        int column;
+        int span;
+    } billFields[] = {
+        {"项目编码", ed_xmbm, 0, 0, 1},  {"项目名称", ed_xmmc, 0, 3, 3},  {"建筑面积", ed_jzmj, 1, 0, 1},
+        {"工程预算", ed_gcys, 1, 3, 1},  {"项目经理", ed_xmjl, 1, 5, 1},  {"付款单位", ed_fkdw, 2, 0, 2},
+        {"工程类别", ed_gclb, 2, 3, 1},  {"竣工日期", ed_jgrq, 2, 5, 1},  {"管理费", ed_glfy, 7, 4, 1},
+        {"备注", me_bz, 8, 0, 5},        {"大写合计", ed_dxje, 9, 0, 3},  {"￥", ed_xxje, 9, 4, 1},
+        {"承建单位", ed_cjdw, 10, 0, 2}, {"结算方式", ed_jsfs, 10, 3, 1}, {"开户银行", ed_khyh, 11, 0, 2},
+        {"银行帐号", ed_yhzh, 11, 3, 3},
     };
-    cell(QStringLiteral("项目编码"), ed_xmbm, 0);
-    bill->addWidget(sb_find, row, 2);
-    cell(QStringLiteral("项目名称"), ed_xmmc, 3, 3);
-    ++row;
-    cell(QStringLiteral("建筑面积"), ed_jzmj, 0);
-    cell(QStringLiteral("工程预算"), ed_gcys, 3);
-    cell(QStringLiteral("项目经理"), ed_xmjl, 5);
-    ++row;
-    cell(QStringLiteral("付款单位"), ed_fkdw, 0, 2);
-    cell(QStringLiteral("工程类别"), ed_gclb, 3);
-    cell(QStringLiteral("竣工日期"), ed_jgrq, 5);
-    ++row;
+    for (const auto &f : billFields) {
+        bill->addWidget(caption(QString::fromUtf8(f.caption), this), f.row, f.column);
+        bill->addWidget(f.field, f.row, f.column + 1, 1, f.span);
+    }
+    bill->addWidget(sb_find, 0, 2);
     const QStringList heads{QStringLiteral("结算项目"), QStringLiteral("单位"), QStringLiteral("数量"),
                             QStringLiteral("单价"), QStringLiteral("金额")};
     for (int c = 0; c < heads.size(); ++c)
-        bill->addWidget(caption(heads.at(c), this), row, c + 1);
+        bill->addWidget(caption(heads.at(c), this), 3, c + 1);
     for (int i = 0; i < 3; ++i) {
-        ++row;
         const std::array<QLineEdit *, 5> line{ed_xm[size_t(i)], ed_dw[size_t(i)], ed_sl[size_t(i)],
                                               ed_dj[size_t(i)], ed_je[size_t(i)]};
         for (int c = 0; c < 5; ++c)
-            bill->addWidget(line[size_t(c)], row, c + 1);
+            bill->addWidget(line[size_t(c)], 4 + i, c + 1);
     }
-    ++row;
-    bill->addWidget(caption(QStringLiteral("管理费"), this), row, 4);
-    bill->addWidget(ed_glfy, row, 5);
-    ++row;
-    cell(QStringLiteral("备注"), me_bz, 0, 5);
-    ++row;
-    cell(QStringLiteral("大写合计"), ed_dxje, 0, 3);
-    bill->addWidget(caption(QStringLiteral("￥"), this), row, 4);
-    bill->addWidget(ed_xxje, row, 5);
-    ++row;
-    cell(QStringLiteral("承建单位"), ed_cjdw, 0, 2);
-    cell(QStringLiteral("结算方式"), ed_jsfs, 3);
-    ++row;
-    cell(QStringLiteral("开户银行"), ed_khyh, 0, 2);
-    cell(QStringLiteral("银行帐号"), ed_yhzh, 3, 3);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    const auto button = [&](QPushButton *&b, const char *name, const QString &text) {
-        b = new QPushButton(text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
+    for (QPushButton *b : {sb_save, sb_print, sb_close})
         buttons->addWidget(b);
-    };
-    button(sb_save, "sb_save", QStringLiteral("保存"));
-    button(sb_print, "sb_print", QStringLiteral("打印"));
-    button(sb_close, "sb_close", QStringLiteral("关闭"));
-    sb_findqyid->setAutoDefault(false);
-    sb_find->setAutoDefault(false);
 
     sb_ts = new QStatusBar(this);
     sb_ts->setObjectName(QStringLiteral("sb_ts"));
     sb_ts->setSizeGripEnabled(false);
-    m_hint = new QLabel(this);
-    m_hint->setObjectName(QStringLiteral("sb_ts_hint"));
-    m_remainder = new QLabel(this);
-    m_remainder->setObjectName(QStringLiteral("sb_ts_remainder"));
+    m_hint = shell::namedLabel(QString(), QStringLiteral("sb_ts_hint"));
+    m_remainder = shell::namedLabel(QString(), QStringLiteral("sb_ts_remainder"));
     sb_ts->addWidget(m_hint, 1);
     sb_ts->addWidget(m_remainder, 1);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
+    layout->addWidget(m_topPanel);
     layout->addLayout(bill);
     layout->addLayout(buttons);
     layout->addWidget(sb_ts);
@@ -215,16 +194,11 @@ void TForm_fptk_jzaz::buildForm()
         m_payee.reset();
         lb_kpdw->clear();
         lb_swdjzh->clear();
-        m_project.reset();
-        m_remainder->clear();
-        updateSaveEnabled();
+        forgetProject();
     });
     connect(ed_xmbm, &QLineEdit::textChanged, this, [this] {
-        if (m_initialising)
-            return;
-        m_project.reset();
-        m_remainder->clear();
-        updateSaveEnabled();
+        if (!m_initialising)
+            forgetProject();
     });
     connect(sb_findqyid, &QPushButton::clicked, this, [this] { lookUpTaxpayer(true); });
     connect(sb_find, &QPushButton::clicked, this, &TForm_fptk_jzaz::lookUpProject);
@@ -238,18 +212,14 @@ void TForm_fptk_jzaz::InitIssueWindow()
     m_initialising = true;
     for (QLabel *l : {lb_fpmc, lb_fpdm, lb_fphm, lb_kprq, lb_kpdw, lb_swdjzh})
         l->clear();
-    QList<QLineEdit *> edits{ed_qyid, ed_xmbm, ed_xmmc, ed_jzmj, ed_gcys, ed_xmjl, ed_jgrq, ed_fkdw,
-                             ed_gclb, ed_glfy, ed_dxje, ed_xxje, ed_cjdw, ed_jsfs, ed_khyh, ed_yhzh};
-    for (int i = 0; i < 3; ++i)
-        edits << ed_xm[size_t(i)] << ed_dw[size_t(i)] << ed_sl[size_t(i)] << ed_dj[size_t(i)]
-              << ed_je[size_t(i)];
-    for (QLineEdit *e : edits)
+    // Every field of the form starts empty: taxpayer, project, items, amounts, payer and bank.
+    for (QLineEdit *e : findChildren<QLineEdit *>())
         e->clear();
     me_bz->clear();
     for (QLineEdit *e : {ed_xmmc, ed_jzmj, ed_gcys, ed_xmjl, ed_jgrq, ed_dxje, ed_xxje})
         e->setReadOnly(true);
     m_payee.reset();
-    m_project.reset();
+    forgetProject();
     m_initialising = false;
 
     const QString unit = m_context.login().currentOperatorUnit;
@@ -302,7 +272,7 @@ bool TForm_fptk_jzaz::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Enter:
         if (watched == ed_xmbm)
             m_hint->setText(QStringLiteral("提示：双击单元格，可查询项目编码！"));
-        else if (watched == ed_xmmc || watched == ed_gcys)
+        else if (watched == ed_xmmc || watched == ed_gcys || watched == m_topPanel)
             m_hint->clear();
         break;
     case QEvent::MouseButtonDblClick:
@@ -341,31 +311,50 @@ void TForm_fptk_jzaz::lookUpTaxpayer(bool fromButton)
     const QString id = ed_qyid->text();
     if (id.isEmpty())
         return;
+    QString error;
     try {
         m_payee = lookUpPayee(m_context.db(), id, m_context.login().queryOffices);
     } catch (const platform::DbError &e) {
         m_payee.reset();
-        m_context.prompter().error(this, e.message());
+        error = e.message();
     }
-    if (m_payee) {
-        lb_kpdw->setText(m_payee->name);
-        lb_swdjzh->setText(m_payee->regNo);
-    } else {
-        lb_kpdw->clear();
-        lb_swdjzh->clear();
-        m_project.reset();
-        m_remainder->clear();
+    lb_kpdw->setText(m_payee ? m_payee->name : QString());
+    lb_swdjzh->setText(m_payee ? m_payee->regNo : QString());
+    if (!m_payee)
+        forgetProject();
+    updateSaveEnabled();
+    // A database error is reported as such, not as a taxpayer that does not exist.
+    if (!error.isEmpty())
+        m_context.prompter().error(this, error);
+    else if (!m_payee)
         m_context.prompter().message(this, fromButton ? kPayeeNotFound + QLatin1Char('!') : kPayeeNotFound);
-    }
+}
+
+void TForm_fptk_jzaz::forgetProject()
+{
+    m_project.reset();
+    m_remainder->clear();
     updateSaveEnabled();
 }
 
-void TForm_fptk_jzaz::clearProject()
+void TForm_fptk_jzaz::showProject(const std::optional<Project> &project)
 {
-    for (QLineEdit *e : {ed_xmmc, ed_jzmj, ed_gcys, ed_xmjl, ed_jgrq, ed_gclb, ed_cjdw, ed_fkdw})
-        e->clear();
-    m_project.reset();
-    m_remainder->clear();
+    // The fields the project fills in; all emptied when no project was found.
+    const Project p = project.value_or(Project());
+    const std::pair<QLineEdit *, QString> fields[] = {
+        {ed_xmmc, p.name},
+        {ed_jzmj, p.floorArea},
+        {ed_gcys, p.budget},
+        {ed_xmjl, p.manager},
+        {ed_jgrq, p.completion.toString(QStringLiteral("yyyy.MM.dd"))},
+        {ed_gclb, p.category},
+        {ed_cjdw, p.contractor},
+        {ed_fkdw, p.owner}};
+    for (const auto &[edit, text] : fields)
+        edit->setText(text);
+    m_remainder->setText(project ? p.remainderText() : QString());
+    m_project = project;
+    updateSaveEnabled();
 }
 
 void TForm_fptk_jzaz::lookUpProject()
@@ -378,25 +367,13 @@ void TForm_fptk_jzaz::lookUpProject()
         if (m_payee)
             project = invoices::lookUpProject(m_context.db(), m_payee->taxpayerId, ed_xmbm->text());
     } catch (const platform::DbError &e) {
+        showProject(std::nullopt);
         m_context.prompter().error(this, e.message());
-    }
-    if (!project) {
-        clearProject();
-        updateSaveEnabled();
-        m_context.prompter().message(this, kProjectNotFound);
         return;
     }
-    ed_xmmc->setText(project->name);
-    ed_jzmj->setText(project->floorArea);
-    ed_gcys->setText(project->budget);
-    ed_xmjl->setText(project->manager);
-    ed_jgrq->setText(project->completion.toString(QStringLiteral("yyyy.MM.dd")));
-    ed_gclb->setText(project->category);
-    ed_cjdw->setText(project->contractor);
-    ed_fkdw->setText(project->owner);
-    m_remainder->setText(project->remainderText());
-    m_project = project;
-    updateSaveEnabled();
+    showProject(project);
+    if (!project)
+        m_context.prompter().message(this, kProjectNotFound);
 }
 
 void TForm_fptk_jzaz::leaveItemNumber(int item)
@@ -501,7 +478,6 @@ void TForm_fptk_jzaz::save()
     case IssueStatus::Saved:
         m_context.prompter().message(this, kIssueSaved);
         InitIssueWindow();
-        m_remainder->clear();
         sb_print->setEnabled(true);
         break;
     case IssueStatus::NumberTaken:

@@ -42,7 +42,8 @@ private:
     void leave(QObject *edit);
     void lookUpTaxpayer(bool fromButton);
     void lookUpProject();
-    void clearProject();
+    void showProject(const std::optional<Project> &project);
+    void forgetProject();
     void leaveItemNumber(int item);
     bool RecalcTotal();
     void openProjectPicker();
@@ -61,6 +62,7 @@ private:
     QLabel *lb_fphm = nullptr;
     QLabel *lb_kprq = nullptr;
     QLabel *lb_ts = nullptr;
+    QWidget *m_topPanel = nullptr;
     QLineEdit *ed_xmbm = nullptr;
     QLineEdit *ed_xmmc = nullptr;
     QLineEdit *ed_jzmj = nullptr;

@@ -1,12 +1,15 @@
 #include "invoices/TForm_jzaz_gczllr.h"
 
+#include "invoices/CaptionedFields.h"
 #include "invoices/ConstructionProject.h"
+#include "invoices/WindowIssuing.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
+#include "shell/NamedWidgets.h"
 #include "shell/SaveTransaction.h"
 
 #include <QDateEdit>
-#include <QFocusEvent>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -21,46 +24,11 @@ namespace {
 
 using platform::Prompter;
 
-QLabel *caption(const QString &text, const QString &name)
-{
-    auto *l = new QLabel(text);
-    l->setObjectName(name);
-    return l;
-}
-
 QLabel *valueLabel(const QString &name)
 {
-    auto *l = new QLabel;
-    l->setObjectName(name);
+    QLabel *l = shell::namedLabel(QString(), name);
     l->setMinimumWidth(160);
     return l;
-}
-
-QDateEdit *datePicker(const QString &name)
-{
-    auto *picker = new QDateEdit;
-    picker->setObjectName(name);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return picker;
-}
-
-QPushButton *button(const QString &text, const QString &name)
-{
-    auto *b = new QPushButton(text);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-// Focus moved by the user to another control of this window, not by a message box or popup
-// taking it for a moment.
-bool leftForAnotherControl(QEvent *event)
-{
-    if (event->type() != QEvent::FocusOut)
-        return false;
-    const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
 } // namespace
@@ -71,7 +39,7 @@ TForm_jzaz_gczllr::TForm_jzaz_gczllr(shell::AppContext &context, QWidget *parent
     setObjectName(QStringLiteral("Form_jzaz_gczllr"));
     setWindowTitle(QStringLiteral("建筑安装工程资料登记"));
 
-    auto *heading = caption(QStringLiteral("【建筑安装项目录入】"), QStringLiteral("lb_title"));
+    auto *heading = shell::namedLabel(QStringLiteral("【建筑安装项目录入】"), QStringLiteral("lb_title"));
     heading->setAlignment(Qt::AlignCenter);
 
     m_qyid = edit(QStringLiteral("ed_qyid"));
@@ -82,16 +50,13 @@ TForm_jzaz_gczllr::TForm_jzaz_gczllr(shell::AppContext &context, QWidget *parent
     auto *taxpayer = new QGroupBox(QStringLiteral("纳税人"));
     taxpayer->setObjectName(QStringLiteral("gb_nsr"));
     auto *taxpayerLayout = new QGridLayout(taxpayer);
-    taxpayerLayout->addWidget(caption(QStringLiteral("微机编码:"), QStringLiteral("lb_qyidbt")), 0, 0);
-    taxpayerLayout->addWidget(m_qyid, 0, 1);
-    taxpayerLayout->addWidget(caption(QStringLiteral("单位名称:"), QStringLiteral("lb_dwmcbt")), 0, 2);
-    taxpayerLayout->addWidget(m_dwmc, 0, 3);
-    taxpayerLayout->addWidget(caption(QStringLiteral("税务登记号:"), QStringLiteral("lb_swdjzhbt")), 1, 0);
-    taxpayerLayout->addWidget(m_swdjzh, 1, 1);
-    taxpayerLayout->addWidget(caption(QStringLiteral("法人代表:"), QStringLiteral("lb_frdbbt")), 1, 2);
-    taxpayerLayout->addWidget(m_frdb, 1, 3);
-    taxpayerLayout->addWidget(caption(QStringLiteral("开业日期:"), QStringLiteral("lb_kyrqbt")), 2, 0);
-    taxpayerLayout->addWidget(m_kyrq, 2, 1);
+    addCaptionedFields(taxpayerLayout,
+                       {{"微机编码:", "lb_qyidbt", m_qyid},
+                        {"单位名称:", "lb_dwmcbt", m_dwmc},
+                        {"税务登记号:", "lb_swdjzhbt", m_swdjzh},
+                        {"法人代表:", "lb_frdbbt", m_frdb},
+                        {"开业日期:", "lb_kyrqbt", m_kyrq}},
+                       2);
 
     m_xmbm = edit(QStringLiteral("ed_xmbm"));
     m_gcmc = edit(QStringLiteral("ed_gcmc"));
@@ -102,8 +67,8 @@ TForm_jzaz_gczllr::TForm_jzaz_gczllr(shell::AppContext &context, QWidget *parent
     m_xmjl = edit(QStringLiteral("ed_xmjl"));
     m_lxdh = edit(QStringLiteral("ed_lxdh"));
     m_mobile = edit(QStringLiteral("ed_mobile"));
-    m_htjdrq = datePicker(QStringLiteral("dtp_htjdrq"));
-    m_jgrq = datePicker(QStringLiteral("dtp_jgrq"));
+    m_htjdrq = shell::namedDatePicker(QStringLiteral("dtp_htjdrq"));
+    m_jgrq = shell::namedDatePicker(QStringLiteral("dtp_jgrq"));
     m_jsgq = edit(QStringLiteral("ed_jsgq"));
     m_yfje = edit(QStringLiteral("ed_yfje"));
     m_cjdw = edit(QStringLiteral("ed_cjdw"));
@@ -112,33 +77,28 @@ TForm_jzaz_gczllr::TForm_jzaz_gczllr(shell::AppContext &context, QWidget *parent
     auto *project = new QGroupBox(QStringLiteral("工程资料"));
     project->setObjectName(QStringLiteral("gb_gczl"));
     auto *projectLayout = new QGridLayout(project);
-    const struct
-    {
-        const char *text;
-        const char *name;
-        QWidget *field;
-    } fields[] = {
-        {"项目编码:", "lb_xmbmbt", m_xmbm},     {"工程名称:", "lb_gcmcbt", m_gcmc},
-        {"工程地址:", "lb_gcdzbt", m_gcdz},     {"工程类别:", "lb_gclbbt", m_gclb},
-        {"建筑面积:", "lb_jzmjbt", m_jzmj},     {"工程预算:", "lb_gcysbt", m_gcys},
-        {"项目经理:", "lb_xmjlbt", m_xmjl},     {"联系电话:", "lb_lxdhbt", m_lxdh},
-        {"手机号码:", "lb_mobilebt", m_mobile}, {"签合同日期:", "lb_htjdrqbt", m_htjdrq},
-        {"竣工日期:", "lb_jgrqbt", m_jgrq},     {"建设工期:", "lb_jsgqbt", m_jsgq},
-        {"已付金额:", "lb_yfjebt", m_yfje},     {"承建单位:", "lb_cjdwbt", m_cjdw},
-        {"建筑单位:", "lb_jzdwbt", m_jzdw},
-    };
-    int index = 0;
-    for (const auto &f : fields) {
-        const int row = index / 2;
-        const int column = (index % 2) * 2;
-        projectLayout->addWidget(caption(QString::fromUtf8(f.text), QString::fromLatin1(f.name)), row,
-                                 column);
-        projectLayout->addWidget(f.field, row, column + 1);
-        ++index;
-    }
+    addCaptionedFields(projectLayout,
+                       {
+                           {"项目编码:", "lb_xmbmbt", m_xmbm},
+                           {"工程名称:", "lb_gcmcbt", m_gcmc},
+                           {"工程地址:", "lb_gcdzbt", m_gcdz},
+                           {"工程类别:", "lb_gclbbt", m_gclb},
+                           {"建筑面积:", "lb_jzmjbt", m_jzmj},
+                           {"工程预算:", "lb_gcysbt", m_gcys},
+                           {"项目经理:", "lb_xmjlbt", m_xmjl},
+                           {"联系电话:", "lb_lxdhbt", m_lxdh},
+                           {"手机号码:", "lb_mobilebt", m_mobile},
+                           {"签合同日期:", "lb_htjdrqbt", m_htjdrq},
+                           {"竣工日期:", "lb_jgrqbt", m_jgrq},
+                           {"建设工期:", "lb_jsgqbt", m_jsgq},
+                           {"已付金额:", "lb_yfjebt", m_yfje},
+                           {"承建单位:", "lb_cjdwbt", m_cjdw},
+                           {"建筑单位:", "lb_jzdwbt", m_jzdw},
+                       },
+                       2);
 
-    m_save = button(QStringLiteral("保存"), QStringLiteral("sb_save"));
-    m_close = button(QStringLiteral("关闭"), QStringLiteral("sb_close"));
+    m_save = shell::namedButton(QStringLiteral("保存"), QStringLiteral("sb_save"));
+    m_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(m_save);
@@ -204,7 +164,7 @@ bool TForm_jzaz_gczllr::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_qyid && event->type() == QEvent::FocusIn) {
         // After the click that focused the edit has placed the cursor.
         QMetaObject::invokeMethod(m_qyid, &QLineEdit::selectAll, Qt::QueuedConnection);
-    } else if (leftForAnotherControl(event)) {
+    } else if (shell::leftForAnotherControl(event)) {
         if (watched == m_qyid)
             lookUpTaxpayer();
         else if (watched == m_xmbm)
@@ -261,7 +221,7 @@ void TForm_jzaz_gczllr::checkProjectCode()
 
 void TForm_jzaz_gczllr::checkNumber(QLineEdit *field, const QString &message)
 {
-    if (!field->text().isEmpty() && !isProjectNumberText(field->text()))
+    if (!field->text().isEmpty() && !isNumericText(field->text()))
         m_context.prompter().message(this, message, Prompter::Icon::Warning);
 }
 

@@ -6,7 +6,7 @@
 #include "platform/ResultGridModel.h"
 
 #include <QHeaderView>
-#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -46,13 +46,8 @@ void ResultGrid::setColumns(const QList<GridColumn> &columns)
 qint64 ResultGrid::open(DbSession &db, const QueryBuilder &query, const QString &orderBy)
 {
     clear();
-    m_model->setQuery(db.execScrollable(query.statement(orderBy), query.binds()));
-    if (m_model->lastError().isValid()) {
-        const QString text = m_model->lastError().text();
-        clear();
-        throw DbError(text);
-    }
-
+    // The count and sums first: they decide whether there is anything to show, and the rows
+    // are then read a page at a time as the view needs them.
     QStringList aggregates{QStringLiteral("count(*)")};
     QList<int> summed;
     for (int i = 0; i < m_columns.size(); ++i) {
@@ -61,22 +56,22 @@ qint64 ResultGrid::open(DbSession &db, const QueryBuilder &query, const QString 
             summed.append(i);
         }
     }
-    QSqlQuery totals;
     try {
-        totals = db.exec(query.aggregateStatement(aggregates), query.binds());
+        QSqlQuery totals = db.exec(query.aggregateStatement(aggregates), query.binds());
+        if (totals.next()) {
+            m_rowCount = totals.value(0).toLongLong();
+            for (int i = 0; i < summed.size(); ++i)
+                m_sums.insert(summed.at(i), totals.value(i + 1).toDouble());
+        }
+        if (m_rowCount == 0) {
+            // A query without rows leaves the grid unbound and without a footer.
+            clear();
+            return 0;
+        }
+        m_model->setQuery(db, query.statement(), orderBy, query.binds(), m_rowCount);
     } catch (const DbError &) {
         clear();
         throw;
-    }
-    if (totals.next()) {
-        m_rowCount = totals.value(0).toLongLong();
-        for (int i = 0; i < summed.size(); ++i)
-            m_sums.insert(summed.at(i), totals.value(i + 1).toDouble());
-    }
-    if (m_rowCount == 0) {
-        // A query without rows leaves the grid unbound and without a footer.
-        clear();
-        return 0;
     }
     for (int i = 0; i < m_columns.size(); ++i) {
         m_view->setColumnWidth(i, m_columns.at(i).width);

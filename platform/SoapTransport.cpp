@@ -98,8 +98,7 @@ QByteArray SoapTransport::buildRequest(const QString &targetNamespace, const QSt
     doc += QLatin1String("<soapenv:Envelope xmlns:soapenv=\"") + kSoapEnvelopeNs + QLatin1String("\">");
     doc += QLatin1String("<soapenv:Body>");
     doc += QLatin1String("<ns:") + operation + QLatin1String(" xmlns:ns=\"") +
-           escapeXmlText(targetNamespace).replace(QLatin1Char('"'), QLatin1String("&quot;")) +
-           QLatin1String("\">");
+           escapeXmlAttribute(targetNamespace) + QLatin1String("\">");
     doc += QLatin1String("<ns:") + parameterName + QLatin1Char('>') + escapeXmlText(parameter) +
            QLatin1String("</ns:") + parameterName + QLatin1Char('>');
     doc += QLatin1String("</ns:") + operation + QLatin1Char('>');

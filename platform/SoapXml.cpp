@@ -45,4 +45,13 @@ QString escapeXmlText(const QString &text)
     return out;
 }
 
+QString escapeXmlAttribute(const QString &text)
+{
+    QString out = escapeXmlText(text);
+    out.replace(QLatin1Char('"'), QLatin1String("&quot;"));
+    out.replace(QLatin1Char('\t'), QLatin1String("&#9;"));
+    out.replace(QLatin1Char('\n'), QLatin1String("&#10;"));
+    return out;
+}
+
 } // namespace platform

@@ -10,4 +10,8 @@ namespace platform {
 // dropped. Text without such characters comes back unchanged.
 QString escapeXmlText(const QString &text);
 
+// Escapes a value for use inside a double-quoted attribute: as escapeXmlText, and '"' becomes
+// "&quot;", a tab or line feed a character reference so that attribute normalisation keeps it.
+QString escapeXmlAttribute(const QString &text);
+
 } // namespace platform

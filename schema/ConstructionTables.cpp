@@ -55,6 +55,11 @@ Module constructionModule()
                        " xmjc varchar(100),"
                        " qybj varchar(1) default '1')"),
     };
+    // The enterprise client registers projects in the shared database without an entry time;
+    // the project list selects by it, so the server fills it in. The console writes it itself.
+    m.postgresStatements = {
+        QStringLiteral("alter table dy_jzazgc alter column lrrq set default localtimestamp(3)"),
+    };
     return m;
 }
 

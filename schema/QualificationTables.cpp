@@ -2,7 +2,7 @@
 
 namespace schema {
 
-// Invoicing qualifications, invoice kinds and single-invoice limits (Part 2.105).
+// Invoicing qualifications, invoice kinds and single-invoice limits.
 Module qualificationModule()
 {
     Module m;
@@ -39,7 +39,7 @@ Module qualificationModule()
                        " fplxmc varchar(100) not null,"
                        " qybj varchar(2) default '01')"),
         QStringLiteral("create index ix_bm_fplx_fplxmc on bm_fplx (fplxmc)"),
-        // The kinds the system names by code (system overview); "400" is recognised by its name.
+        // The kinds the console names by code; "400" is recognised by its name.
         QStringLiteral("insert into bm_fplx (fplxbm, fplxmc, qybj) values"
                        " ('261', '建筑安装业窗口发票', '01'),"
                        " ('262', '建筑业窗口发票（含税务数据）', '01'),"

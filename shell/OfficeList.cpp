@@ -1,5 +1,7 @@
 #include "shell/OfficeList.h"
 
+#include "platform/DbSession.h"
+
 namespace shell {
 
 namespace {
@@ -33,7 +35,7 @@ QString OfficeList::fragment(const QString &prefix) const
 void OfficeList::bind(QVariantMap &binds, const QString &prefix) const
 {
     for (qsizetype i = 0; i < m_codes.size(); ++i)
-        binds.insert(prefix + QString::number(i), m_codes.at(i));
+        binds.insert(prefix + QString::number(i), platform::DbSession::keyText(m_codes.at(i)));
 }
 
 } // namespace shell

@@ -24,7 +24,7 @@ public:
 
     // The condition a query appends after its office column: empty for an empty list
     // (no restriction), otherwise "  in (:o0,:o1,...)" with one placeholder per code,
-    // named from `prefix`. bind() adds the matching values.
+    // named from `prefix`. bind() adds the matching values, right-trimmed like every bound key.
     QString fragment(const QString &prefix = QStringLiteral("o")) const;
     void bind(QVariantMap &binds, const QString &prefix = QStringLiteral("o")) const;
 

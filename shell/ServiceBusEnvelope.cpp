@@ -13,11 +13,6 @@ QString esc(const QString &value)
     return platform::escapeXmlText(value);
 }
 
-QString escAttribute(const QString &value)
-{
-    return platform::escapeXmlText(value).replace(QLatin1Char('"'), QLatin1String("&quot;"));
-}
-
 QString isoDate(const QDate &date)
 {
     return date.toString(QStringLiteral("yyyy-MM-dd"));
@@ -93,7 +88,7 @@ QString BuildEnvelopeHead(const QString &envelopeNamespace, const QString &tranI
     const QString tranDate = now.date().toString(QStringLiteral("yyyyMMdd"));
     const QString tranTime = now.time().toString(QStringLiteral("hhmmsszzz"));
     const QString tranSeq = channelId + tranDate + tranTime;
-    const QString ns = escAttribute(envelopeNamespace);
+    const QString ns = platform::escapeXmlAttribute(envelopeNamespace);
 
     QString s = QStringLiteral("<?xml version=\"1.0\" encoding=\"GBK\"?> <service xmlns=\"");
     s += ns + QLatin1String("\" xmlns:xsi=\"") + kXsi + QLatin1String("\" xsi:schemaLocation=\"") + ns +

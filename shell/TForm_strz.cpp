@@ -3,13 +3,13 @@
 #include "platform/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
+#include "shell/NamedWidgets.h"
 #include "shell/OperationLog.h"
 #include "shell/OperationLogPrint.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -32,30 +32,6 @@ QComboBox *conditionCombo(const platform::QueryCondition *conditions, int count,
     return combo;
 }
 
-QLabel *label(const QString &text, const QString &name)
-{
-    auto *l = new QLabel(text);
-    l->setObjectName(name);
-    return l;
-}
-
-QDateEdit *datePicker(const QString &name)
-{
-    auto *picker = new QDateEdit;
-    picker->setObjectName(name);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return picker;
-}
-
-QPushButton *button(const QString &text, const QString &name)
-{
-    auto *b = new QPushButton(text);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 TForm_strz::TForm_strz(AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
@@ -67,15 +43,15 @@ TForm_strz::TForm_strz(AppContext &context, QWidget *parent) : QDialog(parent), 
     m_office->setObjectName(QStringLiteral("cbb_swjg"));
     m_all = new QCheckBox(QStringLiteral("全部"));
     m_all->setObjectName(QStringLiteral("cb_all"));
-    m_from = datePicker(QStringLiteral("dtp_rq1"));
-    m_to = datePicker(QStringLiteral("dtp_rq2"));
+    m_from = namedDatePicker(QStringLiteral("dtp_rq1"));
+    m_to = namedDatePicker(QStringLiteral("dtp_rq2"));
     auto *basic = new QGroupBox(QStringLiteral("基本条件"));
     basic->setObjectName(QStringLiteral("gb_jbtj"));
     auto *basicLayout = new QGridLayout(basic);
-    basicLayout->addWidget(label(QStringLiteral("税务机关："), QStringLiteral("lb_swjg")), 0, 0);
+    basicLayout->addWidget(namedLabel(QStringLiteral("税务机关："), QStringLiteral("lb_swjg")), 0, 0);
     basicLayout->addWidget(m_office, 0, 1);
     basicLayout->addWidget(m_all, 0, 2);
-    basicLayout->addWidget(label(QStringLiteral("记录日期"), QStringLiteral("lb_rq")), 1, 0);
+    basicLayout->addWidget(namedLabel(QStringLiteral("记录日期"), QStringLiteral("lb_rq")), 1, 0);
     basicLayout->addWidget(m_from, 1, 1);
     basicLayout->addWidget(m_to, 1, 2);
 
@@ -86,7 +62,7 @@ TForm_strz::TForm_strz(AppContext &context, QWidget *parent) : QDialog(parent), 
     fuzzy->setObjectName(QStringLiteral("gb_mhcx"));
     auto *fuzzyLayout = new QHBoxLayout(fuzzy);
     fuzzyLayout->addWidget(m_fuzzy);
-    fuzzyLayout->addWidget(label(QStringLiteral("包含"), QStringLiteral("lb_bh")));
+    fuzzyLayout->addWidget(namedLabel(QStringLiteral("包含"), QStringLiteral("lb_bh")));
     fuzzyLayout->addWidget(m_fuzzyText);
 
     m_exact = conditionCombo(kOperationLogExact, kOperationLogExactCount, QStringLiteral("cbb_jqcx"));
@@ -97,12 +73,12 @@ TForm_strz::TForm_strz(AppContext &context, QWidget *parent) : QDialog(parent), 
     exact->setObjectName(QStringLiteral("gb_jqcx"));
     auto *exactLayout = new QHBoxLayout(exact);
     exactLayout->addWidget(m_exact);
-    exactLayout->addWidget(label(QStringLiteral("等于"), QStringLiteral("lb_dy")));
+    exactLayout->addWidget(namedLabel(QStringLiteral("等于"), QStringLiteral("lb_dy")));
     exactLayout->addWidget(m_exactText);
 
-    m_find = button(QStringLiteral("查询"), QStringLiteral("sb_find"));
-    m_print = button(QStringLiteral("打印"), QStringLiteral("sb_print"));
-    m_close = button(QStringLiteral("关闭"), QStringLiteral("sb_close"));
+    m_find = namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
+    m_print = namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
+    m_close = namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
     auto *buttons = new QVBoxLayout;
     buttons->addWidget(m_find);
     buttons->addWidget(m_print);
@@ -146,12 +122,9 @@ bool TForm_strz::eventFilter(QObject *watched, QEvent *event)
 {
     // Leaving the exact-condition edit for another control of the window completes a typed
     // taxpayer number while "微机编码" is chosen.
-    if (watched == m_exactText && event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-            m_exact->currentIndex() == kOperationLogExactTaxpayerId)
-            CompleteTaxpayerId(m_exactText, IdCompletion::Always, m_context);
-    }
+    if (watched == m_exactText && leftForAnotherControl(event) &&
+        m_exact->currentIndex() == kOperationLogExactTaxpayerId)
+        CompleteTaxpayerId(m_exactText, IdCompletion::Always, m_context);
     return QDialog::eventFilter(watched, event);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -7,7 +9,7 @@
 
 namespace taxpayers {
 
-// Controls named as the specification names them, so that tests find them by name.
+// Controls with their object names, so that tests find them by name.
 inline QLineEdit *namedEdit(const QString &name)
 {
     auto *edit = new QLineEdit;
@@ -30,6 +32,17 @@ inline QPushButton *namedButton(const QString &text, const QString &name)
     button->setAutoDefault(false);
     button->setDefault(false);
     return button;
+}
+
+// Whether `event` is the focus leaving a control for another control of the dialog: the moment a
+// "when the edit is left" check runs. Another window taking the focus (a message box, the operator
+// switching programs) does not count.
+inline bool leftForAnotherControl(const QEvent *event)
+{
+    if (event->type() != QEvent::FocusOut)
+        return false;
+    const Qt::FocusReason reason = static_cast<const QFocusEvent *>(event)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
 } // namespace taxpayers

@@ -84,9 +84,9 @@ QStringList enabledLimitAmounts(DbSession &db)
 Outcome findGrantTaxpayer(DbSession &db, const shell::OfficeList &operateOffices, const QString &taxpayerId,
                           QString *unitName)
 {
-    const QString id = taxpayerId.trimmed();
-    if (id.isEmpty())
+    if (taxpayerId.isEmpty())
         return {false, QString()};
+    const QString id = taxpayerId.trimmed();
     if (!shell::hasOperateRight(db, operateOffices, id))
         return {false, QStringLiteral("您没有该户的操作权限！")};
     QSqlQuery query = db.exec(QStringLiteral("select a.dwmc,b.swjgmc from dy_kpdw a,dy_swjg b "
@@ -129,6 +129,10 @@ Outcome saveGrant(DbSession &db, const shell::OfficeList &operateOffices, const 
     QString number;
     try {
         platform::ScopedTransaction transaction(db);
+        // Lock the taxpayer's register row first, so that two consoles granting to one taxpayer
+        // at once take turns: the second sees the first's grant in its period check.
+        db.execAffected(QStringLiteral("update dy_kpdw set zt=zt where qy_id=:qyid"),
+                        {{QStringLiteral("qyid"), id}});
         if (!shell::hasOperateRight(db, operateOffices, id))
             return {false, QStringLiteral("您没有该户的操作权限！")};
         const QString kind = kindCode(db, input.kindName);

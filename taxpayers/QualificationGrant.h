@@ -22,8 +22,9 @@ QStringList enabledKindNames(platform::DbSession &db);
 // The enabled single-invoice limits (dy_kpxe.xkje, qybj "01") as texts, ordered by limit code.
 QStringList enabledLimitAmounts(platform::DbSession &db);
 
-// Part 2.105 look-up: the operate right on the trimmed id (refused with its message), then the
-// unit's name joined to its office (no row: refused without a message). Throws DbError.
+// Grant look-up: nothing for an empty id; the operate right on the trimmed id (refused with
+// its message), then the unit's name joined to its office (no row: refused without a message).
+// Throws DbError.
 Outcome findGrantTaxpayer(platform::DbSession &db, const shell::OfficeList &operateOffices,
                           const QString &taxpayerId, QString *unitName);
 
@@ -50,7 +51,7 @@ struct GrantInput
     bool itemsBarred = false; // cb_fwy checked; stored only for the service-trade kind
 };
 
-// Part 2.105 save: one new grant of `confirmedId` (the id that the look-up confirmed) with a new
+// Grant save: one new grant of `confirmedId` (the id that the look-up confirmed) with a new
 // "RD" document number of `operatorCode`, status "01". Inside one transaction it re-checks the
 // operate right and the period; any failure rolls everything back, the operator's counter too.
 // `ok` false with an empty message when a silent guard stops it.

@@ -184,9 +184,9 @@ void TForm_zgrd::reset()
 void TForm_zgrd::find()
 {
     forgetConfirmedId();
-    const QString id = m_qyid->text().trimmed();
-    if (id.isEmpty())
+    if (m_qyid->text().isEmpty())
         return;
+    const QString id = m_qyid->text().trimmed();
     try {
         QString name;
         const Outcome found = findGrantTaxpayer(m_context.db(), m_context.login().operateOffices, id, &name);

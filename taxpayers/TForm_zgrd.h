@@ -15,7 +15,7 @@ class AppContext;
 
 namespace taxpayers {
 
-// "开票人资格认定" (Part 2.105): grants a registered taxpayer the qualification to issue invoices
+// "开票人资格认定": grants a registered taxpayer the qualification to issue invoices
 // of one kind. The save grants to the id that the look-up confirmed.
 class TForm_zgrd : public QDialog
 {

@@ -36,7 +36,7 @@ TaxpayerInfo taxpayerInfoFromRecord(platform::DbSession &db, const shell::Servic
     info.hymx =
         nameOf(db, QStringLiteral("select hymc from dy_hy where hybm=:code order by hybm"), info.hybm);
     info.swjgbm = record.field(QStringLiteral("NSR_SWJG_DM"));
-    // The Part shows the operator's own office here, not the reply's.
+    // The office shown is the operator's own, not the reply's; the reply's code is what is stored.
     info.swjg = nameOf(db, QStringLiteral("select swjgmc from dy_swjg where swjgbm=:code order by swjgbm"),
                        operatorUnit);
     info.swlxrCode = record.field(QStringLiteral("ZGSWRY_DM"));

@@ -14,7 +14,7 @@ class ServiceBusClient;
 
 namespace taxpayers {
 
-// What a successful getNsrxx look-up puts into the register dialogs (Parts 2.101 and 2.102):
+// What a successful getNsrxx look-up puts into the register entry and the registration change:
 // the texts of the fields and the four codes the dialog holds and stores.
 struct TaxpayerInfo
 {

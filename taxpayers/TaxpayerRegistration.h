@@ -20,22 +20,22 @@ struct Outcome
 };
 
 // Channel ids of the two register dialogs' registrations with the service bus.
-QString registerEntryChannel();      // Part 2.101, L0QNDRV
-QString registrationChangeChannel(); // Part 2.102, L0GKRN
+QString registerEntryChannel();      // the register entry, L0QNDRV
+QString registrationChangeChannel(); // the registration change, L0GKRN
 
 // The message of a taxpayer id whose trimmed length is neither 15 nor 18.
 QString idLengthMessage();
 // True for an empty id and for trimmed lengths 15 and 18 (the check on leaving the id field).
 bool idLengthAcceptable(const QString &text);
 
-// Part 2.101 save: one new register row with status "01" under `confirmedId` (the trimmed id
+// Register entry save: one new register row with status "01" under `confirmedId` (the trimmed id
 // of the last successful look-up), the field texts of `fields` (trailing blanks dropped) and
 // its held codes; `kyrq` is `today`. Refuses an id that is not 15 or 18 characters and an id
 // already registered, before any write.
 Outcome saveRegisterEntry(platform::DbSession &db, const QString &confirmedId, const TaxpayerInfo &fields,
                           const QDate &today = QDate::currentDate());
 
-// The stored name, tax registration number and legal representative that Part 2.102 shows.
+// The stored name, tax registration number and legal representative that the registration change shows.
 struct RegisteredTaxpayer
 {
     QString dwmc;
@@ -43,12 +43,12 @@ struct RegisteredTaxpayer
     QString frdb;
 };
 
-// Part 2.102 look-up steps 2 and 3: the operate right on the trimmed id, then its register row.
+// Registration change look-up: the operate right on the trimmed id, then its register row.
 // `ok` false with the message of the refusal. Throws DbError.
 Outcome findRegisteredTaxpayer(platform::DbSession &db, const shell::OfficeList &operateOffices,
                                const QString &taxpayerId, RegisteredTaxpayer *row);
 
-// Part 2.102 save: updates the twelve columns of the row of `confirmedId` (the id whose look-up
+// Registration change save: updates the twelve columns of the row of `confirmedId` (the id whose look-up
 // succeeded) from the trimmed field texts and the held codes. Inside the transaction the operate
 // right is checked again and exactly one row must change; otherwise nothing is written.
 Outcome saveRegistrationChange(platform::DbSession &db, const shell::OfficeList &operateOffices,

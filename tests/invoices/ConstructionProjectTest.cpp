@@ -195,6 +195,21 @@ TEST_F(ConstructionProjectTest, SaveWritesTheProjectUnderTheNextJaNumber)
     EXPECT_FALSE(invoices::projectCodeExists(db(), QStringLiteral("XM00")));
 }
 
+TEST_F(ConstructionProjectTest, AProjectEnteredElsewhereOnTheSharedServerGetsItsEntryTime)
+{
+    if (db().backend() != platform::DbBackend::Postgres)
+        GTEST_SKIP() << "only the shared server holds projects entered by the enterprise client";
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    insertRow(QStringLiteral("dy_jzazgc"), {{QStringLiteral("wdh"), QStringLiteral("QY1")},
+                                            {QStringLiteral("gcxmbm"), QStringLiteral("QYXM1")},
+                                            {QStringLiteral("qy_id"), kTaxpayer},
+                                            {QStringLiteral("gcly"), QStringLiteral("01")}});
+    const QDateTime entered =
+        DbSession::toDateTime(db().scalar(QStringLiteral("select lrrq from dy_jzazgc")));
+    EXPECT_GE(entered, before);
+    EXPECT_LE(entered, QDateTime::currentDateTime().addSecs(1));
+}
+
 TEST_F(ConstructionProjectTest, CounterStartsAgainFromOrAbove99999)
 {
     const struct

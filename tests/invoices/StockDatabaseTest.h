@@ -68,27 +68,23 @@ protected:
     void received(const QString &voucher, const QString &id, const QString &code, const QString &first,
                   const QString &last, const QDate &date = QDate(2024, 5, 6), const QString &state = "00")
     {
-        const QVariant day = platform::DbSession::dateValue(date);
-        insertRow(QStringLiteral("fp_fplr"), {{QStringLiteral("fplrwdh"), QStringLiteral("LR") + voucher},
-                                              {QStringLiteral("pzhm"), voucher},
-                                              {QStringLiteral("fplxbm"), QStringLiteral("261")},
-                                              {QStringLiteral("qy_id"), id},
-                                              {QStringLiteral("fpdm"), code},
-                                              {QStringLiteral("fpqh"), first},
-                                              {QStringLiteral("fpzh"), last},
-                                              {QStringLiteral("lrfs"), 1},
-                                              {QStringLiteral("lrrq"), day}});
-        insertRow(QStringLiteral("fp_fpkc"), {{QStringLiteral("kcwdh"), QStringLiteral("LR") + voucher},
-                                              {QStringLiteral("pzhm"), voucher},
-                                              {QStringLiteral("fplxbm"), QStringLiteral("261")},
-                                              {QStringLiteral("qy_id"), id},
-                                              {QStringLiteral("fpdm"), code},
-                                              {QStringLiteral("fpqh"), first},
-                                              {QStringLiteral("fpzh"), last},
-                                              {QStringLiteral("kcfs"), 1},
-                                              {QStringLiteral("lrrq"), day},
-                                              {QStringLiteral("fpzt"), state},
-                                              {QStringLiteral("fpdqhm"), first}});
+        // The record and its roll share every column but the roll's own ones.
+        QVariantMap row{{QStringLiteral("pzhm"), voucher},
+                        {QStringLiteral("fplxbm"), QStringLiteral("261")},
+                        {QStringLiteral("qy_id"), id},
+                        {QStringLiteral("fpdm"), code},
+                        {QStringLiteral("fpqh"), first},
+                        {QStringLiteral("fpzh"), last},
+                        {QStringLiteral("lrrq"), platform::DbSession::dateValue(date)}};
+        QVariantMap record = row;
+        record.insert(QVariantMap{{QStringLiteral("fplrwdh"), QStringLiteral("LR") + voucher},
+                                  {QStringLiteral("lrfs"), 1}});
+        insertRow(QStringLiteral("fp_fplr"), record);
+        row.insert(QVariantMap{{QStringLiteral("kcwdh"), QStringLiteral("LR") + voucher},
+                               {QStringLiteral("kcfs"), 1},
+                               {QStringLiteral("fpzt"), state},
+                               {QStringLiteral("fpdqhm"), first}});
+        insertRow(QStringLiteral("fp_fpkc"), row);
     }
 
     qint64 count(const QString &sql) { return db().scalar(sql).toLongLong(); }

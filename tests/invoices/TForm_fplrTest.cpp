@@ -159,6 +159,15 @@ TEST_F(TForm_fplrTest, PurchaseRecordsFillTheReceiptFields)
     const Case cases[] = {
         {"stock-one", "00000801", "00000850", "50", {}, QStringLiteral("该户可以正常领票"), true},
         {"stock-three", "00000901", "00000950", "50", {}, QStringLiteral("该户可以正常领票"), true},
+        // The range before the one whose count is no whole number stays shown; the reply is
+        // not used further, so nothing may be received from it.
+        {"stock-badcount",
+         "00000901",
+         "00000950",
+         "50",
+         {QStringLiteral("'5x' 不是有效的整数")},
+         QStringLiteral("该户可以正常供票"),
+         false},
         {"nodata",
          "",
          "",

@@ -4,10 +4,10 @@
 #include "shell/AppContext.h"
 #include "shell/DialogRegistry.h"
 #include "tests/invoices/WindowIssuingFixture.h"
-#include "tests/support/RecordingPrompter.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEnterEvent>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,39 +16,20 @@
 
 #include <memory>
 
-using platform::DbSession;
-
 namespace {
 
-class TForm_fptk_jzazTest : public testing_support::WindowIssuingDatabaseTest
+class TForm_fptk_jzazTest : public testing_support::WindowIssuingFormTest
 {
 protected:
-    void SetUp() override
-    {
-        WindowIssuingDatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        // The window's permission runs around the real today, which the form uses.
-        db().exec(QStringLiteral("update dy_kpzg set yxrqq=:q,yxrqz=:z"),
-                  {{QStringLiteral("q"), DbSession::dateValue(QDate::currentDate().addDays(-10))},
-                   {QStringLiteral("z"), DbSession::dateValue(QDate::currentDate().addDays(10))}});
-        writeInstallation(QStringLiteral("[invoices]\nPrintCounterKey=") + kCounterKey +
-                          QStringLiteral("\n[taxpayers]\nDefaultIdPrefix=14401000\n"));
-        m_context = std::make_unique<shell::AppContext>(installationDir(), m_prompter);
-        ASSERT_TRUE(m_context->connectMainDatabase());
-        m_context->login().currentOperatorUnit = kUnit;
-        m_context->login().currentOperatorCode = kOperator;
-    }
     void TearDown() override
     {
         m_form.reset();
-        m_context.reset();
-        WindowIssuingDatabaseTest::TearDown();
+        WindowIssuingFormTest::TearDown();
     }
 
     invoices::TForm_fptk_jzaz &open()
     {
-        m_form = std::make_unique<invoices::TForm_fptk_jzaz>(*m_context);
+        m_form = std::make_unique<invoices::TForm_fptk_jzaz>(*context);
         m_form->show();
         return *m_form;
     }
@@ -82,8 +63,6 @@ protected:
         click("sb_find");
     }
 
-    testing_support::RecordingPrompter m_prompter;
-    std::unique_ptr<shell::AppContext> m_context;
     std::unique_ptr<invoices::TForm_fptk_jzaz> m_form;
 };
 
@@ -115,13 +94,13 @@ TEST_F(TForm_fptk_jzazTest, IssuesAnInvoiceThroughTheForm)
     type("ed_glfy", QStringLiteral("0.5")); // saved without leaving the field
     click("sb_save");
 
-    EXPECT_EQ(m_prompter.texts, QStringList{QStringLiteral("发票保存成功！")});
+    EXPECT_EQ(prompter.texts, QStringList{QStringLiteral("发票保存成功！")});
     EXPECT_EQ(rows(QStringLiteral("select fpdm,fphm,kpjedx from fp_fptkzb")),
               QStringList{kInvoiceCode + QStringLiteral("|00000120|壹仟贰佰伍拾元伍角整")});
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select kpje from fp_fptkzb")).toDouble(), 1250.5);
     EXPECT_EQ(rows(QStringLiteral("select wdxh,kpxm from fp_fptkmx order by wdxh")),
               (QStringList{QStringLiteral("1|土方工程"), QStringLiteral("2|管理费")}));
-    EXPECT_EQ(m_context->login().selectedInvoiceNumber, QStringLiteral("00000120"));
+    EXPECT_EQ(context->login().selectedInvoiceNumber, QStringLiteral("00000120"));
     // The window starts over on the next number, ready to print the one saved.
     EXPECT_EQ(text("lb_fphm"), QStringLiteral("00000121"));
     EXPECT_TRUE(text("ed_qyid").isEmpty());
@@ -136,7 +115,7 @@ TEST_F(TForm_fptk_jzazTest, FailedLookUpsClearWhatTheyShowedAndDisableTheSave)
     ASSERT_TRUE(saveEnabled());
     type("ed_xmbm", QStringLiteral("GC999"));
     click("sb_find");
-    EXPECT_EQ(m_prompter.last(), QStringLiteral("该工程未找到，请重新输入！"));
+    EXPECT_EQ(prompter.last(), QStringLiteral("该工程未找到，请重新输入！"));
     EXPECT_TRUE(text("ed_fkdw").isEmpty());
     EXPECT_TRUE(text("ed_xmmc").isEmpty());
     EXPECT_TRUE(text("sb_ts_remainder").isEmpty());
@@ -147,12 +126,60 @@ TEST_F(TForm_fptk_jzazTest, FailedLookUpsClearWhatTheyShowedAndDisableTheSave)
     EXPECT_TRUE(saveEnabled());
     type("ed_qyid", QStringLiteral("144010000000009"));
     leave("ed_qyid");
-    EXPECT_EQ(m_prompter.last(), QStringLiteral("输入的微机编码不存在或对该用户无操作权限"));
+    EXPECT_EQ(prompter.last(), QStringLiteral("输入的微机编码不存在或对该用户无操作权限"));
     click("sb_findqyid");
-    EXPECT_EQ(m_prompter.last(), QStringLiteral("输入的微机编码不存在或对该用户无操作权限!"));
+    EXPECT_EQ(prompter.last(), QStringLiteral("输入的微机编码不存在或对该用户无操作权限!"));
     EXPECT_TRUE(text("lb_kpdw").isEmpty());
     EXPECT_TRUE(text("lb_swdjzh").isEmpty());
     EXPECT_FALSE(saveEnabled());
+}
+
+// A look-up the database cannot answer is reported by the error box alone, not as a taxpayer or
+// project that does not exist, and confirms nothing.
+TEST_F(TForm_fptk_jzazTest, ALookUpTheDatabaseCannotAnswerShowsOnlyTheError)
+{
+    struct Case
+    {
+        const char *name;
+        const char *table; // taken away after the form has found taxpayer and project
+        const char *button;
+        const char *emptied;
+    };
+    const Case cases[] = {
+        {"taxpayer", "dy_kpdw", "sb_findqyid", "lb_kpdw"},
+        {"project", "dy_jzazgc", "sb_find", "ed_xmmc"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        open();
+        lookUpTaxpayerAndProject();
+        ASSERT_TRUE(saveEnabled());
+        db().exec(QStringLiteral("alter table %1 rename to away").arg(QString::fromLatin1(c.table)));
+        prompter.clear();
+        click(c.button);
+        EXPECT_EQ(prompter.icons, QList<platform::Prompter::Icon>{platform::Prompter::Icon::Critical});
+        EXPECT_TRUE(text(c.emptied).isEmpty());
+        EXPECT_TRUE(text("sb_ts_remainder").isEmpty());
+        EXPECT_FALSE(saveEnabled());
+        db().exec(QStringLiteral("alter table away rename to %1").arg(QString::fromLatin1(c.table)));
+        m_form.reset();
+    }
+}
+
+TEST_F(TForm_fptk_jzazTest, StatusBarHintFollowsTheMouse)
+{
+    open();
+    const auto enter = [this](QWidget *widget) {
+        QEnterEvent event(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QCoreApplication::sendEvent(widget, &event);
+    };
+    for (const char *cleared : {"ed_xmmc", "ed_gcys", "pl_top"}) {
+        SCOPED_TRACE(cleared);
+        enter(find("ed_xmbm"));
+        EXPECT_EQ(text("sb_ts_hint"), QStringLiteral("提示：双击单元格，可查询项目编码！"));
+        enter(find<QWidget>(cleared));
+        EXPECT_TRUE(text("sb_ts_hint").isEmpty());
+    }
 }
 
 TEST_F(TForm_fptk_jzazTest, WithoutStockOrValidPermissionNothingCanBeSaved)
@@ -171,9 +198,9 @@ TEST_F(TForm_fptk_jzazTest, WithoutStockOrValidPermissionNothingCanBeSaved)
     };
     for (const Case &c : cases) {
         db().exec(QString::fromLatin1(c.sql));
-        m_prompter.clear();
+        prompter.clear();
         open();
-        EXPECT_EQ(m_prompter.texts.join(QString()).toStdString(), c.opening) << c.name;
+        EXPECT_EQ(prompter.texts.join(QString()).toStdString(), c.opening) << c.name;
         EXPECT_EQ(find("ed_xmbm")->isReadOnly(), !c.projectEditable) << c.name;
         lookUpTaxpayerAndProject();
         EXPECT_FALSE(saveEnabled()) << c.name;
@@ -202,10 +229,10 @@ TEST_F(TForm_fptk_jzazTest, ANumberTakenMeanwhileIsNotSavedAndTheWindowStartsOve
     ASSERT_EQ(invoices::issueInvoice(*other, r, otherLogin).status, invoices::IssueStatus::Saved);
 
     click("sb_save");
-    EXPECT_EQ(m_prompter.last(), invoices::kIssueNumberTaken);
+    EXPECT_EQ(prompter.last(), invoices::kIssueNumberTaken);
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from fp_fptkzb")).toInt(), 1);
     EXPECT_EQ(text("lb_fphm"), QStringLiteral("00000121"));
-    EXPECT_TRUE(m_context->login().selectedInvoiceNumber.isEmpty());
+    EXPECT_TRUE(context->login().selectedInvoiceNumber.isEmpty());
     EXPECT_FALSE(find<QPushButton>("sb_print")->isEnabled());
 }
 
@@ -217,21 +244,21 @@ TEST_F(TForm_fptk_jzazTest, AFailedCheckShowsItsMessageAndWritesNothing)
     type("ed_xm1", QStringLiteral("土方工程"));
     type("ed_je1", QStringLiteral("100"));
     click("sb_save");
-    EXPECT_EQ(m_prompter.last(), QStringLiteral("请填写付款单位！"));
+    EXPECT_EQ(prompter.last(), QStringLiteral("请填写付款单位！"));
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from fp_fptkzb")).toInt(), 0);
 }
 
 TEST_F(TForm_fptk_jzazTest, ProjectPickerWritesTheCodeOnlyFromTheCodeColumn)
 {
     QLineEdit target;
-    invoices::TForm_fptk_jzazxmcx picker(*m_context, kTaxpayer, &target);
+    invoices::TForm_fptk_jzazxmcx picker(*context, kTaxpayer, &target);
     picker.show();
     auto *name = picker.findChild<QLineEdit *>(QStringLiteral("ed_gcmc"));
     auto *grid = picker.findChild<QTableWidget *>(QStringLiteral("DBGrid_gcmccx"));
     ASSERT_TRUE(name && grid);
     name->setText(QStringLiteral("大桥"));
     picker.findChild<QPushButton *>(QStringLiteral("sb_find"))->click();
-    EXPECT_EQ(m_prompter.last(), QStringLiteral("没有查询到该工程名称！"));
+    EXPECT_EQ(prompter.last(), QStringLiteral("没有查询到该工程名称！"));
     EXPECT_EQ(grid->rowCount(), 0);
     name->setText(QStringLiteral("花园"));
     picker.findChild<QPushButton *>(QStringLiteral("sb_find"))->click();
@@ -249,7 +276,7 @@ TEST_F(TForm_fptk_jzazTest, RealEstateIssuingFormOpensEmptyWithTodayAndOnlyClose
     shell::DialogRegistry registry;
     invoices::registerInvoiceDialogs(registry);
     ASSERT_TRUE(registry.contains(QStringLiteral("N_7050")));
-    std::unique_ptr<QWidget> form(registry.find(QStringLiteral("N_7051"))(*m_context, nullptr));
+    std::unique_ptr<QWidget> form(registry.find(QStringLiteral("N_7051"))(*context, nullptr));
     form->show();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("销售不动产发票代开"));
     EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("lb_kprq"))->text(),
@@ -260,7 +287,7 @@ TEST_F(TForm_fptk_jzazTest, RealEstateIssuingFormOpensEmptyWithTodayAndOnlyClose
     form->findChild<QPushButton *>(QStringLiteral("sb_save"))->click();
     form->findChild<QPushButton *>(QStringLiteral("sb_print"))->click();
     EXPECT_TRUE(form->isVisible());
-    EXPECT_TRUE(m_prompter.texts.isEmpty());
+    EXPECT_TRUE(prompter.texts.isEmpty());
     form->findChild<QPushButton *>(QStringLiteral("sb_close"))->click();
     EXPECT_FALSE(form->isVisible());
 }

@@ -3,14 +3,10 @@
 #include "invoices/TForm_fptk_jzaz_design.h"
 #include "invoices/TForm_fptkzf.h"
 #include "platform/ReportDocument.h"
-#include "shell/AppContext.h"
 #include "tests/invoices/WindowIssuingFixture.h"
 #include "tests/platform/ReportTestSupport.h"
-#include "tests/support/RecordingPrompter.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,45 +16,17 @@
 
 #include <memory>
 
-using platform::DbSession;
-
 namespace {
 
 // A whole window day: an invoice issued through the issuing window, printed from it, found and
 // reprinted by the reprint window, then voided.
-class WindowInvoiceEndToEndTest : public testing_support::WindowIssuingDatabaseTest
+class WindowInvoiceEndToEndTest : public testing_support::WindowIssuingFormTest
 {
 protected:
-    void SetUp() override
-    {
-        WindowIssuingDatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        // The window's permission runs around the real today, which the windows use.
-        db().exec(QStringLiteral("update dy_kpzg set yxrqq=:q,yxrqz=:z"),
-                  {{QStringLiteral("q"), DbSession::dateValue(QDate::currentDate().addDays(-10))},
-                   {QStringLiteral("z"), DbSession::dateValue(QDate::currentDate().addDays(10))}});
-        insertRow(QStringLiteral("dy_czy"), {{QStringLiteral("czybm"), kOperator},
-                                             {QStringLiteral("czydlm"), QStringLiteral("wc")},
-                                             {QStringLiteral("czymc"), QStringLiteral("窗口甲")},
-                                             {QStringLiteral("qy_id"), kUnit}});
-        writeInstallation(
-            QStringLiteral("[invoices]\nPrintCounterKey=") + kCounterKey +
-            QStringLiteral("\nSmsCheckNumber=10669588\n[taxpayers]\nDefaultIdPrefix=14401000\n"));
-        ASSERT_TRUE(QDir(installationDir()).mkpath(QStringLiteral("report")));
-        ASSERT_TRUE(
-            QFile::copy(qEnvironmentVariable("TARNXT_SOURCE_DIR") + QStringLiteral("/report/report_jzaz.rmf"),
-                        QDir(installationDir()).filePath(QStringLiteral("report/report_jzaz.rmf"))));
-        context = std::make_unique<shell::AppContext>(installationDir(), prompter);
-        ASSERT_TRUE(context->connectMainDatabase());
-        context->login().currentOperatorUnit = kUnit;
-        context->login().currentOperatorCode = kOperator;
-    }
     void TearDown() override
     {
         form.reset();
-        context.reset();
-        WindowIssuingDatabaseTest::TearDown();
+        WindowIssuingFormTest::TearDown();
     }
 
     void open(QDialog *dialog)
@@ -108,8 +76,6 @@ protected:
             .toDouble();
     }
 
-    testing_support::RecordingPrompter prompter;
-    std::unique_ptr<shell::AppContext> context;
     std::unique_ptr<QDialog> form;
 };
 

@@ -9,6 +9,16 @@
 
 namespace testing_support {
 
+// Copies the shipped window invoice layout into report/ of the installation at `dir`, as the
+// installation holds it beside the console.
+inline bool installWindowInvoiceLayout(const QString &dir)
+{
+    const QString shipped =
+        QDir(qEnvironmentVariable("TARNXT_SOURCE_DIR")).filePath(QStringLiteral("report/report_jzaz.rmf"));
+    return QDir(dir).mkpath(QStringLiteral("report")) &&
+           QFile::copy(shipped, QDir(dir).filePath(QStringLiteral("report/report_jzaz.rmf")));
+}
+
 // One window unit with its operator, a construction project already invoiced 3000.50 of its
 // 100000.00 budget, and one valid window invoice of 1234.50 against it: two items and a
 // management fee of .50, whose lines are stored out of their numbered order. The installation
@@ -118,14 +128,7 @@ protected:
     }
 
 private:
-    // The shipped layout, as the installation holds it beside the console.
-    void installLayout()
-    {
-        ASSERT_TRUE(QDir(installationDir()).mkpath(QStringLiteral("report")));
-        const QString shipped = QDir(qEnvironmentVariable("TARNXT_SOURCE_DIR"))
-                                    .filePath(QStringLiteral("report/report_jzaz.rmf"));
-        ASSERT_TRUE(QFile::copy(shipped, layoutPath())) << shipped.toStdString();
-    }
+    void installLayout() { ASSERT_TRUE(installWindowInvoiceLayout(installationDir())); }
 };
 
 } // namespace testing_support

@@ -2,10 +2,15 @@
 
 #include "invoices/WindowIssuing.h"
 #include "platform/DbSession.h"
+#include "shell/AppContext.h"
+#include "tests/invoices/WindowInvoiceTestData.h"
+#include "tests/support/RecordingPrompter.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <memory>
 
 namespace testing_support {
 
@@ -154,6 +159,43 @@ protected:
         r.permission = invoices::loadIssuePermission(db(), kUnit, QStringLiteral("261"), kToday);
         return r;
     }
+};
+
+// The same window as the issuing window sees it today: the permission runs around the real
+// date, the installation names the print counter, the id prefix, the check number and carries
+// the invoice layout, and the window's operator is logged in.
+class WindowIssuingFormTest : public WindowIssuingDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowIssuingDatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        db().exec(QStringLiteral("update dy_kpzg set yxrqq=:q,yxrqz=:z"),
+                  {{QStringLiteral("q"), platform::DbSession::dateValue(QDate::currentDate().addDays(-10))},
+                   {QStringLiteral("z"), platform::DbSession::dateValue(QDate::currentDate().addDays(10))}});
+        insertRow(QStringLiteral("dy_czy"), {{QStringLiteral("czybm"), kOperator},
+                                             {QStringLiteral("czydlm"), QStringLiteral("wc")},
+                                             {QStringLiteral("czymc"), QStringLiteral("窗口甲")},
+                                             {QStringLiteral("qy_id"), kUnit}});
+        writeInstallation(
+            QStringLiteral("[invoices]\nPrintCounterKey=") + kCounterKey +
+            QStringLiteral("\nSmsCheckNumber=10669588\n[taxpayers]\nDefaultIdPrefix=14401000\n"));
+        ASSERT_TRUE(installWindowInvoiceLayout(installationDir()));
+        context = std::make_unique<shell::AppContext>(installationDir(), prompter);
+        ASSERT_TRUE(context->connectMainDatabase());
+        context->login().currentOperatorUnit = kUnit;
+        context->login().currentOperatorCode = kOperator;
+    }
+    void TearDown() override
+    {
+        context.reset();
+        WindowIssuingDatabaseTest::TearDown();
+    }
+
+    RecordingPrompter prompter;
+    std::unique_ptr<shell::AppContext> context;
 };
 
 } // namespace testing_support

@@ -9,8 +9,9 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QScrollBar>
-#include <QSqlDriver>
 #include <QTableView>
+
+#include <algorithm>
 
 using platform::GridColumn;
 
@@ -73,15 +74,12 @@ protected:
     platform::ResultGrid grid;
 };
 
-TEST_F(ResultGridTest, RowsArriveInBatchesWhileTheFooterCountsAndSumsThemAll)
+TEST_F(ResultGridTest, RowsAreReadAPageAtATimeWhileTheFooterCountsAndSumsThemAll)
 {
     EXPECT_EQ(grid.open(db(), rowsFrom(1), QStringLiteral("n")), kRows);
-    QAbstractItemModel *model = grid.view()->model();
-    // Where the driver cannot tell the result's size up front (SQLite), rows are fetched in
-    // batches as the view needs them; otherwise the model knows the count and reads on demand.
-    if (!db().database().driver()->hasFeature(QSqlDriver::QuerySize)) {
-        EXPECT_LT(model->rowCount(), kRows);
-    }
+    platform::ResultGridModel *model = grid.model();
+    EXPECT_EQ(model->rowCount(), kRows);
+    EXPECT_EQ(model->heldPages(), 1); // only the first page is read up front
     EXPECT_TRUE(grid.isFooterShown());
     EXPECT_EQ(grid.footerText(0), QStringLiteral("合计"));
     EXPECT_EQ(grid.footerText(1), QString::number(kRows));
@@ -89,11 +87,29 @@ TEST_F(ResultGridTest, RowsArriveInBatchesWhileTheFooterCountsAndSumsThemAll)
     EXPECT_EQ(model->index(0, 2).data().toString(), QStringLiteral("0.01"));
     EXPECT_EQ(model->index(0, 2).data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
               Qt::AlignRight | Qt::AlignVCenter);
-
-    while (model->canFetchMore(QModelIndex()))
-        model->fetchMore(QModelIndex());
-    EXPECT_EQ(model->rowCount(), kRows);
     EXPECT_EQ(model->index(kRows - 1, 1).data().toString(), QStringLiteral("行%1").arg(kRows));
+}
+
+// Pages are read with their own statements, so rows that the window's order leaves tied must
+// still come out once each, and only a bounded number of pages stays in memory.
+TEST_F(ResultGridTest, PagesFitTogetherWhenTheOrderLeavesRowsTied)
+{
+    db().exec(QStringLiteral("update grid_rows set name=:name where n>10"),
+              {{QStringLiteral("name"), QStringLiteral("同")}});
+    const platform::QueryBuilder query(QStringLiteral("name,n,amount"), QStringLiteral("from grid_rows"));
+    platform::ResultGridModel *model = grid.model();
+    model->setPaging(64, 4);
+    grid.open(db(), query, QStringLiteral("name"));
+    ASSERT_EQ(model->rowCount(), kRows);
+    QList<int> seen;
+    for (int row = kRows - 1; row >= 0; --row) // backwards: every page read anew, out of order
+        seen.append(model->rawValue(row, 1).toInt());
+    EXPECT_EQ(model->heldPages(), 4);
+    std::sort(seen.begin(), seen.end());
+    QList<int> expected;
+    for (int n = 1; n <= kRows; ++n)
+        expected.append(n);
+    EXPECT_EQ(seen, expected);
 }
 
 TEST_F(ResultGridTest, FooterFollowsTheConditionsAndDisappearsWithoutRows)

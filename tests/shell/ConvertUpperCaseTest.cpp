@@ -44,6 +44,15 @@ TEST(ConvertUpperCase, AmountsInWords)
         {300000000000.0, true, "叁仟亿元整"},
         {123456789012.34, true, "壹仟贰佰叁拾肆亿伍仟陆佰柒拾捌万玖仟零壹拾贰元叁角肆分"},
         {0.00001, true, "整"},
+        {-0.05, true, "负零伍分"},
+        // A negative amount that rounds to nothing still carries its sign.
+        {-0.004, true, "负整"},
+        {100000000.01, true, "壹亿元零壹分"},
+        {10000000000.0, true, "壹佰亿元整"},
+        // Sixteen significant digits: the fifteen-digit form already shows two decimals, so
+        // nothing is cut even without rounding.
+        {1234567890123.456, false, "壹万贰仟叁佰肆拾伍亿陆仟柒佰捌拾玖万零壹佰贰拾叁元肆角陆分"},
+        {123456789012.345, true, "壹仟贰佰叁拾肆亿伍仟陆佰柒拾捌万玖仟零壹拾贰元叁角伍分"},
     };
     for (const Case &c : cases) {
         TConvertUpperCase cuc;

@@ -100,7 +100,8 @@ TEST_F(DialogRoutinesTest, OfficeComboListsActiveOfficesOfTheScope)
     };
     const Case cases[] = {
         {shell::OfficeScope::QueryJurisdiction, {QStringLiteral("一分局")}},
-        {shell::OfficeScope::OperateJurisdiction, {}}, // the stored code carries a blank: no office
+        // A trailing blank of a stored code is ignored, as the shared server always did.
+        {shell::OfficeScope::OperateJurisdiction, {QStringLiteral("一分局")}},
         {shell::OfficeScope::Unrestricted, {QStringLiteral("一分局"), QStringLiteral("二分局")}},
     };
     for (const Case &c : cases) {

@@ -1,5 +1,6 @@
 #include "shell/ServiceBusEnvelope.h"
 
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 using namespace shell;
@@ -145,4 +146,55 @@ TEST(ServiceBusEnvelope, ValuesAreEscapedSoTheyCannotBreakTheEnvelope)
     // Chinese text and quotes travel unchanged.
     EXPECT_EQ(NsrxxBody(QStringLiteral("某\"税'务")),
               QStringLiteral(" <NSRSBH>某\"税'务</NSRSBH> <NSRDZDAH/> <QX_SWJG_DM/> "));
+}
+
+// Whatever a value holds, the envelope stays one XML document, the TaxSession inside its CDATA
+// section stays one too, and the value reads back unchanged from both.
+TEST(ServiceBusEnvelope, HostileValuesReadBackUnchangedFromEveryKind)
+{
+    const QString hostile = QStringLiteral("A&B<C>]]>\"D\"'税");
+    VerifiedLine l = line("1");
+    l.fpdm = hostile;
+    const struct
+    {
+        MessageKind kind;
+        QString body;
+    } cases[] = {
+        {MessageKind::getNsrxx, NsrxxBody(hostile)},
+        {MessageKind::getFphdxx, FphdxxBody(hostile)},
+        {MessageKind::getFplgxx, FplgxxBody(hostile, hostile, hostile)},
+        {MessageKind::getSbzsxx, SbzsxxBody(SbzsxxSender::Bookkeeping, hostile, hostile, hostile)},
+        {MessageKind::getFpcyxx, FpcyxxBody(VerificationKind::Summary, hostile, kNow.date(), {l})},
+    };
+    const QString ns = QStringLiteral("http://n/?a=1&b=\"2\"");
+    for (const auto &c : cases) {
+        const QString envelope = BuildEnvelope(ns, c.kind, hostile, c.body, kNow);
+        QXmlStreamReader outer(envelope);
+        QString channel;
+        QString session;
+        while (!outer.atEnd()) {
+            if (outer.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (outer.name() == QLatin1String("service"))
+                EXPECT_EQ(outer.namespaceUri().toString(), ns);
+            else if (outer.name() == QLatin1String("channel_id"))
+                channel = outer.readElementText();
+            else if (outer.name() == QLatin1String("body"))
+                session = outer.readElementText().trimmed();
+        }
+        ASSERT_FALSE(outer.hasError()) << TranId(c.kind).toStdString() << outer.errorString().toStdString();
+        EXPECT_EQ(channel, hostile);
+
+        QXmlStreamReader inner(session);
+        QStringList values;
+        while (!inner.atEnd()) {
+            if (inner.readNext() == QXmlStreamReader::StartElement &&
+                (inner.name() == QLatin1String("NSRSBH") || inner.name() == QLatin1String("FP_DM")))
+                values.append(inner.readElementText());
+        }
+        ASSERT_FALSE(inner.hasError()) << TranId(c.kind).toStdString() << inner.errorString().toStdString();
+        ASSERT_FALSE(values.isEmpty()) << TranId(c.kind).toStdString();
+        for (const QString &v : values)
+            EXPECT_EQ(v, hostile) << TranId(c.kind).toStdString();
+    }
 }

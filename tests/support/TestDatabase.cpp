@@ -1,5 +1,6 @@
 #include "tests/support/TestDatabase.h"
 
+#include "platform/PostgresKeywords.h"
 #include "schema/Schema.h"
 
 #include <QCoreApplication>
@@ -12,26 +13,7 @@ namespace {
 
 platform::ConnectionParams postgresServer()
 {
-    platform::ConnectionParams p;
-    p.driver = QStringLiteral("QPSQL");
-    p.host = QStringLiteral("127.0.0.1");
-    p.port = 5432;
-    p.database = QStringLiteral("postgres");
-    const QStringList parts =
-        qEnvironmentVariable("TARNXT_TEST_PG").split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (const QString &part : parts) {
-        const QString key = part.section(QLatin1Char('='), 0, 0);
-        const QString value = part.section(QLatin1Char('='), 1);
-        if (key == QLatin1String("host"))
-            p.host = value;
-        else if (key == QLatin1String("port"))
-            p.port = value.toInt();
-        else if (key == QLatin1String("user"))
-            p.user = value;
-        else if (key == QLatin1String("password"))
-            p.password = value;
-    }
-    return p;
+    return platform::postgresParamsFromKeywords(qEnvironmentVariable("TARNXT_TEST_PG"));
 }
 
 // One PostgreSQL database per test process, so that test binaries can run in parallel; each

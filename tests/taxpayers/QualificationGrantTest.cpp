@@ -2,6 +2,9 @@
 
 #include "tests/taxpayers/TaxpayerTestSupport.h"
 
+#include <mutex>
+#include <thread>
+
 using namespace taxpayers;
 using platform::DbSession;
 
@@ -19,15 +22,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         addUnit(kUnit, QStringLiteral("甲公司"), kOwnOffice);
-        insertRow(QStringLiteral("dy_kpxe"), {{QStringLiteral("xebm"), QStringLiteral("02")},
-                                              {QStringLiteral("xkje"), 100000},
-                                              {QStringLiteral("qybj"), QStringLiteral("01")}});
-        insertRow(QStringLiteral("dy_kpxe"), {{QStringLiteral("xebm"), QStringLiteral("01")},
-                                              {QStringLiteral("xkje"), 10000},
-                                              {QStringLiteral("qybj"), QStringLiteral("01")}});
-        insertRow(QStringLiteral("dy_kpxe"), {{QStringLiteral("xebm"), QStringLiteral("03")},
-                                              {QStringLiteral("xkje"), 1000000},
-                                              {QStringLiteral("qybj"), QStringLiteral("02")}});
+        addLimits();
     }
     void addGrant(const QString &number, const QString &kind, const QDate &from, const QDate &to,
                   const QString &status = QStringLiteral("01"))
@@ -73,7 +68,7 @@ protected:
 
 } // namespace
 
-TEST_F(QualificationGrantTest, SchemaShipsTheOverviewsInvoiceKinds)
+TEST_F(QualificationGrantTest, SchemaShipsTheInvoiceKindsNamedByCode)
 {
     const struct
     {
@@ -115,6 +110,7 @@ TEST_F(QualificationGrantTest, LookUpChecksTheRightAndTheOfficeRow)
         {"410101000077777", false, "您没有该户的操作权限！", ""},
         {"410101000088888", false, "", ""}, // office not in dy_swjg: refused without a message
         {"", false, "", ""},
+        {"   ", false, "您没有该户的操作权限！", ""}, // blanks are not an empty id
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.id);
@@ -281,4 +277,41 @@ TEST_F(QualificationGrantTest, EmptyMonthlyAmountsCountAsNoLimit)
     ASSERT_TRUE(save(in).ok);
     EXPECT_EQ(grantColumn(QStringLiteral("ykpje")), QStringLiteral("0"));
     EXPECT_EQ(grantColumn(QStringLiteral("yzfje")), QStringLiteral("0"));
+}
+
+// Two consoles of one operator granting the same periods to one taxpayer at the same moment: each
+// period is granted once, the other console is refused by the period check.
+TEST_F(QualificationGrantTest, ConcurrentGrantsOfOnePeriodGrantItOnce)
+{
+    constexpr int kPeriods = 12;
+    std::mutex mutex;
+    QStringList messages;
+    QStringList errors;
+    const shell::OfficeList offices = context->login().operateOffices;
+    const auto console = [&](const QString &name) {
+        DbSession session(name);
+        session.configure(params());
+        if (!session.open()) {
+            std::lock_guard lock(mutex);
+            errors.append(session.lastError());
+            return;
+        }
+        for (int month = 1; month <= kPeriods; ++month) {
+            GrantInput in = input();
+            in.yxrqq = QDate(2025, month, 1);
+            in.yxrqz = in.yxrqq.addMonths(1).addDays(-1);
+            const Outcome outcome = saveGrant(session, offices, kOperator, kUnit, in, nullptr, kToday);
+            std::lock_guard lock(mutex);
+            messages.append(outcome.message);
+        }
+    };
+    std::thread first(console, QStringLiteral("console_a"));
+    std::thread second(console, QStringLiteral("console_b"));
+    first.join();
+    second.join();
+
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(messages.count(QStringLiteral("数据保存成功！")), kPeriods);
+    EXPECT_EQ(messages.count(QStringLiteral("该期限已有认定文书！")), kPeriods);
+    EXPECT_EQ(count(QStringLiteral("dy_kpzg")), kPeriods);
 }

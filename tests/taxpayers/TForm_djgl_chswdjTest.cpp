@@ -2,49 +2,28 @@
 
 #include "tests/taxpayers/TaxpayerTestSupport.h"
 
-#include <QApplication>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTest>
 
 namespace {
 
 const QString kUnit = QStringLiteral("410101000012345");
 
-class TForm_djgl_chswdjTest : public testing_support::TaxpayerTest
+class TForm_djgl_chswdjTest : public testing_support::TaxpayerDialogTest<taxpayers::TForm_djgl_chswdj>
 {
 protected:
-    void SetUp() override
+    void prepare() override
     {
-        TaxpayerTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         addUnit(kUnit, QStringLiteral("旧名称"), kOwnOffice);
         addUnit(QStringLiteral("410101000099999"), QStringLiteral("乙公司"), kOtherOffice);
-        form = std::make_unique<taxpayers::TForm_djgl_chswdj>(*context);
-        form->show();
-        QApplication::setActiveWindow(form.get());
     }
-    void TearDown() override
-    {
-        form.reset();
-        TaxpayerTest::TearDown();
-    }
-    QLineEdit *edit(const char *name) { return form->findChild<QLineEdit *>(QString::fromLatin1(name)); }
-    QLabel *label(const char *name) { return form->findChild<QLabel *>(QString::fromLatin1(name)); }
-    QPushButton *button(const char *name)
-    {
-        return form->findChild<QPushButton *>(QString::fromLatin1(name));
-    }
+    QLabel *label(const char *name) { return control<QLabel>(name); }
     QString stored(const char *name)
     {
         return column(QStringLiteral("select ") + QString::fromLatin1(name) +
                           QStringLiteral(" from dy_kpdw where qy_id=:id"),
                       {{QStringLiteral("id"), kUnit}});
     }
-
-    std::unique_ptr<taxpayers::TForm_djgl_chswdj> form;
 };
 
 } // namespace

@@ -2,12 +2,9 @@
 
 #include "tests/taxpayers/TaxpayerTestSupport.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -15,38 +12,14 @@ namespace {
 
 const QString kUnit = QStringLiteral("410101000012345");
 
-class TForm_zgrdTest : public testing_support::TaxpayerTest
+class TForm_zgrdTest : public testing_support::TaxpayerDialogTest<taxpayers::TForm_zgrd>
 {
 protected:
-    void SetUp() override
+    void prepare() override
     {
-        TaxpayerTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
         addUnit(kUnit, QStringLiteral("甲公司"), kOwnOffice);
-        insertRow(QStringLiteral("dy_kpxe"), {{QStringLiteral("xebm"), QStringLiteral("01")},
-                                              {QStringLiteral("xkje"), 10000},
-                                              {QStringLiteral("qybj"), QStringLiteral("01")}});
-        insertRow(QStringLiteral("dy_kpxe"), {{QStringLiteral("xebm"), QStringLiteral("02")},
-                                              {QStringLiteral("xkje"), 100000},
-                                              {QStringLiteral("qybj"), QStringLiteral("01")}});
-        form = std::make_unique<taxpayers::TForm_zgrd>(*context);
-        form->show();
-        QApplication::setActiveWindow(form.get());
+        addLimits();
     }
-    void TearDown() override
-    {
-        form.reset();
-        TaxpayerTest::TearDown();
-    }
-    template <typename T> T *control(const char *name)
-    {
-        T *found = form->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-    QLineEdit *edit(const char *name) { return control<QLineEdit>(name); }
-    QPushButton *button(const char *name) { return control<QPushButton>(name); }
     QTreeWidget *tree() { return control<QTreeWidget>("tv_fplx"); }
     void selectKind(const QString &name)
     {
@@ -54,8 +27,6 @@ protected:
         ASSERT_EQ(items.size(), 1) << name.toStdString();
         tree()->setCurrentItem(items.first());
     }
-
-    std::unique_ptr<taxpayers::TForm_zgrd> form;
 };
 
 } // namespace

@@ -4,38 +4,12 @@
 #include "taxpayers/TaxpayerDialogs.h"
 #include "tests/taxpayers/TaxpayerTestSupport.h"
 
-#include <QApplication>
-#include <QLineEdit>
-#include <QPushButton>
+#include <QFocusEvent>
 #include <QTest>
 
 namespace {
 
-class TForm_zllrTest : public testing_support::TaxpayerTest
-{
-protected:
-    void SetUp() override
-    {
-        TaxpayerTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        form = std::make_unique<taxpayers::TForm_zllr>(*context);
-        form->show();
-        QApplication::setActiveWindow(form.get());
-    }
-    void TearDown() override
-    {
-        form.reset();
-        TaxpayerTest::TearDown();
-    }
-    QLineEdit *edit(const char *name) { return form->findChild<QLineEdit *>(QString::fromLatin1(name)); }
-    QPushButton *button(const char *name)
-    {
-        return form->findChild<QPushButton *>(QString::fromLatin1(name));
-    }
-
-    std::unique_ptr<taxpayers::TForm_zllr> form;
-};
+using TForm_zllrTest = testing_support::TaxpayerDialogTest<taxpayers::TForm_zllr>;
 
 } // namespace
 
@@ -128,5 +102,15 @@ TEST_F(TForm_zllrTest, LeavingTheIdFieldChecksItsLength)
         EXPECT_EQ(prompter.texts,
                   c.warned ? QStringList(QStringLiteral("请输入15位或18位纳税人识别号")) : QStringList());
         EXPECT_EQ(edit("ed_qyid")->text(), QString::fromLatin1(c.text));
+    }
+
+    // Another window taking the focus (a message box, the operator switching programs) is not
+    // leaving the field.
+    edit("ed_qyid")->setText(QStringLiteral("4101010000123456"));
+    for (const Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+        prompter.clear();
+        QFocusEvent out(QEvent::FocusOut, reason);
+        QApplication::sendEvent(edit("ed_qyid"), &out);
+        EXPECT_TRUE(prompter.texts.isEmpty()) << reason;
     }
 }

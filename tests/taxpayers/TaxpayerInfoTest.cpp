@@ -22,7 +22,7 @@ protected:
 
 } // namespace
 
-// Each reply element goes to the field the Part names; names come from the code tables, the office
+// Each reply element goes to its field; names come from the code tables, the office
 // name from the operator's own office.
 TEST_F(TaxpayerInfoTest, ReplyElementsFillTheFieldsAndHeldCodes)
 {

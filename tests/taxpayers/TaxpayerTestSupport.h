@@ -5,6 +5,10 @@
 #include "tests/support/RecordingPrompter.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
 #include <memory>
 
 namespace testing_support {
@@ -68,6 +72,23 @@ protected:
                    {QStringLiteral("swjgbm"), office}});
     }
 
+    // The single-invoice limits: "01" 10000 and "02" 100000 enabled, "03" 1000000 disabled (the
+    // codes inserted out of order, so that lists show the order of the code, not of insertion).
+    void addLimits()
+    {
+        const struct
+        {
+            const char *code;
+            int amount;
+            const char *enabled;
+        } limits[] = {{"02", 100000, "01"}, {"01", 10000, "01"}, {"03", 1000000, "02"}};
+        for (const auto &limit : limits)
+            insertRow(QStringLiteral("dy_kpxe"),
+                      {{QStringLiteral("xebm"), QString::fromLatin1(limit.code)},
+                       {QStringLiteral("xkje"), limit.amount},
+                       {QStringLiteral("qybj"), QString::fromLatin1(limit.enabled)}});
+    }
+
     // One column of one row as text; "<none>" when there is no row.
     QString column(const QString &sql, const QVariantMap &binds = {})
     {
@@ -83,6 +104,40 @@ protected:
                           QStringLiteral("/tests/fixtures/servicebus")};
     RecordingPrompter prompter;
     std::unique_ptr<shell::AppContext> context;
+};
+
+// One dialog of the subsystem, shown offscreen once the test data of `prepare` are in place.
+template <typename Form> class TaxpayerDialogTest : public TaxpayerTest
+{
+protected:
+    void SetUp() override
+    {
+        TaxpayerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        prepare();
+        form = std::make_unique<Form>(*context);
+        form->show();
+        QApplication::setActiveWindow(form.get());
+    }
+    void TearDown() override
+    {
+        form.reset();
+        TaxpayerTest::TearDown();
+    }
+    // Rows the dialog reads when it opens.
+    virtual void prepare() {}
+
+    template <typename T> T *control(const char *name)
+    {
+        T *found = form->template findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QLineEdit *edit(const char *name) { return control<QLineEdit>(name); }
+    QPushButton *button(const char *name) { return control<QPushButton>(name); }
+
+    std::unique_ptr<Form> form;
 };
 
 } // namespace testing_support

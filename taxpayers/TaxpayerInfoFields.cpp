@@ -1,0 +1,73 @@
+#include "taxpayers/TaxpayerInfoFields.h"
+
+#include "taxpayers/FormParts.h"
+
+#include <QGridLayout>
+#include <QLineEdit>
+
+namespace taxpayers {
+
+namespace {
+
+struct FieldSpec
+{
+    const char *name;    // the edit's object name; its caption label is "lb_" + the rest + "_t"
+    const char *caption; // the caption shown before the edit
+    QString TaxpayerInfo::*text;
+};
+
+// In the order of TaxpayerInfoFields::Field.
+const FieldSpec kFields[] = {
+    {"ed_qymc", "企业名称：", &TaxpayerInfo::qymc},     {"ed_frdb", "企业法人：", &TaxpayerInfo::frdb},
+    {"ed_yyzhh", "营业执照号：", &TaxpayerInfo::yyzhh}, {"ed_swdjh", "税务登记号：", &TaxpayerInfo::swdjh},
+    {"ed_lxdh", "联系电话：", &TaxpayerInfo::lxdh},     {"ed_sjh", "手机号码：", &TaxpayerInfo::sjh},
+    {"ed_zy", "主  营：", &TaxpayerInfo::zy},           {"ed_fy", "副  营：", &TaxpayerInfo::fy},
+    {"ed_dz", "地  址：", &TaxpayerInfo::dz},           {"ed_zclx", "经济类型：", &TaxpayerInfo::zclx},
+    {"ed_hymx", "所属行业：", &TaxpayerInfo::hymx},     {"ed_swjg", "主管税务机关：", &TaxpayerInfo::swjg},
+    {"ed_swlxr", "税务联系人：", &TaxpayerInfo::swlxr},
+};
+
+} // namespace
+
+TaxpayerInfoFields::TaxpayerInfoFields()
+{
+    for (const FieldSpec &spec : kFields)
+        m_edits.append(namedEdit(QString::fromLatin1(spec.name)));
+}
+
+void TaxpayerInfoFields::addTo(QGridLayout *grid, int firstLine, const QList<Field> &order) const
+{
+    int index = 0;
+    for (const Field field : order) {
+        const QString name = QString::fromLatin1(kFields[field].name);
+        const int line = firstLine + index / 2;
+        const int column = (index % 2) * 2;
+        grid->addWidget(namedLabel(QString::fromUtf8(kFields[field].caption),
+                                   QStringLiteral("lb_") + name.mid(3) + QStringLiteral("_t")),
+                        line, column);
+        grid->addWidget(m_edits.at(field), line, column + 1);
+        ++index;
+    }
+}
+
+void TaxpayerInfoFields::show(const TaxpayerInfo &info)
+{
+    for (qsizetype i = 0; i < m_edits.size(); ++i)
+        m_edits.at(i)->setText(info.*kFields[i].text);
+}
+
+TaxpayerInfo TaxpayerInfoFields::texts(const TaxpayerInfo &held) const
+{
+    TaxpayerInfo fields = held;
+    for (qsizetype i = 0; i < m_edits.size(); ++i)
+        fields.*kFields[i].text = m_edits.at(i)->text();
+    return fields;
+}
+
+void TaxpayerInfoFields::clear()
+{
+    for (QLineEdit *edit : m_edits)
+        edit->clear();
+}
+
+} // namespace taxpayers
