@@ -9,7 +9,7 @@ namespace taxpayers {
 
 namespace {
 
-struct FieldSpec
+struct FieldLayout
 {
     const char *name;    // the edit's object name; its caption label is "lb_" + the rest + "_t"
     const char *caption; // the caption shown before the edit
@@ -17,7 +17,7 @@ struct FieldSpec
 };
 
 // In the order of TaxpayerInfoFields::Field.
-const FieldSpec kFields[] = {
+const FieldLayout kFields[] = {
     {"ed_qymc", "企业名称：", &TaxpayerInfo::qymc},     {"ed_frdb", "企业法人：", &TaxpayerInfo::frdb},
     {"ed_yyzhh", "营业执照号：", &TaxpayerInfo::yyzhh}, {"ed_swdjh", "税务登记号：", &TaxpayerInfo::swdjh},
     {"ed_lxdh", "联系电话：", &TaxpayerInfo::lxdh},     {"ed_sjh", "手机号码：", &TaxpayerInfo::sjh},
@@ -31,8 +31,8 @@ const FieldSpec kFields[] = {
 
 TaxpayerInfoFields::TaxpayerInfoFields()
 {
-    for (const FieldSpec &spec : kFields)
-        m_edits.append(namedEdit(QString::fromLatin1(spec.name)));
+    for (const FieldLayout &field : kFields)
+        m_edits.append(namedEdit(QString::fromLatin1(field.name)));
 }
 
 void TaxpayerInfoFields::addTo(QGridLayout *grid, int firstLine, const QList<Field> &order) const

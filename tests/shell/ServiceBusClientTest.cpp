@@ -136,7 +136,7 @@ TEST(ServiceBusSettings, EndpointFromServerIniOrBuiltFromTheInstallation)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("[servicebus]\nscheme=https\nhost=esb.example\ntargetnamespace=http://t/\n"
-            "envelopenamespace=http://n/spec/\ntimeout=15\n");
+            "envelopenamespace=http://n/envelope/\ntimeout=15\n");
     f.close();
     const platform::IniFile ini(path);
 
@@ -145,7 +145,7 @@ TEST(ServiceBusSettings, EndpointFromServerIniOrBuiltFromTheInstallation)
               QStringLiteral(
                   "https://esb.example:7021/webservice/services/DSService.DSServiceHttpSoap11Endpoint/"));
     EXPECT_EQ(built.endpoint().timeoutMs, 15000);
-    EXPECT_EQ(built.envelopeNamespace, QStringLiteral("http://n/spec/"));
+    EXPECT_EQ(built.envelopeNamespace, QStringLiteral("http://n/envelope/"));
 
     const ServiceBusSettings fromWsdl =
         ServiceBusSettings::load(ini, QStringLiteral("http://10.0.0.5:8080/ds?wsdl"));
