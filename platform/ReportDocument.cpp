@@ -14,6 +14,14 @@ namespace platform {
 
 namespace {
 
+// A value that is the number zero (whether stored as a number or as numeric text).
+bool isZeroNumber(const QVariant &value)
+{
+    bool ok = false;
+    const double number = value.toString().trimmed().toDouble(&ok);
+    return ok && std::abs(number) < 0.005;
+}
+
 // The printouts carry Chinese text; this family has the glyphs on every installation and is
 // embedded into the PDFs.
 const QString reportFontFamily = QStringLiteral("WenQuanYi Micro Hei");
@@ -220,8 +228,9 @@ QString ReportDocument::cellText(int row, int column) const
     return formatReportValue(cellValue(row, column), m_columns.value(column).format);
 }
 
-QString ReportDocument::substitute(const QString &text, const QString &format, int pageIndex) const
+QString ReportDocument::substitute(const ReportItem &item, int pageIndex) const
 {
+    const QString &text = item.text;
     static const QRegularExpression placeholder(QStringLiteral("\\[([A-Za-z_][A-Za-z0-9_]*)\\]"));
     QString out;
     qsizetype last = 0;
@@ -234,8 +243,8 @@ QString ReportDocument::substitute(const QString &text, const QString &format, i
             out += QString::number(pageIndex + 1);
         else if (name == QLatin1String("PAGES"))
             out += QString::number(m_pageCount);
-        else
-            out += formatReportValue(m_variables.value(name), format);
+        else if (!(item.blankZero && isZeroNumber(m_variables.value(name))))
+            out += formatReportValue(m_variables.value(name), item.format);
         last = m.capturedEnd();
     }
     out += QStringView(text).mid(last);
@@ -254,7 +263,7 @@ void ReportDocument::addBand(ReportPage &page, const ReportBand &band, const QPo
         e.line = item.line.translated(origin);
         e.penWidth = item.penWidth;
         if (item.kind == ReportItem::Kind::Text) {
-            e.text = substitute(item.text, item.format, pageIndex);
+            e.text = substitute(item, pageIndex);
             e.fontSize = item.fontSize;
             e.bold = item.bold;
             e.alignment = item.alignment;

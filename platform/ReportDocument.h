@@ -72,7 +72,7 @@ private:
     void computeFooter(const QStringList &given);
     void layoutColumns();
     void layoutPages();
-    QString substitute(const QString &text, const QString &format, int pageIndex) const;
+    QString substitute(const ReportItem &item, int pageIndex) const;
     void addBand(ReportPage &page, const ReportBand &band, const QPointF &origin, int pageIndex) const;
     void addTable(ReportPage &page, int pageIndex) const;
     bool paintAll(QPainter *painter, int fromPage, int toPage, const std::function<bool()> &newPage) const;

@@ -173,6 +173,7 @@ ReportItem readItem(Reader &r, const QDomElement &e)
     item.bold = r.flag(e, QStringLiteral("bold"), false);
     item.wrap = r.flag(e, QStringLiteral("wrap"), false);
     item.format = e.attribute(QStringLiteral("format"));
+    item.blankZero = e.attribute(QStringLiteral("zero")) == QLatin1String("blank");
     // One line of the font, with a little air, when the template gives no height.
     item.rect.setHeight(r.number(e, QStringLiteral("height"), item.fontSize * 25.4 / 72 * 1.5));
     item.alignment =

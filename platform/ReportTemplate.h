@@ -25,8 +25,9 @@ struct ReportItem
     double fontSize = 10;
     bool bold = false;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
-    bool wrap = false; // long texts wrap inside the box; otherwise they are clipped at its edge
-    QString format;    // number pattern ("0.00", "#.00", "#,##0.00") or date pattern for values
+    bool wrap = false;      // long texts wrap inside the box; otherwise they are clipped at its edge
+    QString format;         // number pattern ("0.00", "#.00", "#,##0.00") or date pattern for values
+    bool blankZero = false; // a variable whose value is the number 0 prints as nothing
     double penWidth = 0.2;
 };
 
@@ -72,7 +73,9 @@ struct ReportTable
 //                                          (or width="..." height="..." for a custom paper)
 //     <header height="20">                 printed at the top of every page
 //       <text x="0" y="0" width="277" height="10" size="16" bold="true" align="center"
-//             valign="middle" wrap="false" format="#.00">标题 [name]</text>
+//             valign="middle" wrap="false" format="#.00" zero="blank">标题 [name]</text>
+//                                          (zero="blank": a variable holding 0 prints nothing,
+//                                           as on unused lines of a paper form)
 //       <line x1="0" y1="19" x2="277" y2="19" pen="0.3"/>
 //       <rect x="0" y="0" width="50" height="10"/>
 //     </header>

@@ -156,6 +156,9 @@ TEST_F(WindowInvoicePrintTest, PrintoutHoldsTheAmountInWordsAndTheItems)
     // The fee of half a yuan prints as the paper form has it, without a leading zero.
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("(^|\\s)\\.50(\\s|$)"))))
         << text.toStdString();
+    // Unused item lines stay blank on the paper form instead of showing an amount of nothing.
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("(^|\\s)\\.00(\\s|$)"))))
+        << text.toStdString();
 }
 
 TEST_F(WindowInvoicePrintTest, MissingLayoutGivesTheEmptyReportSilently)

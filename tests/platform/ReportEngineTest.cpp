@@ -143,6 +143,40 @@ TEST_F(ReportEngine, VariablesNotSetKeepTheirLastValue)
     EXPECT_EQ(ReportVariables::value(QStringLiteral("rq1")).toString(), QStringLiteral("A日"));
 }
 
+TEST_F(ReportEngine, BlankZeroItemsPrintNothingForZero)
+{
+    const QByteArray content = R"(<report>
+  <page size="A5" left="10" top="10" right="10" bottom="10"/>
+  <header height="20">
+    <text x="0" y="0" width="40" height="6" format="#.00" zero="blank">[amount]</text>
+    <text x="0" y="8" width="40" height="6" format="#.00">[plain]</text>
+  </header>
+</report>)";
+    QString error;
+    const ReportTemplate t = ReportTemplate::parse(content, QStringLiteral("zero.rmf"), &error);
+    ASSERT_TRUE(t.isValid()) << error.toStdString();
+    const struct
+    {
+        QVariant value;
+        const char *blankZero;
+        const char *plain;
+    } cases[] = {
+        {0, "", ".00"},
+        {QStringLiteral("0"), "", ".00"},
+        {0.5, ".50", ".50"},
+        {QStringLiteral("12.3"), "12.30", "12.30"},
+        {QStringLiteral("无"), "无", "无"},
+    };
+    for (const auto &c : cases) {
+        ReportVariables::set(QStringLiteral("amount"), c.value);
+        ReportVariables::set(QStringLiteral("plain"), c.value);
+        const QStringList shown = texts(ReportDocument(t), 0);
+        ASSERT_EQ(shown.size(), 2);
+        EXPECT_EQ(shown.at(0), QString::fromUtf8(c.blankZero)) << c.value.toString().toStdString();
+        EXPECT_EQ(shown.at(1), QString::fromUtf8(c.plain)) << c.value.toString().toStdString();
+    }
+}
+
 TEST_F(ReportEngine, LongListingRepeatsHeaderOnEveryPageAndPrintsEachRowOnce)
 {
     // 277 mm less the 20 mm header, 8 mm footer and 8 mm column header: 34 rows of 7 mm a page.
