@@ -3,6 +3,7 @@
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace shell {
@@ -12,6 +13,13 @@ QLabel *namedLabel(const QString &text, const QString &name)
     auto *label = new QLabel(text);
     label->setObjectName(name);
     return label;
+}
+
+QLineEdit *namedEdit(const QString &name)
+{
+    auto *edit = new QLineEdit;
+    edit->setObjectName(name);
+    return edit;
 }
 
 QDateEdit *namedDatePicker(const QString &name)

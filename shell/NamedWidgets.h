@@ -5,6 +5,7 @@
 class QDateEdit;
 class QEvent;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 namespace shell {
@@ -12,6 +13,7 @@ namespace shell {
 // Controls of a dialog made in one manner, each with its object name (tests and the menu find
 // controls by name).
 QLabel *namedLabel(const QString &text, const QString &name);
+QLineEdit *namedEdit(const QString &name);
 // A date picker with a calendar pop-up, showing yyyy-MM-dd.
 QDateEdit *namedDatePicker(const QString &name);
 // A button that Enter in an edit does not press: the dialogs move on with Enter instead.

@@ -1,16 +1,25 @@
 #include "taxpayers/TForm_djgl_chswdj.h"
 
 #include "shell/AppContext.h"
+#include "shell/NamedWidgets.h"
 #include "shell/ServiceBusClient.h"
-#include "taxpayers/FormParts.h"
 #include "taxpayers/TaxpayerRegistration.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace taxpayers {
+
+using shell::leftForAnotherControl;
+using shell::namedButton;
+using shell::namedEdit;
+using shell::namedLabel;
 
 TForm_djgl_chswdj::TForm_djgl_chswdj(shell::AppContext &context, QWidget *parent)
     : QDialog(parent), m_context(context)

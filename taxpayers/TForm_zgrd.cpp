@@ -2,7 +2,7 @@
 
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
-#include "taxpayers/FormParts.h"
+#include "shell/NamedWidgets.h"
 #include "taxpayers/QualificationGrant.h"
 
 #include <QCheckBox>
@@ -11,11 +11,19 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace taxpayers {
+
+using shell::leftForAnotherControl;
+using shell::namedButton;
+using shell::namedEdit;
+using shell::namedLabel;
 
 namespace {
 

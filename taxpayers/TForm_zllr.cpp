@@ -2,15 +2,24 @@
 
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
+#include "shell/NamedWidgets.h"
 #include "shell/ServiceBusClient.h"
-#include "taxpayers/FormParts.h"
 #include "taxpayers/TaxpayerRegistration.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace taxpayers {
+
+using shell::leftForAnotherControl;
+using shell::namedButton;
+using shell::namedEdit;
+using shell::namedLabel;
 
 TForm_zllr::TForm_zllr(shell::AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
 {

@@ -1,11 +1,18 @@
 #include "taxpayers/TaxpayerInfoFields.h"
+#include "shell/NamedWidgets.h"
 
-#include "taxpayers/FormParts.h"
-
+#include <QEvent>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace taxpayers {
+
+using shell::leftForAnotherControl;
+using shell::namedButton;
+using shell::namedEdit;
+using shell::namedLabel;
 
 namespace {
 
