@@ -50,9 +50,7 @@ QString formatNumber(double value, const QString &pattern)
     return negative ? QLatin1Char('-') + text : text;
 }
 
-namespace {
-
-bool isNumeric(const QVariant &v)
+bool isNumericValue(const QVariant &v)
 {
     switch (v.typeId()) {
     case QMetaType::Double:
@@ -66,8 +64,6 @@ bool isNumeric(const QVariant &v)
         return false;
     }
 }
-
-} // namespace
 
 QString formatReportValue(const QVariant &value, const QString &pattern)
 {
@@ -83,7 +79,7 @@ QString formatReportValue(const QVariant &value, const QString &pattern)
                                                              : pattern);
     if (value.typeId() == QMetaType::QDate)
         return value.toDate().toString(pattern.isEmpty() ? QStringLiteral("yyyy-MM-dd") : pattern);
-    if (isNumeric(value)) {
+    if (isNumericValue(value)) {
         const double d = value.toDouble();
         if (d == std::floor(d) && std::fabs(d) < 1e15)
             return QString::number(static_cast<long long>(d));

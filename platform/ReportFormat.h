@@ -13,6 +13,9 @@ bool isNumberPattern(const QString &pattern);
 // Halves round away from zero.
 QString formatNumber(double value, const QString &pattern);
 
+// True for values held as numbers (not numeric text).
+bool isNumericValue(const QVariant &value);
+
 // How a value prints: numbers through a number pattern, dates and times through a date pattern
 // (by default "yyyy-MM-dd" and "yyyy-MM-dd HH:mm:ss"), other values as their text.
 // Whole numbers without a pattern print without decimals; others with up to 15 significant digits.

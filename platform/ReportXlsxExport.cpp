@@ -8,25 +8,6 @@
 
 namespace platform {
 
-namespace {
-
-bool isNumericValue(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 bool ReportDocument::exportXlsx(const QString &path, QString *error) const
 {
     if (!m_hasGrid) {
