@@ -1,0 +1,52 @@
+#include "invoices/InvoiceDialogs.h"
+#include "shell/AppContext.h"
+#include "shell/DialogRegistry.h"
+#include "shell/MainMenu.h"
+#include "shell/ShellDialogs.h"
+#include "taxpayers/TaxpayerDialogs.h"
+#include "tests/support/RecordingPrompter.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+// Every menu item that has a window opens the window its menu entry names, and only those.
+class MenuWiringTest : public testing_support::DatabaseTest
+{};
+
+TEST_F(MenuWiringTest, ConnectedItemsOpenTheWindowTheirEntryNames)
+{
+    testing_support::RecordingPrompter prompter;
+    shell::AppContext context(installationDir(), prompter);
+    ASSERT_TRUE(context.connectMainDatabase()) << context.db().lastError().toStdString();
+    context.login().currentOperatorCode = QStringLiteral("GL00001");
+    context.login().currentOperatorUnit = QStringLiteral("14401000000");
+    context.login().taxUnitCode = QStringLiteral("1440");
+
+    shell::DialogRegistry registry;
+    shell::registerShellDialogs(registry);
+    taxpayers::registerTaxpayerDialogs(registry);
+    invoices::registerInvoiceDialogs(registry);
+
+    int connected = 0;
+    for (const shell::MenuEntry &entry : shell::mainMenuEntries()) {
+        const QString name = QString::fromLatin1(entry.name);
+        const shell::DialogFactory factory = registry.find(name);
+        if (!factory)
+            continue;
+        ++connected;
+        ASSERT_NE(*entry.form, '\0') << name.toStdString() << " opens a window its entry does not name";
+        const std::unique_ptr<QWidget> window(factory(context, nullptr));
+        ASSERT_TRUE(window) << name.toStdString();
+        const QString className = QString::fromLatin1(window->metaObject()->className());
+        EXPECT_TRUE(className.endsWith(QLatin1String("::") + QString::fromLatin1(entry.form)))
+            << name.toStdString() << " opened " << className.toStdString();
+    }
+    // The log viewer, three taxpayer dialogs and eight invoice items (two open the stock receipt).
+    EXPECT_EQ(connected, 12);
+}
+
+} // namespace
