@@ -1,11 +1,10 @@
 #include "taxpayers/TForm_djgl_chswdj.h"
 
+#include "platform/DbSession.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
-#include "shell/ServiceBusClient.h"
 #include "taxpayers/TaxpayerRegistration.h"
 
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -93,7 +92,6 @@ void TForm_djgl_chswdj::forgetConfirmedId()
 
 void TForm_djgl_chswdj::clearAll()
 {
-    m_held = TaxpayerInfo();
     for (QLabel *label : {m_nsrmc, m_swdjhOld, m_fr})
         label->clear();
     m_qyid->clear();
@@ -120,14 +118,8 @@ void TForm_djgl_chswdj::find()
         m_swdjhOld->setText(row.swdjzh);
         m_fr->setText(row.frdb);
 
-        const shell::ServiceBusClient client(shell::ServiceBusSettings::load(m_context.settings()));
-        const TaxpayerLookup lookup = QueryTaxpayerInfo(client, m_context.db(), registrationChangeChannel(),
-                                                        id, m_context.login().currentOperatorUnit, this);
-        shell::ShowReplyCheck(m_context.prompter(), this, lookup.check);
-        if (!lookup.found)
+        if (!m_fields.lookUp(m_context, this, registrationChangeChannel(), id))
             return;
-        m_held = lookup.info;
-        m_fields.show(lookup.info);
         m_confirmedId = id;
         m_save->setEnabled(true);
     } catch (const platform::DbError &error) {
@@ -138,7 +130,7 @@ void TForm_djgl_chswdj::find()
 void TForm_djgl_chswdj::save()
 {
     const Outcome outcome = saveRegistrationChange(m_context.db(), m_context.login().operateOffices,
-                                                   m_confirmedId, m_fields.texts(m_held));
+                                                   m_confirmedId, m_fields.texts());
     m_context.prompter().message(this, outcome.message,
                                  outcome.ok ? platform::Prompter::Icon::Information
                                             : platform::Prompter::Icon::Warning);

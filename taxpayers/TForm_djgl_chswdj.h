@@ -30,7 +30,6 @@ private:
     void forgetConfirmedId();
 
     shell::AppContext &m_context;
-    TaxpayerInfo m_held;
     QString m_confirmedId;
 
     QLineEdit *m_qyid = nullptr;

@@ -1,9 +1,9 @@
 #include "taxpayers/TForm_zllr.h"
 
+#include "platform/DbSession.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
-#include "shell/ServiceBusClient.h"
 #include "taxpayers/TaxpayerRegistration.h"
 
 #include <QEvent>
@@ -76,7 +76,6 @@ void TForm_zllr::forgetConfirmedId()
 
 void TForm_zllr::clearAll()
 {
-    m_held = TaxpayerInfo();
     m_qyid->clear();
     m_fields.clear();
     forgetConfirmedId();
@@ -86,14 +85,8 @@ void TForm_zllr::find()
 {
     const QString id = m_qyid->text().trimmed();
     try {
-        const shell::ServiceBusClient client(shell::ServiceBusSettings::load(m_context.settings()));
-        const TaxpayerLookup lookup = QueryTaxpayerInfo(client, m_context.db(), registerEntryChannel(), id,
-                                                        m_context.login().currentOperatorUnit, this);
-        shell::ShowReplyCheck(m_context.prompter(), this, lookup.check);
-        if (!lookup.found)
+        if (!m_fields.lookUp(m_context, this, registerEntryChannel(), id))
             return;
-        m_held = lookup.info;
-        m_fields.show(lookup.info);
         m_confirmedId = id;
         m_save->setEnabled(true);
     } catch (const platform::DbError &error) {
@@ -103,7 +96,7 @@ void TForm_zllr::find()
 
 void TForm_zllr::save()
 {
-    const Outcome outcome = saveRegisterEntry(m_context.db(), m_confirmedId, m_fields.texts(m_held));
+    const Outcome outcome = saveRegisterEntry(m_context.db(), m_confirmedId, m_fields.texts());
     if (!outcome.message.isEmpty()) {
         m_context.prompter().message(this, outcome.message,
                                      outcome.ok ? platform::Prompter::Icon::Information

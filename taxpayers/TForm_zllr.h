@@ -32,7 +32,6 @@ private:
     void forgetConfirmedId();
 
     shell::AppContext &m_context;
-    TaxpayerInfo m_held; // the codes of the last successful look-up
     QString m_confirmedId;
 
     QLineEdit *m_qyid = nullptr;

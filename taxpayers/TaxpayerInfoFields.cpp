@@ -1,16 +1,16 @@
 #include "taxpayers/TaxpayerInfoFields.h"
-#include "shell/NamedWidgets.h"
 
-#include <QEvent>
+#include "shell/AppContext.h"
+#include "shell/NamedWidgets.h"
+#include "shell/ServiceBusClient.h"
+#include "shell/ServiceBusSettings.h"
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
 namespace taxpayers {
 
-using shell::leftForAnotherControl;
-using shell::namedButton;
 using shell::namedEdit;
 using shell::namedLabel;
 
@@ -57,15 +57,28 @@ void TaxpayerInfoFields::addTo(QGridLayout *grid, int firstLine, const QList<Fie
     }
 }
 
+bool TaxpayerInfoFields::lookUp(shell::AppContext &context, QWidget *window, const QString &channelId,
+                                const QString &id)
+{
+    const shell::ServiceBusClient client(shell::ServiceBusSettings::load(context.settings()));
+    const TaxpayerLookup lookup =
+        QueryTaxpayerInfo(client, context.db(), channelId, id, context.login().currentOperatorUnit, window);
+    shell::ShowReplyCheck(context.prompter(), window, lookup.check);
+    if (lookup.found)
+        show(lookup.info);
+    return lookup.found;
+}
+
 void TaxpayerInfoFields::show(const TaxpayerInfo &info)
 {
+    m_held = info;
     for (qsizetype i = 0; i < m_edits.size(); ++i)
         m_edits.at(i)->setText(info.*kFields[i].text);
 }
 
-TaxpayerInfo TaxpayerInfoFields::texts(const TaxpayerInfo &held) const
+TaxpayerInfo TaxpayerInfoFields::texts() const
 {
-    TaxpayerInfo fields = held;
+    TaxpayerInfo fields = m_held;
     for (qsizetype i = 0; i < m_edits.size(); ++i)
         fields.*kFields[i].text = m_edits.at(i)->text();
     return fields;
@@ -73,6 +86,7 @@ TaxpayerInfo TaxpayerInfoFields::texts(const TaxpayerInfo &held) const
 
 void TaxpayerInfoFields::clear()
 {
+    m_held = TaxpayerInfo();
     for (QLineEdit *edit : m_edits)
         edit->clear();
 }
