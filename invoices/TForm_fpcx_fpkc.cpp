@@ -4,6 +4,7 @@
 #include "invoices/StockReceipt.h"
 #include "platform/ResultGrid.h"
 #include "shell/AppContext.h"
+#include "shell/NamedWidgets.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -46,13 +47,11 @@ TForm_fpcx_fpkc::TForm_fpcx_fpkc(shell::AppContext &context, QWidget *parent)
     m_bottom = new QWidget;
     m_bottom->setObjectName(QStringLiteral("pl_parent"));
     m_bottom->setMinimumHeight(40);
-    m_find = new QPushButton(QStringLiteral("查询"), m_bottom);
-    m_find->setObjectName(QStringLiteral("sb_find"));
-    m_find->setAutoDefault(false);
+    m_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
+    m_find->setParent(m_bottom);
     m_find->move(8, 6);
-    m_close = new QPushButton(QStringLiteral("关闭"), m_bottom);
-    m_close->setObjectName(QStringLiteral("sb_close"));
-    m_close->setAutoDefault(false);
+    m_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
+    m_close->setParent(m_bottom);
     m_bottom->installEventFilter(this);
 
     auto *layout = new QVBoxLayout(this);

@@ -3,6 +3,7 @@
 #include "invoices/WindowInvoicePrint.h"
 #include "platform/ReportPreviewWidget.h"
 #include "shell/AppContext.h"
+#include "shell/NamedWidgets.h"
 
 #include <QDir>
 #include <QEvent>
@@ -22,9 +23,8 @@ constexpr int kPanelHeight = 40;
 
 QPushButton *button(const QString &text, const QString &name, QWidget *panel, int x)
 {
-    auto *b = new QPushButton(text, panel);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
+    QPushButton *b = shell::namedButton(text, name);
+    b->setParent(panel);
     b->setGeometry(x, (kPanelHeight - kButtonHeight) / 2, kButtonWidth, kButtonHeight);
     return b;
 }

@@ -2,6 +2,7 @@
 
 #include "invoices/WindowIssuing.h"
 #include "shell/AppContext.h"
+#include "shell/NamedWidgets.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,9 +22,7 @@ TForm_fptk_jzazxmcx::TForm_fptk_jzazxmcx(shell::AppContext &context, const QStri
     setWindowTitle(QStringLiteral("查询工程项目编码"));
     ed_gcmc = new QLineEdit(this);
     ed_gcmc->setObjectName(QStringLiteral("ed_gcmc"));
-    sb_find = new QPushButton(QStringLiteral("查询"), this);
-    sb_find->setObjectName(QStringLiteral("sb_find"));
-    sb_find->setAutoDefault(false);
+    sb_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
     DBGrid_gcmccx = new QTableWidget(0, 2, this);
     DBGrid_gcmccx->setObjectName(QStringLiteral("DBGrid_gcmccx"));
     DBGrid_gcmccx->setHorizontalHeaderLabels({QStringLiteral("项目编码"), QStringLiteral("项目名称")});

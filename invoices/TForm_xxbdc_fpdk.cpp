@@ -1,4 +1,5 @@
 #include "invoices/TForm_xxbdc_fpdk.h"
+#include "shell/NamedWidgets.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -36,9 +37,7 @@ TForm_xxbdc_fpdk::TForm_xxbdc_fpdk(shell::AppContext &, QWidget *owner) : QDialo
     buttons->addStretch();
     for (const auto &[name, caption] :
          {std::pair{"sb_save", "保存"}, {"sb_print", "打印"}, {"sb_close", "关闭"}}) {
-        auto *button = new QPushButton(QString::fromUtf8(caption), this);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setAutoDefault(false);
+        QPushButton *button = shell::namedButton(QString::fromUtf8(caption), QString::fromLatin1(name));
         buttons->addWidget(button);
         if (QLatin1String(name) == QLatin1String("sb_close"))
             connect(button, &QPushButton::clicked, this, &QDialog::close);

@@ -3,6 +3,7 @@
 #include "platform/DbSession.h"
 #include "shell/AppContext.h"
 #include "shell/LoginCheck.h"
+#include "shell/NamedWidgets.h"
 #include "shell/Resources.h"
 
 #include <QGridLayout>
@@ -35,15 +36,9 @@ TForm_login::TForm_login(AppContext &context, QWidget *parent) : QDialog(parent)
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
 
-    m_log = new QPushButton(QStringLiteral("登录 "), this);
-    m_log->setObjectName(QStringLiteral("sb_log"));
-    auto *cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QStringLiteral("sb_close"));
     // Enter moves between the fields (handled below); only a focused button acts on it.
-    for (QPushButton *button : {m_log, cancel}) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
-    }
+    m_log = namedButton(QStringLiteral("登录 "), QStringLiteral("sb_log"));
+    QPushButton *cancel = namedButton(QStringLiteral("取消"), QStringLiteral("sb_close"));
     connect(m_log, &QPushButton::clicked, this, &TForm_login::login);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -25,19 +25,6 @@ using shell::namedButton;
 using shell::namedEdit;
 using shell::namedLabel;
 
-namespace {
-
-QDateEdit *datePicker(const QString &name)
-{
-    auto *picker = new QDateEdit;
-    picker->setObjectName(name);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return picker;
-}
-
-} // namespace
-
 TForm_zgrd::TForm_zgrd(shell::AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
 {
     setObjectName(QStringLiteral("Form_zgrd"));
@@ -58,9 +45,9 @@ TForm_zgrd::TForm_zgrd(shell::AppContext &context, QWidget *parent) : QDialog(pa
     m_kpfs = namedEdit(QStringLiteral("ed_kpfs"));
     m_skzzh = namedEdit(QStringLiteral("ed_skzzh"));
     m_skfwh = namedEdit(QStringLiteral("ed_skfwh"));
-    m_rq1 = datePicker(QStringLiteral("dtp_rq1"));
-    m_rq2 = datePicker(QStringLiteral("dtp_rq2"));
-    m_rdrq = datePicker(QStringLiteral("dtp_rdrq"));
+    m_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
+    m_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
+    m_rdrq = shell::namedDatePicker(QStringLiteral("dtp_rdrq"));
     m_ykpje = namedEdit(QStringLiteral("ed_ykpje"));
     m_yzfje = namedEdit(QStringLiteral("ed_yzfje"));
     m_fwy = new QCheckBox(QStringLiteral("禁止输入开票项目"));
@@ -72,26 +59,23 @@ TForm_zgrd::TForm_zgrd(shell::AppContext &context, QWidget *parent) : QDialog(pa
     grid->addWidget(namedLabel(QStringLiteral("纳税人识别号:"), QStringLiteral("lb_qyid")), 0, 0);
     grid->addWidget(m_qyid, 0, 1);
     grid->addWidget(m_find, 0, 2);
-    grid->addWidget(namedLabel(QStringLiteral("开票人名称："), QStringLiteral("lb_kprmc")), 1, 0);
-    grid->addWidget(m_kprmc, 1, 1, 1, 2);
-    grid->addWidget(namedLabel(QStringLiteral("单张开票限额"), QStringLiteral("lb_kpxe")), 2, 0);
-    grid->addWidget(m_kpxe, 2, 1, 1, 2);
-    grid->addWidget(namedLabel(QStringLiteral("发票份数"), QStringLiteral("lb_kpfs")), 3, 0);
-    grid->addWidget(m_kpfs, 3, 1, 1, 2);
-    grid->addWidget(namedLabel(QStringLiteral("月开票金额"), QStringLiteral("lb_ykpje")), 4, 0);
-    grid->addWidget(m_ykpje, 4, 1, 1, 2);
-    grid->addWidget(namedLabel(QStringLiteral("月作废金额"), QStringLiteral("lb_yzfje")), 5, 0);
-    grid->addWidget(m_yzfje, 5, 1, 1, 2);
-    grid->addWidget(namedLabel(QStringLiteral("税控装置号"), QStringLiteral("lb_skzzh")), 6, 0);
-    grid->addWidget(m_skzzh, 6, 1, 1, 2);
-    grid->addWidget(namedLabel(QStringLiteral("税控防伪号："), QStringLiteral("lb_skfwh")), 7, 0);
-    grid->addWidget(m_skfwh, 7, 1, 1, 2);
-    grid->addWidget(namedLabel(QStringLiteral("有效期限起"), QStringLiteral("lb_rq1")), 8, 0);
-    grid->addWidget(m_rq1, 8, 1, 1, 2);
-    grid->addWidget(namedLabel(QStringLiteral("有效期限至："), QStringLiteral("lb_rq2")), 9, 0);
-    grid->addWidget(m_rq2, 9, 1, 1, 2);
-    grid->addWidget(namedLabel(QStringLiteral("认定日期："), QStringLiteral("lb_rdrq")), 10, 0);
-    grid->addWidget(m_rdrq, 10, 1, 1, 2);
+    const std::pair<QLabel *, QWidget *> rows[] = {
+        {namedLabel(QStringLiteral("开票人名称："), QStringLiteral("lb_kprmc")), m_kprmc},
+        {namedLabel(QStringLiteral("单张开票限额"), QStringLiteral("lb_kpxe")), m_kpxe},
+        {namedLabel(QStringLiteral("发票份数"), QStringLiteral("lb_kpfs")), m_kpfs},
+        {namedLabel(QStringLiteral("月开票金额"), QStringLiteral("lb_ykpje")), m_ykpje},
+        {namedLabel(QStringLiteral("月作废金额"), QStringLiteral("lb_yzfje")), m_yzfje},
+        {namedLabel(QStringLiteral("税控装置号"), QStringLiteral("lb_skzzh")), m_skzzh},
+        {namedLabel(QStringLiteral("税控防伪号："), QStringLiteral("lb_skfwh")), m_skfwh},
+        {namedLabel(QStringLiteral("有效期限起"), QStringLiteral("lb_rq1")), m_rq1},
+        {namedLabel(QStringLiteral("有效期限至："), QStringLiteral("lb_rq2")), m_rq2},
+        {namedLabel(QStringLiteral("认定日期："), QStringLiteral("lb_rdrq")), m_rdrq},
+    };
+    int line = 1;
+    for (const auto &[caption, field] : rows) {
+        grid->addWidget(caption, line, 0);
+        grid->addWidget(field, line++, 1, 1, 2);
+    }
     grid->addWidget(m_fwy, 11, 1, 1, 2);
     grid->addWidget(
         namedLabel(QStringLiteral("注意：月开票金额和月作废金额为0时，为不限制。"), QStringLiteral("lb_zy")),
