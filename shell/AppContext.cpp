@@ -35,8 +35,8 @@ AppContext::~AppContext()
 
 bool AppContext::connectMainDatabase()
 {
+    // The constructor configured the connection from the settings; opening is all that is left.
     m_db->close();
-    m_db->configure(m_settings.mainDatabase);
     return m_db->open();
 }
 

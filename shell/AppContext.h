@@ -27,7 +27,7 @@ public:
     LoginState &login() { return m_login; }
     const LoginState &login() const { return m_login; }
 
-    // Configures and opens the main database from the settings. On failure the error text
+    // Opens the main database the settings name. On failure the error text
     // is kept by the session, so every later statement reports it.
     bool connectMainDatabase();
     void closeConnections();
