@@ -7,7 +7,7 @@ namespace schema {
 std::vector<Module> modules()
 {
     return {shellModule(),   taxpayerModule(),     logModule(),           qualificationModule(),
-            invoiceModule(), constructionModule(), windowIssuingModule(), invoiceVoidModule()};
+            invoiceModule(), constructionModule(), windowIssuingModule(), invoiceVoidModule(), realEstateModule()};
 }
 
 void createSchema(platform::DbSession &session)

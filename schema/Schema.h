@@ -35,5 +35,6 @@ Module invoiceModule();
 Module constructionModule();
 Module windowIssuingModule();
 Module invoiceVoidModule();
+Module realEstateModule();
 
 } // namespace schema
