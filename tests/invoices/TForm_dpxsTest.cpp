@@ -7,6 +7,7 @@
 #include "tests/realestate/RealEstateFixture.h"
 #include "tests/support/RecordingPrompter.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -196,6 +197,13 @@ TEST_F(TForm_dpxsTest, PreviewAtThreeQuartersPrintsAndCloses)
     ASSERT_NE(close, nullptr);
     ASSERT_NE(form->findChild<QPushButton *>(QStringLiteral("sb_print")), nullptr);
     QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible());
+
+    // The preview's own close button closes the window too.
+    open({kDeveloper, kSaleInvoiceCode, kSaleInvoice1});
+    auto *exit = form->findChild<QAction *>(QStringLiteral("act_close"));
+    ASSERT_NE(exit, nullptr);
+    exit->trigger();
     EXPECT_FALSE(form->isVisible());
 }
 
