@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 
 #include <cmath>
+#include <iterator>
 
 namespace invoices {
 
