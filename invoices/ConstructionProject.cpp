@@ -2,6 +2,7 @@
 
 #include "invoices/WindowIssuing.h"
 #include "platform/DbSession.h"
+#include "shell/CommonRoutines.h"
 #include "shell/DocumentNumbers.h"
 
 #include <QSqlQuery>
@@ -22,7 +23,7 @@ double storedFigure(const QString &text, const char *what)
     const double value = text.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(value))
         throw std::invalid_argument(std::string(what) + " is no number");
-    return std::round(value * 100.0) / 100.0;
+    return shell::roundToCents(value);
 }
 
 bool blank(const QString &text)

@@ -1,12 +1,10 @@
 #include "invoices/InvoiceVoid.h"
 
 #include "platform/DbSession.h"
-#include "platform/ReportFormat.h"
+#include "shell/CommonRoutines.h"
 #include "shell/DocumentNumbers.h"
 
 #include <QSqlQuery>
-
-#include <cmath>
 
 namespace invoices {
 
@@ -17,12 +15,6 @@ using platform::DbSession;
 const QString kValid = QStringLiteral("01");
 const QString kVoided = QStringLiteral("02");
 const QString kWindowConstructionKind = QStringLiteral("261");
-
-// Amounts are written in whole cents, whatever binary fraction the stored amount carried.
-double wholeCents(double amount)
-{
-    return double(std::llround(amount * 100)) / 100;
-}
 
 } // namespace
 
@@ -52,7 +44,7 @@ QString voidIssueDateText(const QDate &issueDate)
 
 QString voidAmountText(double amount)
 {
-    return QStringLiteral("开票金额：") + platform::formatNumber(amount, QStringLiteral("#.00"));
+    return QStringLiteral("开票金额：") + shell::formatAmount(amount);
 }
 
 QString voidPayerText(const QString &payer)
@@ -84,7 +76,7 @@ VoidResult voidWindowInvoice(platform::DbSession &db, const VoidRequest &request
         const QString invoiceKey = row.value(0).toString();
         const QString payee = row.value(1).toString();
         const QString payer = row.value(2).toString();
-        const double amount = wholeCents(row.value(6).toDouble());
+        const double amount = shell::roundToCents(row.value(6).toDouble());
         const QString projectKey = row.value(7).toString().trimmed();
         row.finish();
 

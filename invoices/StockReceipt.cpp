@@ -17,6 +17,7 @@ constexpr int kMaxNumberDigits = 18;
 constexpr int kVoucherWidth = 8;
 const QString kVoucherCounter = QStringLiteral("1");
 const QString kTaxCategory = QStringLiteral("02");
+const QString kUnusedRoll = QStringLiteral("00");
 
 QString refusedText()
 {
@@ -286,6 +287,37 @@ QList<ReceiptNode> receiptNodes(DbSession &db, const QString &taxpayerId)
 QString voucherOfNode(const QString &nodeText)
 {
     return nodeText.left(kVoucherWidth);
+}
+
+bool receiptDeletable(platform::DbSession &db, const QString &taxpayerId, const QString &voucher)
+{
+    QSqlQuery q = db.exec(QStringLiteral("select fpzt from fp_fpkc where pzhm=:hm and qy_id=:qyid"),
+                          {{QStringLiteral("hm"), platform::DbSession::keyText(voucher)},
+                           {QStringLiteral("qyid"), platform::DbSession::keyText(taxpayerId)}});
+    bool any = false;
+    while (q.next()) {
+        if (platform::DbSession::keyText(q.value(0).toString()) != kUnusedRoll)
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+void deleteUnusedReceipt(platform::DbSession &db, const QString &taxpayerId, const QString &voucher)
+{
+    const QVariantMap key{{QStringLiteral("hm"), platform::DbSession::keyText(voucher)},
+                          {QStringLiteral("qyid"), platform::DbSession::keyText(taxpayerId)}};
+    QVariantMap unused = key;
+    unused.insert(QStringLiteral("zt"), kUnusedRoll);
+    // The state is tested in the deleting statement: a roll another console issues from
+    // meanwhile is not deleted, and then none of the receipt is.
+    if (db.execAffected(QStringLiteral("delete from fp_fpkc where pzhm=:hm and qy_id=:qyid and fpzt=:zt"),
+                        unused) == 0 ||
+        db.scalar(QStringLiteral("select count(*) from fp_fpkc where pzhm=:hm and qy_id=:qyid"), key)
+                .toInt() != 0)
+        throw platform::DbError(kReceiptInUse);
+    if (db.execAffected(QStringLiteral("delete from fp_fplr where pzhm=:hm and qy_id=:qyid"), key) == 0)
+        throw platform::DbError(QStringLiteral("领入记录 %1 不存在").arg(voucher));
 }
 
 } // namespace invoices

@@ -126,4 +126,15 @@ QList<ReceiptNode> receiptNodes(platform::DbSession &db, const QString &taxpayer
 // The voucher number of a receipt tree node: its first 8 characters.
 QString voucherOfNode(const QString &nodeText);
 
+inline const QString kReceiptInUse = QStringLiteral("该发票已被使用，您不能删除！");
+
+// Whether the taxpayer's receipt of `voucher` may still be deleted: it has a stock roll and
+// every roll of it is unused (fpzt "00"). Throws DbError.
+bool receiptDeletable(platform::DbSession &db, const QString &taxpayerId, const QString &voucher);
+
+// In the caller's transaction: deletes the taxpayer's receipt of `voucher` and its stock roll,
+// only while the roll is still unused. Invoices issued from the roll since it was offered for
+// deletion, or a receipt that is gone, throw DbError, so the caller's rollback keeps both.
+void deleteUnusedReceipt(platform::DbSession &db, const QString &taxpayerId, const QString &voucher);
+
 } // namespace invoices

@@ -124,12 +124,18 @@ TForm_fplr::TForm_fplr(shell::AppContext &context, QWidget *parent) : QDialog(pa
     m_grid->setColumns(receiptColumns());
 
     m_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
+    m_add = shell::namedButton(QStringLiteral("新增"), QStringLiteral("sb_add"));
+    m_delete = shell::namedButton(QStringLiteral("删除"), QStringLiteral("sb_del"));
+    m_add->setVisible(false);
+    m_delete->setVisible(false);
 
     auto *left = new QVBoxLayout;
     left->addWidget(approval);
     left->addWidget(purchase);
     left->addWidget(receipt);
     left->addStretch(1);
+    left->addWidget(m_add);
+    left->addWidget(m_delete);
     left->addWidget(m_close);
     auto *right = new QVBoxLayout;
     right->addWidget(m_tree, 1);
@@ -153,6 +159,7 @@ TForm_fplr::TForm_fplr(shell::AppContext &context, QWidget *parent) : QDialog(pa
     connect(m_find, &QPushButton::clicked, this, &TForm_fplr::find);
     connect(m_request, &QPushButton::clicked, this, &TForm_fplr::requestPurchase);
     connect(m_save, &QPushButton::clicked, this, &TForm_fplr::save);
+    connect(m_delete, &QPushButton::clicked, this, &TForm_fplr::deleteReceipt);
     connect(m_tree, &QTreeWidget::itemClicked, this, &TForm_fplr::treeClicked);
     connect(m_close, &QPushButton::clicked, this, &QDialog::close);
 }
@@ -324,6 +331,33 @@ void TForm_fplr::save()
     clearReceiptFields();
     // The next receipt needs the next purchase record and its invoicing person.
     m_save->setEnabled(false);
+}
+
+void TForm_fplr::deleteReceipt()
+{
+    QTreeWidgetItem *node = m_tree->currentItem();
+    if (!node || !node->parent())
+        return;
+    // The receipt of the taxpayer whose receipts the tree lists, not of the edit's current text.
+    const QString taxpayerId = m_treeTaxpayer;
+    const QString voucher = voucherOfNode(node->text(0));
+    platform::Prompter &prompter = m_context.prompter();
+    try {
+        if (!receiptDeletable(m_context.db(), taxpayerId, voucher)) {
+            prompter.message(this, kReceiptInUse);
+            return;
+        }
+    } catch (const platform::DbError &error) {
+        prompter.error(this, error.message());
+        return;
+    }
+    if (prompter.question(this, QStringLiteral("您真的要删除该发票号码？"),
+                          platform::Prompter::Icon::Warning) != platform::Prompter::Answer::Yes)
+        return;
+    if (shell::SaveInTransaction(m_context.db(),
+                                 {prompter, this, QStringLiteral("删除成功！"), QStringLiteral("删除失败！")},
+                                 [&] { deleteUnusedReceipt(m_context.db(), taxpayerId, voucher); }))
+        loadTree(taxpayerId);
 }
 
 void TForm_fplr::loadTree(const QString &taxpayerId)

@@ -38,6 +38,7 @@ private:
     void find();
     void requestPurchase();
     void save();
+    void deleteReceipt();
     void showApproval(const shell::ReplyCheck &check);
     void showPurchase(const shell::ReplyCheck &check);
     void loadTree(const QString &taxpayerId);
@@ -74,6 +75,8 @@ private:
     QComboBox *m_firstNumbers = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_close = nullptr;
+    QPushButton *m_add = nullptr;    // sb_add: hidden, does nothing
+    QPushButton *m_delete = nullptr; // sb_del: hidden in the delivered form
     QTreeWidget *m_tree = nullptr;
     platform::ResultGrid *m_grid = nullptr;
 };

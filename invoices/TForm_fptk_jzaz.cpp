@@ -221,11 +221,18 @@ void TForm_fptk_jzaz::InitIssueWindow()
     m_payee.reset();
     forgetProject();
     m_initialising = false;
+    loadStockAndPermission();
+    sb_print->setEnabled(false);
+}
 
+void TForm_fptk_jzaz::loadStockAndPermission()
+{
     const QString unit = m_context.login().currentOperatorUnit;
     const QDate today = QDate::currentDate();
     m_stockAvailable = false;
     m_permission = IssuePermission();
+    lb_fpdm->clear();
+    lb_fphm->clear();
     try {
         const std::optional<StockRoll> roll =
             currentStockRoll(m_context.db(), unit, kConstructionInvoiceKind);
@@ -247,8 +254,24 @@ void TForm_fptk_jzaz::InitIssueWindow()
     lb_ts->setText(m_permission.describe(today));
     lb_ts->setStyleSheet(valid ? QStringLiteral("color: rgb(0,128,0)")
                                : QStringLiteral("color: rgb(255,0,0)"));
-    sb_print->setEnabled(false);
     updateSaveEnabled();
+}
+
+// After a save that another console overtook (the number issued, the permission changed, the
+// budget spent): what was typed stays; the number, the stock, the permission and the project's
+// remainder are read again, so the operator can check them and save again.
+void TForm_fptk_jzaz::refreshAfterRefusedSave()
+{
+    loadStockAndPermission();
+    if (!m_payee || !m_project)
+        return;
+    try {
+        const std::optional<Project> project =
+            invoices::lookUpProject(m_context.db(), m_payee->taxpayerId, m_project->code);
+        m_remainder->setText(project ? project->remainderText() : QString());
+    } catch (const platform::DbError &e) {
+        m_context.prompter().error(this, e.message());
+    }
 }
 
 void TForm_fptk_jzaz::updateSaveEnabled()
@@ -287,22 +310,23 @@ bool TForm_fptk_jzaz::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TForm_fptk_jzaz::leave(QObject *edit)
+bool TForm_fptk_jzaz::leave(QObject *edit)
 {
     if (edit == ed_qyid) {
         lookUpTaxpayer(false);
     } else if (edit == ed_xmbm) {
         lookUpProject();
     } else if (edit == ed_glfy) {
-        RecalcTotal();
+        return RecalcTotal();
     } else {
         for (int i = 0; i < 3; ++i) {
             if (edit == ed_sl[size_t(i)] || edit == ed_dj[size_t(i)])
-                leaveItemNumber(i);
-            else if (edit == ed_je[size_t(i)])
-                RecalcTotal();
+                return leaveItemNumber(i);
+            if (edit == ed_je[size_t(i)])
+                return RecalcTotal();
         }
     }
+    return true;
 }
 
 void TForm_fptk_jzaz::lookUpTaxpayer(bool fromButton)
@@ -376,17 +400,33 @@ void TForm_fptk_jzaz::lookUpProject()
         m_context.prompter().message(this, kProjectNotFound);
 }
 
-void TForm_fptk_jzaz::leaveItemNumber(int item)
+bool TForm_fptk_jzaz::leaveItemNumber(int item)
 {
     const ItemAmount amount = itemAmount(ed_sl[size_t(item)]->text(), ed_dj[size_t(item)]->text());
     if (!amount.error.isEmpty()) {
+        // The total on screen no longer stands for the figures typed.
         m_context.prompter().error(this, amount.error);
-        return;
+        clearTotal();
+        return false;
     }
     if (!amount.amount)
-        return;
+        return true;
     ed_je[size_t(item)]->setText(*amount.amount);
-    RecalcTotal();
+    return RecalcTotal();
+}
+
+void TForm_fptk_jzaz::clearTotal()
+{
+    ed_xxje->clear();
+    ed_dxje->clear();
+}
+
+std::array<IssueItem, 3> TForm_fptk_jzaz::typedItems() const
+{
+    std::array<IssueItem, 3> items;
+    for (size_t i = 0; i < 3; ++i)
+        items[i] = {ed_xm[i]->text(), ed_dw[i]->text(), ed_sl[i]->text(), ed_dj[i]->text(), ed_je[i]->text()};
+    return items;
 }
 
 bool TForm_fptk_jzaz::RecalcTotal()
@@ -395,9 +435,14 @@ bool TForm_fptk_jzaz::RecalcTotal()
     QStringList texts;
     for (QLineEdit *e : fields)
         texts << e->text();
+    // No total while a quantity or unit price is no number: the amount beside it is stale.
+    QString error = itemFiguresError(typedItems());
     const Total total = recalcTotal(texts);
-    if (!total.error.isEmpty()) {
-        m_context.prompter().error(this, total.error);
+    if (error.isEmpty())
+        error = total.error;
+    if (!error.isEmpty()) {
+        m_context.prompter().error(this, error);
+        clearTotal();
         return false;
     }
     for (int i = 0; i < fields.size(); ++i) {
@@ -443,10 +488,7 @@ IssueRequest TForm_fptk_jzaz::issueRequest() const
     r.bank = ed_khyh->text();
     r.account = ed_yhzh->text();
     r.remark = me_bz->toPlainText();
-    for (int i = 0; i < 3; ++i) {
-        r.items[size_t(i)] = {ed_xm[size_t(i)]->text(), ed_dw[size_t(i)]->text(), ed_sl[size_t(i)]->text(),
-                              ed_dj[size_t(i)]->text(), ed_je[size_t(i)]->text()};
-    }
+    r.items = typedItems();
     r.fee = ed_glfy->text();
     r.invoiceCode = lb_fpdm->text();
     r.invoiceNumber = lb_fphm->text();
@@ -458,8 +500,10 @@ void TForm_fptk_jzaz::save()
 {
     // The save does not rely on the field being left first: the focused field's leave runs now
     // and the total is recomputed from the amounts.
-    if (QWidget *focused = QApplication::focusWidget(); focused && focused != ed_qyid && focused != ed_xmbm)
-        leave(focused);
+    if (QWidget *focused = QApplication::focusWidget(); focused && focused != ed_qyid && focused != ed_xmbm) {
+        if (!leave(focused))
+            return;
+    }
     if (!RecalcTotal())
         return;
     const IssueRequest request = issueRequest();
@@ -482,7 +526,13 @@ void TForm_fptk_jzaz::save()
         break;
     case IssueStatus::NumberTaken:
         m_context.prompter().message(this, kIssueNumberTaken, platform::Prompter::Icon::Warning);
-        InitIssueWindow();
+        sb_print->setEnabled(false);
+        refreshAfterRefusedSave();
+        break;
+    case IssueStatus::Refused:
+        m_context.prompter().message(this, result.refusal, platform::Prompter::Icon::Warning);
+        sb_print->setEnabled(false);
+        refreshAfterRefusedSave();
         break;
     case IssueStatus::Failed:
         m_context.prompter().message(this, kIssueFailed, platform::Prompter::Icon::Warning);

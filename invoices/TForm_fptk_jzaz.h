@@ -39,13 +39,17 @@ protected:
 private:
     QLineEdit *addEdit(const char *name);
     void buildForm();
-    void leave(QObject *edit);
+    bool leave(QObject *edit);
+    void loadStockAndPermission();
+    void refreshAfterRefusedSave();
     void lookUpTaxpayer(bool fromButton);
     void lookUpProject();
     void showProject(const std::optional<Project> &project);
     void forgetProject();
-    void leaveItemNumber(int item);
+    bool leaveItemNumber(int item);
     bool RecalcTotal();
+    void clearTotal();
+    std::array<IssueItem, 3> typedItems() const;
     void openProjectPicker();
     IssueRequest issueRequest() const;
     void save();

@@ -3,15 +3,13 @@
 #include "invoices/InvoiceStock.h"
 #include "platform/DbSession.h"
 #include "platform/Gbk.h"
-#include "platform/ReportFormat.h"
+#include "shell/CommonRoutines.h"
 #include "shell/ConsoleSettings.h"
 #include "shell/DocumentNumbers.h"
 #include "shell/LoginState.h"
 #include "shell/TConvertUpperCase.h"
 
 #include <QSqlQuery>
-
-#include <cmath>
 
 namespace invoices {
 
@@ -21,13 +19,8 @@ using platform::DbSession;
 
 const QString kValidStatus = QStringLiteral("01");
 
-// A number read from the database in the general form the window shows (120, 120.5).
-QString generalNumber(const QVariant &value)
-{
-    if (value.isNull())
-        return QString();
-    return platform::formatReportValue(QVariant(value.toDouble()));
-}
+using shell::formatAmount;
+using shell::toCents;
 
 qint64 centsOf(const QVariant &value)
 {
@@ -115,7 +108,7 @@ void writeInvoice(DbSession &db, const IssueRequest &r, const Total &total, cons
          {QStringLiteral("skzzh"), r.permission.deviceNo},
          {QStringLiteral("skfwh"), r.permission.antiForgeryNo},
          {QStringLiteral("czybm"), r.operatorCode},
-         {QStringLiteral("kpje"), double(total.cents) / 100.0},
+         {QStringLiteral("kpje"), shell::centsToValue(total.cents)},
          {QStringLiteral("kpjedx"), total.words},
          {QStringLiteral("cjbj"), QStringLiteral("01")},
          {QStringLiteral("sbbj"), QStringLiteral("01")},
@@ -149,14 +142,36 @@ void writeInvoice(DbSession &db, const IssueRequest &r, const Total &total, cons
              {QStringLiteral("cjdw"), r.contractor},
              {QStringLiteral("khyh"), r.bank},
              {QStringLiteral("yhzh"), r.account}});
+}
 
-    const int raised =
-        db.execAffected(QStringLiteral("update dy_jzazgc set kpje=kpje+:je where wdh=:wdh and qy_id=:qyid"),
-                        {{QStringLiteral("je"), double(total.cents) / 100.0},
-                         {QStringLiteral("wdh"), DbSession::keyText(r.projectKey)},
-                         {QStringLiteral("qyid"), DbSession::keyText(r.payee.taxpayerId)}});
-    if (raised != 1)
+// Raises the project's invoiced total in the statement that checks its remainder, so that two
+// consoles cannot both spend the same remainder. The remainder is compared in whole cents:
+// half a cent below the total is the bound, whatever binary fraction the embedded database
+// keeps. False when the budget does not allow the total; throws DbError when the project is gone.
+bool raiseProjectTotal(DbSession &db, const IssueRequest &r, const Total &total)
+{
+    const QVariantMap key{{QStringLiteral("wdh"), DbSession::keyText(r.projectKey)},
+                          {QStringLiteral("qyid"), DbSession::keyText(r.payee.taxpayerId)}};
+    QVariantMap binds = key;
+    binds.insert(QStringLiteral("je"), shell::centsToValue(total.cents));
+    binds.insert(QStringLiteral("bound"), (double(total.cents) - 0.5) / 100.0);
+    const int raised = db.execAffected(QStringLiteral("update dy_jzazgc set kpje=kpje+:je"
+                                                      " where wdh=:wdh and qy_id=:qyid and gcys-kpje>:bound"),
+                                       binds);
+    if (raised == 1)
+        return true;
+    if (db.scalar(QStringLiteral("select count(*) from dy_jzazgc where wdh=:wdh and qy_id=:qyid"), key)
+            .toInt() == 0)
         throw platform::DbError(QStringLiteral("工程项目“%1”不存在").arg(r.projectCode));
+    return false;
+}
+
+// Takes the lock on the window's grants of the kind, so that a suspension or a change of
+// limit waits for this save or this save reads it.
+void lockIssuePermission(DbSession &db, const QString &unit, const QString &kind)
+{
+    db.execAffected(QStringLiteral("update dy_kpzg set syzt=syzt where qy_id=:qyid and fplxbm=:fplxbm"),
+                    {{QStringLiteral("qyid"), DbSession::keyText(unit)}, {QStringLiteral("fplxbm"), kind}});
 }
 
 QStringList amountsOf(const IssueRequest &r)
@@ -186,18 +201,6 @@ std::optional<double> numericValue(const QString &text)
     if (!ok)
         return std::nullopt;
     return value;
-}
-
-QString formatAmount(double value)
-{
-    return platform::formatNumber(value, QStringLiteral("#.00"));
-}
-
-qint64 toCents(double value)
-{
-    // As formatAmount rounds: an amount stored just under a half cent still rounds up.
-    const double scaled = value * 100.0;
-    return std::llround(scaled + scaled * 1e-12);
 }
 
 QString printCounterKey(const shell::ConsoleSettings &settings)
@@ -276,7 +279,7 @@ std::optional<Payee> lookUpPayee(platform::DbSession &db, const QString &taxpaye
 
 QString Project::remainderText() const
 {
-    return QStringLiteral("工程余款:") + formatAmount(double(remainderCents) / 100.0);
+    return QStringLiteral("工程余款:") + formatAmount(shell::centsToValue(remainderCents));
 }
 
 std::optional<Project> lookUpProject(platform::DbSession &db, const QString &taxpayerId, const QString &code)
@@ -289,8 +292,8 @@ std::optional<Project> lookUpProject(platform::DbSession &db, const QString &tax
         return std::nullopt;
     Project p;
     p.name = q.value(0).toString();
-    p.floorArea = generalNumber(q.value(1));
-    p.budget = generalNumber(q.value(2));
+    p.floorArea = shell::generalNumber(q.value(1));
+    p.budget = shell::generalNumber(q.value(2));
     p.manager = q.value(3).toString();
     p.completion = DbSession::toDateTime(q.value(4)).date();
     p.category = q.value(5).toString();
@@ -347,18 +350,29 @@ Total recalcTotal(const QStringList &amounts)
         }
         // The sum is taken over the amounts as they are shown, so it equals the lines written.
         const qint64 cents = toCents(*value);
-        text = formatAmount(double(cents) / 100.0);
+        text = formatAmount(shell::centsToValue(cents));
         total.cents += cents;
     }
     if (total.cents > 0) {
-        total.figures = formatAmount(double(total.cents) / 100.0);
+        total.figures = formatAmount(shell::centsToValue(total.cents));
         shell::TConvertUpperCase words;
         words.setZeroStyle(shell::usEmpty);
         words.setRound(true);
-        words.setValue(double(total.cents) / 100.0);
+        words.setValue(shell::centsToValue(total.cents));
         total.words = words.UpperCase();
     }
     return total;
+}
+
+QString itemFiguresError(const std::array<IssueItem, 3> &items)
+{
+    for (const IssueItem &item : items) {
+        for (const QString &text : {item.quantity, item.unitPrice}) {
+            if (isNumericText(text) && !numericValue(text))
+                return noNumberText(text);
+        }
+    }
+    return QString();
 }
 
 QString checkIssue(platform::DbSession &db, const IssueRequest &request)
@@ -370,15 +384,17 @@ QString checkIssue(platform::DbSession &db, const IssueRequest &request)
         return total.error;
     if (total.cents <= 0)
         return QStringLiteral("您的开具金额为0，发票无法填开！");
-    if (total.cents > request.permission.limitYuan * 100)
-        return QStringLiteral("您的开票金额大于限开金额！");
+    if (!shell::withinLimit(total.cents, request.permission.limitYuan))
+        return kOverLimit;
+    if (const QString figures = itemFiguresError(request.items); !figures.isEmpty())
+        return figures;
     bool anyItem = false;
     for (const IssueItem &item : request.items)
         anyItem = anyItem || !item.name.trimmed().isEmpty();
     if (!anyItem)
         return QStringLiteral("请填写开票项目！");
     if (total.cents > remainingBudgetCents(db, request.payee.taxpayerId, request.projectKey))
-        return QStringLiteral("您的开票金额已超过工程预算,请补充协议后再开票!");
+        return kOverBudget;
     return QString();
 }
 
@@ -398,9 +414,32 @@ IssueResult issueInvoice(platform::DbSession &db, const IssueRequest &request, s
             result.status = IssueStatus::NumberTaken;
             return result;
         }
+        // The permission as it stands now, not as it stood when the window opened.
+        lockIssuePermission(db, request.windowUnit, kConstructionInvoiceKind);
+        result.permission =
+            loadIssuePermission(db, request.windowUnit, kConstructionInvoiceKind, request.today);
+        if (!result.permission.isValid(request.today)) {
+            result.status = IssueStatus::Refused;
+            result.refusal = result.permission.describe(request.today);
+            return result;
+        }
+        if (!shell::withinLimit(total.cents, result.permission.limitYuan)) {
+            result.status = IssueStatus::Refused;
+            result.refusal = kOverLimit;
+            return result;
+        }
+        IssueRequest current = request;
+        current.permission = result.permission;
         result.documentNo = shell::getWdhDocNo(db, QStringLiteral("FP"), request.operatorCode, request.today);
         result.printNo = takePrintNumber(db, request.counterKey);
-        writeInvoice(db, request, total, result.documentNo, result.printNo);
+        writeInvoice(db, current, total, result.documentNo, result.printNo);
+        if (!raiseProjectTotal(db, request, total)) {
+            result.status = IssueStatus::Refused;
+            result.refusal = kOverBudget;
+            result.documentNo.clear();
+            result.printNo = 0;
+            return result;
+        }
         callUpdateFphm(db, request.windowUnit, request.invoiceCode, request.invoiceNumber,
                        kConstructionInvoiceKind);
         transaction.commit();

@@ -25,16 +25,14 @@ inline const QString kIssueSaved = QStringLiteral("发票保存成功！");
 inline const QString kIssueFailed = QStringLiteral("发票保存失败！");
 inline const QString kIssueNumberTaken =
     QStringLiteral("该发票号码已被其他窗口使用，本张发票未保存！请核对新的发票号码后重新填开。");
+inline const QString kOverLimit = QStringLiteral("您的开票金额大于限开金额！");
+inline const QString kOverBudget = QStringLiteral("您的开票金额已超过工程预算,请补充协议后再开票!");
 
 // IsNumericText: non-empty, and every character a digit 0-9 or ".". "1.2.3" passes and is
 // still no number.
 bool isNumericText(const QString &text);
 // The value of a text that passes isNumericText; none for a text that is no number.
 std::optional<double> numericValue(const QString &text);
-// An amount in the "#.00" form (0.5 shows as .50).
-QString formatAmount(double value);
-// An amount rounded to whole cents, as "#.00" shows it.
-qint64 toCents(double value);
 
 // PrintCounterKey of the installation ([invoices] PrintCounterKey of installation.ini).
 QString printCounterKey(const shell::ConsoleSettings &settings);
@@ -134,6 +132,10 @@ struct IssueItem
     QString amount;
 };
 
+// The conversion error of the first quantity or unit price that passes the character test
+// but is no number; empty when every figure of the items can be taken.
+QString itemFiguresError(const std::array<IssueItem, 3> &items);
+
 // Everything a save takes: the confirmed payee and project, the texts of the form and the
 // window's state (stock number shown, permission).
 struct IssueRequest
@@ -173,21 +175,27 @@ enum class IssueStatus
 {
     Saved,
     NumberTaken, // another console issued the shown number meanwhile; nothing written
+    Refused,     // the permission or the project's budget no longer allows it; nothing written
     Failed,      // rolled back; nothing written
 };
 
 struct IssueResult
 {
     IssueStatus status = IssueStatus::Failed;
-    QString documentNo; // kpwdh
-    int printNo = 0;    // jdph
-    QString error;      // the database's text for a failure
+    QString documentNo;         // kpwdh
+    int printNo = 0;            // jdph
+    QString error;              // the database's text for a failure
+    QString refusal;            // the window's text for a refusal
+    IssuePermission permission; // as read inside the save (empty when the save did not get there)
 };
 
-// The save in one transaction: the shown number re-read under the roll's lock, get_wdh "FP",
-// the print counter, header, lines, project link, the project's invoiced total and
-// update_fphm. After the commit the invoice becomes the login's selected invoice. Does not run
-// the checks and shows nothing.
+// The save in one transaction: the shown number re-read under the roll's lock, the window's
+// permission re-read under its lock (status, validity, limit), get_wdh "FP", the print counter,
+// header, lines, project link, the project's invoiced total raised only while its budget
+// allows the total, and update_fphm. Another console may have suspended the permission or spent
+// the budget since the window checked them; the save is then refused. After the commit the
+// invoice becomes the login's selected invoice. Does not run the window's checks and shows
+// nothing.
 IssueResult issueInvoice(platform::DbSession &db, const IssueRequest &request, shell::LoginState &login);
 
 } // namespace invoices

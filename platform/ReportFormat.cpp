@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <cmath>
+#include <cstdlib>
 
 namespace platform {
 
@@ -17,6 +18,26 @@ bool isNumberPattern(const QString &pattern)
     return true;
 }
 
+long long roundedUnits(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return 0;
+    const double magnitude = std::fabs(value);
+    const int integerDigits = magnitude < 1 ? 1 : int(std::floor(std::log10(magnitude))) + 1;
+    const int shownDecimals = 15 - integerDigits;
+    long long units = 0;
+    if (shownDecimals > decimals) {
+        const QString text = QString::number(magnitude, 'f', shownDecimals);
+        const qsizetype point = text.indexOf(QLatin1Char('.'));
+        units = (text.left(point) + text.mid(point + 1, decimals)).toLongLong();
+        if (text.at(point + 1 + decimals) >= QLatin1Char('5'))
+            ++units;
+    } else {
+        units = std::llround(magnitude * std::pow(10.0, decimals));
+    }
+    return value < 0 ? -units : units;
+}
+
 QString formatNumber(double value, const QString &pattern)
 {
     const int point = pattern.indexOf(QLatin1Char('.'));
@@ -25,11 +46,7 @@ QString formatNumber(double value, const QString &pattern)
     const bool leadingZero = integerPart.endsWith(QLatin1Char('0'));
     const bool grouping = integerPart.contains(QLatin1Char(','));
 
-    // Rounded on the scaled integer, nudged so that amounts stored just under a half cent
-    // (2.675 is 2.67499999... in binary) still round up as on the paper form.
-    const double scale = std::pow(10.0, decimals);
-    const double scaled = std::fabs(value) * scale;
-    const long long units = std::llround(scaled + scaled * 1e-12);
+    const long long units = std::llabs(roundedUnits(value, decimals));
     const bool negative = value < 0 && units != 0;
     QString digits = QString::number(units);
     if (digits.size() <= decimals)
@@ -48,6 +65,11 @@ QString formatNumber(double value, const QString &pattern)
     if (text.isEmpty())
         text = QStringLiteral("0");
     return negative ? QLatin1Char('-') + text : text;
+}
+
+QString decimalsPattern(int decimals)
+{
+    return decimals > 0 ? QStringLiteral("0.") + QString(decimals, QLatin1Char('0')) : QStringLiteral("0");
 }
 
 bool isNumericValue(const QVariant &v)

@@ -3,6 +3,7 @@
 #include "platform/DbSession.h"
 #include "platform/GridBand.h"
 #include "platform/QueryBuilder.h"
+#include "platform/ReportFormat.h"
 #include "platform/ResultGridModel.h"
 
 #include <QHeaderView>
@@ -117,7 +118,7 @@ void ResultGrid::updateFooter()
             text = QString::number(m_rowCount);
             break;
         case GridColumn::Footer::Sum:
-            text = QString::number(m_sums.value(i), 'f', column.decimals);
+            text = formatNumber(m_sums.value(i), decimalsPattern(column.decimals));
             break;
         }
         cells.append({i, i, text, column.alignment});

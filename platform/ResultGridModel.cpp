@@ -1,6 +1,7 @@
 #include "platform/ResultGridModel.h"
 
 #include "platform/DbSession.h"
+#include "platform/ReportFormat.h"
 
 #include <QBrush>
 #include <QSqlRecord>
@@ -153,7 +154,7 @@ QString ResultGridModel::displayText(const GridColumn &column, const QVariant &v
     case GridColumn::Kind::Date:
         return DbSession::toDateTime(value).toString(QStringLiteral("yyyy-MM-dd"));
     case GridColumn::Kind::Number:
-        return QString::number(value.toDouble(), 'f', column.decimals);
+        return formatNumber(value.toDouble(), decimalsPattern(column.decimals));
     case GridColumn::Kind::Text:
         break;
     }

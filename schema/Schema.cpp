@@ -18,10 +18,8 @@ void createSchema(platform::DbSession &session)
     for (const Module &module : modules()) {
         for (const QString &statement : module.statements)
             session.exec(statement);
-        if (postgres) {
-            for (const QString &statement : module.postgresStatements)
-                session.exec(statement);
-        }
+        for (const QString &statement : postgres ? module.postgresStatements : module.sqliteStatements)
+            session.exec(statement);
     }
     transaction.commit();
 }

@@ -12,12 +12,14 @@ namespace schema {
 
 // The tables, indexes, reference rows and procedures of one subsystem. `statements` run
 // unchanged on SQLite and PostgreSQL; `postgresStatements` hold what only the shared server
-// has (the database procedures; the embedded database runs their steps in the session).
+// has (the database procedures; the embedded database runs their steps in the session), and
+// `sqliteStatements` what the embedded database spells its own way. Both run after `statements`.
 struct Module
 {
     QString name;
     QStringList statements;
     QStringList postgresStatements;
+    QStringList sqliteStatements;
 };
 
 // Every module, in the order they must be created. A subsystem adds its tables by adding a

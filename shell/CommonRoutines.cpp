@@ -1,6 +1,7 @@
 #include "shell/CommonRoutines.h"
 
 #include "platform/DbSession.h"
+#include "platform/ReportFormat.h"
 #include "shell/ConsoleSettings.h"
 #include "shell/LoginState.h"
 
@@ -122,6 +123,43 @@ YearMonth previousMonth(const QDate &today)
     if (today.month() == 1)
         return {today.year() - 1, 12};
     return {today.year(), today.month() - 1};
+}
+
+qint64 toCents(double value)
+{
+    return platform::roundedUnits(value, 2);
+}
+
+double centsToValue(qint64 cents)
+{
+    return double(cents) / 100.0;
+}
+
+double roundToCents(double value)
+{
+    return centsToValue(toCents(value));
+}
+
+QString formatAmount(double value)
+{
+    return platform::formatNumber(value, QStringLiteral("#.00"));
+}
+
+QString formatAmountWithZero(double value)
+{
+    return platform::formatNumber(value, QStringLiteral("0.00"));
+}
+
+QString generalNumber(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return QString();
+    return platform::formatReportValue(QVariant(value.toDouble()));
+}
+
+bool withinLimit(qint64 cents, qint64 limitYuan)
+{
+    return cents <= limitYuan * 100;
 }
 
 } // namespace shell

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QStringList>
+#include <QVariant>
 
 namespace platform {
 class DbSession;
@@ -73,5 +74,22 @@ struct YearMonth
     int month = 0;
 };
 YearMonth previousMonth(const QDate &today);
+
+// Money. Every amount is rounded to whole cents by one rule (platform::roundedUnits: halves
+// away from zero on the figure as typed, so 0.285 is 0.29 wherever it is stored or shown), and
+// limits and budgets are compared in whole cents.
+qint64 toCents(double value);
+double centsToValue(qint64 cents);
+// The value of `value` rounded to whole cents, as it is stored.
+double roundToCents(double value);
+// "#.00": no thousands separator, two decimals, no "0" before the point (0.5 shows ".50").
+QString formatAmount(double value);
+// "0.00": as "#.00" with the "0" before the point (0.5 shows "0.50").
+QString formatAmountWithZero(double value);
+// The general form: whole numbers without decimals, others in up to 15 significant digits;
+// empty for a null value.
+QString generalNumber(const QVariant &value);
+// An amount of `cents` within a limit of whole yuan (equal passes).
+bool withinLimit(qint64 cents, qint64 limitYuan);
 
 } // namespace shell

@@ -195,19 +195,43 @@ TEST_F(ConstructionProjectTest, SaveWritesTheProjectUnderTheNextJaNumber)
     EXPECT_FALSE(invoices::projectCodeExists(db(), QStringLiteral("XM00")));
 }
 
-TEST_F(ConstructionProjectTest, AProjectEnteredElsewhereOnTheSharedServerGetsItsEntryTime)
+// A figure is stored in whole cents as the issuing window shows it: a budget typed 0.285 is
+// 0.29 in the project and in the remainder the window offers.
+TEST_F(ConstructionProjectTest, FiguresAreStoredInCentsAsTheyAreShown)
 {
-    if (db().backend() != platform::DbBackend::Postgres)
-        GTEST_SKIP() << "only the shared server holds projects entered by the enterprise client";
+    ProjectRegistration p = complete();
+    p.budget = QStringLiteral("2.675");
+    p.paid = QStringLiteral("0.285");
+    p.floorArea = QStringLiteral("1.005");
+    ASSERT_TRUE(save(p));
+    QSqlQuery row = db().exec(QStringLiteral("select gcys,kpje,jzmj from dy_jzazgc"));
+    ASSERT_TRUE(row.next());
+    EXPECT_EQ(cents(row.value(0)), 268);
+    EXPECT_EQ(cents(row.value(1)), 29);
+    EXPECT_EQ(cents(row.value(2)), 101);
+}
+
+// The enterprise client writes projects into either database without an entry time; the
+// project list finds them by a date-bounded query all the same.
+TEST_F(ConstructionProjectTest, AProjectEnteredByAnotherProgramGetsItsEntryTime)
+{
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-    insertRow(QStringLiteral("dy_jzazgc"), {{QStringLiteral("wdh"), QStringLiteral("QY1")},
-                                            {QStringLiteral("gcxmbm"), QStringLiteral("QYXM1")},
-                                            {QStringLiteral("qy_id"), kTaxpayer},
-                                            {QStringLiteral("gcly"), QStringLiteral("01")}});
+    db().exec(QStringLiteral("insert into dy_jzazgc(wdh,gcxmbm,qy_id,gcly) values('QY1','QYXM1',:qyid,'01')"),
+              {{QStringLiteral("qyid"), kTaxpayer}});
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
     const QDateTime entered =
         DbSession::toDateTime(db().scalar(QStringLiteral("select lrrq from dy_jzazgc")));
     EXPECT_GE(entered, before);
-    EXPECT_LE(entered, QDateTime::currentDateTime().addSecs(1));
+    EXPECT_LE(entered, after);
+    const QString bounded = QStringLiteral("select count(*) from dy_jzazgc where lrrq>=:q and lrrq<=:z");
+    EXPECT_EQ(db().scalar(bounded, {{QStringLiteral("q"), DbSession::dateTimeValue(before)},
+                                    {QStringLiteral("z"), DbSession::dateTimeValue(after)}})
+                  .toInt(),
+              1);
+    EXPECT_EQ(db().scalar(bounded, {{QStringLiteral("q"), DbSession::dateTimeValue(after)},
+                                    {QStringLiteral("z"), DbSession::dateTimeValue(after.addDays(1))}})
+                  .toInt(),
+              0);
 }
 
 TEST_F(ConstructionProjectTest, CounterStartsAgainFromOrAbove99999)

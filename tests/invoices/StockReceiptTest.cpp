@@ -354,4 +354,53 @@ TEST_F(StockReceiptTest, ListsForTheReceiptFields)
     EXPECT_EQ(invoices::voucherOfNode(nodes[1].text()), QStringLiteral("00000003"));
 }
 
+// A receipt may be deleted, with its roll, only while nothing of the roll is issued; the state
+// is tested again by the deleting statement.
+TEST_F(StockReceiptTest, OnlyAReceiptWhoseRollIsUnusedIsDeleted)
+{
+    received(QStringLiteral("00000004"), taxpayer(), kOtherCode, QStringLiteral("00000700"),
+             QStringLiteral("00000799"), kToday, QStringLiteral("01"));
+    const struct
+    {
+        const char *voucher;
+        QString taxpayerId;
+        bool deletable;
+    } cases[] = {
+        {"00000002", taxpayer(), true},      {"00000004", taxpayer(), false}, // in use
+        {"00000001", taxpayer(), false},                                      // another taxpayer's receipt
+        {"00000001", otherTaxpayer(), true}, // which that taxpayer may delete
+        {"00000009", taxpayer(), false},     // no such receipt
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(invoices::receiptDeletable(db(), c.taxpayerId, QString::fromLatin1(c.voucher)), c.deletable)
+            << c.voucher;
+    }
+
+    const auto remove = [&](const QString &voucher) {
+        return shell::SaveInTransaction(
+            db(), {prompter, nullptr, QStringLiteral("删除成功！"), QStringLiteral("删除失败！")},
+            [&] { invoices::deleteUnusedReceipt(db(), taxpayer(), voucher); });
+    };
+    const QString both = QStringLiteral("select (select count(*) from fp_fplr where pzhm=:hm)"
+                                        "+(select count(*) from fp_fpkc where pzhm=:hm)");
+    const auto rowsOf = [&](const char *voucher) {
+        return count(QString(both).replace(QStringLiteral(":hm"),
+                                           QStringLiteral("'%1'").arg(QString::fromLatin1(voucher))));
+    };
+    EXPECT_TRUE(remove(QStringLiteral("00000002")));
+    EXPECT_EQ(rowsOf("00000002"), 0);
+    EXPECT_FALSE(remove(QStringLiteral("00000004")));
+    EXPECT_EQ(rowsOf("00000004"), 2);
+    EXPECT_FALSE(remove(QStringLiteral("00000001")));
+    EXPECT_EQ(rowsOf("00000001"), 2);
+
+    // Offered for deletion while unused, then issued from by another console before the delete.
+    ASSERT_TRUE(invoices::receiptDeletable(db(), taxpayer(), QStringLiteral("00000003")));
+    db().exec(QStringLiteral("update fp_fpkc set fpzt='01',fpdqhm='00000501' where pzhm='00000003'"));
+    EXPECT_FALSE(remove(QStringLiteral("00000003")));
+    EXPECT_EQ(rowsOf("00000003"), 2);
+    EXPECT_EQ(prompter.texts, (QStringList{QStringLiteral("删除成功！"), QStringLiteral("删除失败！"),
+                                           QStringLiteral("删除失败！"), QStringLiteral("删除失败！")}));
+}
+
 } // namespace

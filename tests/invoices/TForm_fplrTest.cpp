@@ -250,4 +250,60 @@ TEST_F(TForm_fplrTest, AConfirmedReceiptIsSavedAndListed)
     EXPECT_EQ(count(QStringLiteral("select count(*) from fp_fpkc")), 2);
 }
 
+// The hidden delete action on a receipt of the tree: a used roll is refused at once; an unused
+// one is deleted with its record after the question, and the tree is listed again.
+TEST_F(TForm_fplrTest, TheDeleteActionRemovesOnlyAnUnusedReceipt)
+{
+    received(QStringLiteral("00000002"), taxpayer(), kCode, QStringLiteral("00000200"),
+             QStringLiteral("00000299"), QDate(2024, 5, 7), QStringLiteral("01"));
+    query("stock-approval");
+    auto *del = control<QPushButton>("sb_del");
+    EXPECT_FALSE(del->isVisible());
+    EXPECT_FALSE(control<QPushButton>("sb_add")->isVisible());
+    auto *tree = control<QTreeWidget>("tv_fplr");
+    QTreeWidgetItem *root = tree->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 2);
+    const QString both = QStringLiteral("select (select count(*) from fp_fplr where pzhm='%1')"
+                                        "+(select count(*) from fp_fpkc where pzhm='%1')");
+
+    // With the root selected nothing happens.
+    tree->setCurrentItem(root);
+    prompter.clear();
+    del->click();
+    EXPECT_TRUE(prompter.texts.isEmpty());
+
+    tree->setCurrentItem(root->child(1));
+    del->click();
+    EXPECT_EQ(prompter.texts, QStringList{QStringLiteral("该发票已被使用，您不能删除！")});
+    EXPECT_EQ(count(both.arg(QStringLiteral("00000002"))), 2);
+
+    tree->setCurrentItem(root->child(0));
+    prompter.clear();
+    prompter.answers = {platform::Prompter::Answer::No};
+    del->click();
+    EXPECT_EQ(prompter.texts, QStringList{QStringLiteral("您真的要删除该发票号码？")});
+    EXPECT_EQ(prompter.icons, QList<platform::Prompter::Icon>{platform::Prompter::Icon::Warning});
+    EXPECT_EQ(count(both.arg(QStringLiteral("00000001"))), 2);
+
+    prompter.clear();
+    del->click();
+    EXPECT_EQ(prompter.texts,
+              (QStringList{QStringLiteral("您真的要删除该发票号码？"), QStringLiteral("删除成功！")}));
+    EXPECT_EQ(count(both.arg(QStringLiteral("00000001"))), 0);
+    ASSERT_EQ(tree->topLevelItem(0)->childCount(), 1);
+    EXPECT_TRUE(tree->topLevelItem(0)->child(0)->text(0).startsWith(QStringLiteral("00000002(")));
+
+    // A receipt without a roll counts as used.
+    insertRow(QStringLiteral("fp_fplr"), {{QStringLiteral("fplrwdh"), QStringLiteral("LR00000005")},
+                                          {QStringLiteral("pzhm"), QStringLiteral("00000005")},
+                                          {QStringLiteral("qy_id"), taxpayer()}});
+    control<QPushButton>("sb_find")->click();
+    root = tree->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 2);
+    tree->setCurrentItem(root->child(1));
+    prompter.clear();
+    del->click();
+    EXPECT_EQ(prompter.texts, QStringList{QStringLiteral("该发票已被使用，您不能删除！")});
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -61,6 +62,35 @@ protected:
         click("sb_findqyid");
         type("ed_xmbm", kProjectCode);
         click("sb_find");
+    }
+
+    // An item, a fee, a payer and the bank fields typed in, as checked by expectFilledInvoice.
+    void fillInvoice()
+    {
+        type("ed_fkdw", QStringLiteral("丁付款单位"));
+        type("ed_xm1", QStringLiteral("土方工程"));
+        type("ed_dw1", QStringLiteral("立方米"));
+        type("ed_je1", QStringLiteral("100"));
+        type("ed_glfy", QStringLiteral("20"));
+        type("ed_jsfs", QStringLiteral("转账"));
+        type("ed_khyh", QStringLiteral("农业银行"));
+        type("ed_yhzh", QStringLiteral("6228000099998888"));
+        find<QPlainTextEdit>("me_bz")->setPlainText(QStringLiteral("二期结算"));
+    }
+    void expectFilledInvoice()
+    {
+        EXPECT_EQ(text("ed_qyid"), kTaxpayer);
+        EXPECT_EQ(text("ed_xmbm"), kProjectCode);
+        EXPECT_EQ(text("ed_fkdw"), QStringLiteral("丁付款单位"));
+        EXPECT_EQ(text("ed_xm1"), QStringLiteral("土方工程"));
+        EXPECT_EQ(text("ed_dw1"), QStringLiteral("立方米"));
+        EXPECT_EQ(text("ed_je1"), QStringLiteral("100.00"));
+        EXPECT_EQ(text("ed_glfy"), QStringLiteral("20.00"));
+        EXPECT_EQ(text("ed_xxje"), QStringLiteral("120.00"));
+        EXPECT_EQ(text("ed_jsfs"), QStringLiteral("转账"));
+        EXPECT_EQ(text("ed_khyh"), QStringLiteral("农业银行"));
+        EXPECT_EQ(text("ed_yhzh"), QStringLiteral("6228000099998888"));
+        EXPECT_EQ(find<QPlainTextEdit>("me_bz")->toPlainText(), QStringLiteral("二期结算"));
     }
 
     std::unique_ptr<invoices::TForm_fptk_jzaz> m_form;
@@ -215,17 +245,17 @@ TEST_F(TForm_fptk_jzazTest, WithoutStockOrValidPermissionNothingCanBeSaved)
     }
 }
 
-TEST_F(TForm_fptk_jzazTest, ANumberTakenMeanwhileIsNotSavedAndTheWindowStartsOver)
+TEST_F(TForm_fptk_jzazTest, ANumberTakenMeanwhileKeepsWhatWasTypedAndSavesOnTheNextNumber)
 {
     open();
     lookUpTaxpayerAndProject();
-    type("ed_xm1", QStringLiteral("土方工程"));
-    type("ed_je1", QStringLiteral("100"));
+    fillInvoice();
     // Another console issues 00000120 while this window still shows it.
     auto other = openSecondSession(QStringLiteral("other_console"));
     shell::LoginState otherLogin;
     invoices::IssueRequest r = request();
     r.operatorCode = QStringLiteral("NQ00008");
+    r.today = QDate::currentDate();
     ASSERT_EQ(invoices::issueInvoice(*other, r, otherLogin).status, invoices::IssueStatus::Saved);
 
     click("sb_save");
@@ -234,6 +264,99 @@ TEST_F(TForm_fptk_jzazTest, ANumberTakenMeanwhileIsNotSavedAndTheWindowStartsOve
     EXPECT_EQ(text("lb_fphm"), QStringLiteral("00000121"));
     EXPECT_TRUE(context->login().selectedInvoiceNumber.isEmpty());
     EXPECT_FALSE(find<QPushButton>("sb_print")->isEnabled());
+    expectFilledInvoice();
+    // The other console's invoice is taken off the remainder shown.
+    EXPECT_EQ(text("sb_ts_remainder"), QStringLiteral("工程余款:6649.50"));
+    EXPECT_TRUE(saveEnabled());
+
+    prompter.clear();
+    click("sb_save");
+    EXPECT_EQ(prompter.texts, QStringList{invoices::kIssueSaved});
+    EXPECT_EQ(rows(QStringLiteral("select a.fkdw,a.bz1,b.khyh,b.yhzh from fp_fptkzb a,fp_jzazfp b"
+                                  " where a.kpwdh=b.wdh and a.fphm='00000121'")),
+              QStringList{QStringLiteral("丁付款单位|二期结算|农业银行|6228000099998888")});
+    EXPECT_EQ(rows(QStringLiteral("select l.wdxh,l.kpxm from fp_fptkmx l,fp_fptkzb h"
+                                  " where l.kpwdh=h.kpwdh and h.fphm='00000121' order by l.wdxh")),
+              (QStringList{QStringLiteral("1|土方工程"), QStringLiteral("2|管理费")}));
+    EXPECT_EQ(context->login().selectedInvoiceNumber, QStringLiteral("00000121"));
+}
+
+// The permission is read again when the invoice is saved: a window opened while it was valid
+// cannot issue once it is suspended, has expired or its limit is below the total.
+TEST_F(TForm_fptk_jzazTest, APermissionChangedWhileTheWindowIsOpenRefusesTheSave)
+{
+    const struct
+    {
+        const char *name;
+        const char *sql;
+        const char *message; // how the message ends
+        bool saveStaysEnabled;
+    } cases[] = {
+        {"suspended", "update dy_kpzg set syzt='02'", "当前状态：暂停开票。您需要税务机关重新授权！", false},
+        {"expired", "update dy_kpzg set yxrqz=yxrqq", "当前状态：暂停开票。您需要税务机关重新授权！", false},
+        {"limit lowered", "update dy_kpxe set xkje=100", "您的开票金额大于限开金额！", true},
+    };
+    for (const auto &c : cases) {
+        prompter.clear();
+        open();
+        lookUpTaxpayerAndProject();
+        fillInvoice();
+        ASSERT_TRUE(saveEnabled()) << c.name;
+        db().exec(QString::fromLatin1(c.sql));
+        click("sb_save");
+        EXPECT_TRUE(prompter.last().endsWith(QString::fromUtf8(c.message))) << c.name;
+        EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from fp_fptkzb")).toInt(), 0) << c.name;
+        expectFilledInvoice();
+        EXPECT_EQ(saveEnabled(), c.saveStaysEnabled) << c.name;
+        if (!c.saveStaysEnabled) {
+            EXPECT_TRUE(
+                text("lb_ts").endsWith(QStringLiteral("当前状态：暂停开票。您需要税务机关重新授权！")))
+                << c.name;
+        }
+        m_form.reset();
+        db().exec(QStringLiteral("delete from dy_kpzg"));
+        db().exec(QStringLiteral("delete from dy_kpxe"));
+        addPermission(QStringLiteral("RD1"), 5000, QStringLiteral("01"), QDate::currentDate().addDays(-10),
+                      QDate::currentDate().addDays(10));
+    }
+}
+
+// A quantity or unit price that is no number leaves no total behind, and nothing is saved
+// until the figures are numbers again.
+TEST_F(TForm_fptk_jzazTest, AFigureThatIsNoNumberClearsTheTotalAndStopsTheSave)
+{
+    open();
+    lookUpTaxpayerAndProject();
+    type("ed_xm1", QStringLiteral("土方工程"));
+    type("ed_sl1", QStringLiteral("100"));
+    type("ed_dj1", QStringLiteral("12.5"));
+    leave("ed_dj1");
+    ASSERT_EQ(text("ed_xxje"), QStringLiteral("1250.00"));
+
+    type("ed_dj1", QStringLiteral("1.2.5"));
+    leave("ed_dj1");
+    EXPECT_EQ(prompter.last(), QStringLiteral("“1.2.5”不是有效的数值"));
+    EXPECT_TRUE(text("ed_xxje").isEmpty());
+    EXPECT_TRUE(text("ed_dxje").isEmpty());
+    EXPECT_EQ(text("ed_dj1"), QStringLiteral("1.2.5"));
+
+    // Leaving another amount does not bring the total back, and the save is refused.
+    type("ed_glfy", QStringLiteral("20"));
+    leave("ed_glfy");
+    EXPECT_TRUE(text("ed_xxje").isEmpty());
+    prompter.clear();
+    click("sb_save");
+    EXPECT_EQ(prompter.texts, QStringList{QStringLiteral("“1.2.5”不是有效的数值")});
+    EXPECT_TRUE(text("ed_xxje").isEmpty());
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from fp_fptkzb")).toInt(), 0);
+
+    type("ed_dj1", QStringLiteral("2"));
+    leave("ed_dj1");
+    EXPECT_EQ(text("ed_xxje"), QStringLiteral("220.00"));
+    prompter.clear();
+    click("sb_save");
+    EXPECT_EQ(prompter.texts, QStringList{invoices::kIssueSaved});
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select kpje from fp_fptkzb")).toDouble(), 220.0);
 }
 
 TEST_F(TForm_fptk_jzazTest, AFailedCheckShowsItsMessageAndWritesNothing)

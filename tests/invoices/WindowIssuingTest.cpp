@@ -146,6 +146,9 @@ TEST_F(WindowIssuingTest, BudgetIsComparedInWholeCents)
     r.items[2].amount.clear();
     r.fee.clear();
     EXPECT_EQ(invoices::checkIssue(db(), r), QString());
+    // The save compares the same remainder again, in its own statement.
+    shell::LoginState login;
+    EXPECT_EQ(invoices::issueInvoice(db(), r, login).status, IssueStatus::Saved);
 }
 
 TEST_F(WindowIssuingTest, SaveWritesHeaderLinesLinkAndAdvancesCountersAndStock)
@@ -288,6 +291,7 @@ struct SaveFailure
     const char *name;
     const char *setup;
     IssueStatus status;
+    const char *refusal = ""; // the window's text for a refused save
 };
 
 class WindowIssuingFailureTest : public testing_support::WindowIssuingDatabaseTest,
@@ -307,6 +311,7 @@ TEST_P(WindowIssuingFailureTest, LeavesNothingBehind)
     shell::LoginState login;
     const invoices::IssueResult result = invoices::issueInvoice(db(), request(), login);
     EXPECT_EQ(result.status, f.status) << result.error.toStdString();
+    EXPECT_EQ(result.refusal.toStdString(), f.refusal);
     EXPECT_EQ(issuingState(!counterGone), before);
     EXPECT_TRUE(login.selectedInvoiceNumber.isEmpty());
 }
@@ -327,8 +332,82 @@ INSTANTIATE_TEST_SUITE_P(
         SaveFailure{"LinkKeyTaken", "insert into fp_jzazfp(wdh) values('$WDH')", IssueStatus::Failed},
         SaveFailure{"ProjectGone", "delete from dy_jzazgc", IssueStatus::Failed},
         SaveFailure{"RollEndsBeforeItsCurrentNumber", "update fp_fpkc set fpzh='00000110'",
-                    IssueStatus::Failed}),
+                    IssueStatus::Failed},
+        // The window read its permission and the remainder when it opened; another console has
+        // changed them since. The total of the request is 1350.00, the remainder 7999.50.
+        SaveFailure{"BudgetSpentElsewhere", "update dy_jzazgc set kpje=8650.01", IssueStatus::Refused,
+                    "您的开票金额已超过工程预算,请补充协议后再开票!"},
+        SaveFailure{"PermissionSuspended", "update dy_kpzg set syzt='02'", IssueStatus::Refused,
+                    "开票期限：2014年02月03日--2014年04月04日\n当前状态：暂停开票。您需要税务机关重新授权！"},
+        SaveFailure{"PermissionExpired", "update dy_kpzg set yxrqz='2014-03-04 00:00:00.000'",
+                    IssueStatus::Refused, "开票期限：--\n当前状态：暂停开票。您需要税务机关重新授权！"},
+        SaveFailure{"LimitLowered", "update dy_kpxe set xkje=1349", IssueStatus::Refused,
+                    "您的开票金额大于限开金额！"}),
     [](const testing::TestParamInfo<SaveFailure> &info) { return std::string(info.param.name); });
+
+// Two consoles whose windows both showed a remainder of 7999.50 issue 5000.00 each, each on the
+// number its stock shows when it saves: one invoice is saved, the other refused on the budget.
+TEST_F(WindowIssuingTest, TwoConsolesCannotBothSpendTheSameRemainder)
+{
+    IssueRequest base = request();
+    base.items[0].amount = QStringLiteral("5000");
+    base.items[2].amount.clear();
+    base.fee.clear();
+    base.permission.limitYuan = 10000;
+    db().exec(QStringLiteral("update dy_kpxe set xkje=10000"));
+    ASSERT_EQ(invoices::checkIssue(db(), base), QString());
+
+    std::mutex mutex;
+    QList<IssueStatus> outcomes;
+    QStringList refusals;
+    QStringList errors;
+    const auto console = [&](const QString &name, const QString &operatorCode) {
+        DbSession session(name);
+        session.configure(params());
+        if (!session.open()) {
+            std::lock_guard lock(mutex);
+            errors << session.lastError();
+            return;
+        }
+        shell::LoginState login;
+        // A number taken by the other console is shown anew and saved again, as the window does.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            try {
+                const auto roll = invoices::currentStockRoll(session, kUnit, QStringLiteral("261"));
+                IssueRequest r = base;
+                r.operatorCode = operatorCode;
+                r.invoiceNumber = roll ? roll->currentNumber : QString();
+                const invoices::IssueResult result = invoices::issueInvoice(session, r, login);
+                if (result.status == IssueStatus::NumberTaken)
+                    continue;
+                std::lock_guard lock(mutex);
+                outcomes << result.status;
+                refusals << result.refusal;
+                if (result.status == IssueStatus::Failed)
+                    errors << result.error;
+                return;
+            } catch (const platform::DbError &e) {
+                std::lock_guard lock(mutex);
+                errors << e.message();
+                return;
+            }
+        }
+    };
+    std::thread first(console, QStringLiteral("console_a"), QStringLiteral("NQ00001"));
+    std::thread second(console, QStringLiteral("console_b"), QStringLiteral("NQ00002"));
+    first.join();
+    second.join();
+
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(outcomes.size(), 2);
+    EXPECT_EQ(outcomes.count(IssueStatus::Saved), 1);
+    EXPECT_EQ(outcomes.count(IssueStatus::Refused), 1);
+    EXPECT_TRUE(refusals.contains(invoices::kOverBudget));
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from fp_fptkzb")).toInt(), 1);
+    EXPECT_EQ(rows(QStringLiteral("select kpje from dy_jzazgc")).size(), 1);
+    EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select kpje from dy_jzazgc")).toDouble(), 7000.5);
+    EXPECT_EQ(rows(QStringLiteral("select fpdqhm from fp_fpkc")), QStringList{QStringLiteral("00000121")});
+}
 
 TEST_F(WindowIssuingTest, ANumberIssuedByAnotherConsoleIsNotIssuedAgain)
 {

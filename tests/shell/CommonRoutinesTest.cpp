@@ -58,6 +58,54 @@ TEST(CompleteTaxpayerId, EveryVariantOnTheLengthsThatDecide)
     }
 }
 
+// One rounding rule for every amount: halves away from zero on the figure as typed, whatever
+// binary fraction holds it (0.285, 1.005 and 2.675 are all stored just below the half).
+TEST(Money, RoundsToCentsAndFormatsTheSameEverywhere)
+{
+    const struct
+    {
+        double value;
+        qint64 cents;
+        const char *hashForm; // "#.00"
+        const char *zeroForm; // "0.00"
+    } cases[] = {
+        {0.285, 29, ".29", "0.29"},
+        {0.005, 1, ".01", "0.01"},
+        {0.0049, 0, ".00", "0.00"},
+        {1.005, 101, "1.01", "1.01"},
+        {2.675, 268, "2.68", "2.68"},
+        {0.5, 50, ".50", "0.50"},
+        {0, 0, ".00", "0.00"},
+        {1234567.125, 123456713, "1234567.13", "1234567.13"},
+        {-0.285, -29, "-.29", "-0.29"},
+        {-2.675, -268, "-2.68", "-2.68"},
+        {-0.001, 0, ".00", "0.00"},
+        {99999999.995, 10000000000, "100000000.00", "100000000.00"},
+        {100000000000.01, 10000000000001, "100000000000.01", "100000000000.01"},
+        {12345678901234.56, 1234567890123456, "12345678901234.56", "12345678901234.56"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(shell::toCents(c.value), c.cents) << c.value;
+        EXPECT_DOUBLE_EQ(shell::roundToCents(c.value), double(c.cents) / 100.0) << c.value;
+        EXPECT_EQ(shell::formatAmount(c.value).toStdString(), c.hashForm) << c.value;
+        EXPECT_EQ(shell::formatAmountWithZero(c.value).toStdString(), c.zeroForm) << c.value;
+    }
+}
+
+TEST(Money, GeneralFormAndLimits)
+{
+    EXPECT_EQ(shell::generalNumber(QVariant(120.0)), QStringLiteral("120"));
+    EXPECT_EQ(shell::generalNumber(QVariant(1250.5)), QStringLiteral("1250.5"));
+    EXPECT_EQ(shell::generalNumber(QVariant(0.1 + 0.2)), QStringLiteral("0.3"));
+    EXPECT_EQ(shell::generalNumber(QVariant(QStringLiteral("7999.5"))), QStringLiteral("7999.5"));
+    EXPECT_TRUE(shell::generalNumber(QVariant()).isEmpty());
+    // A limit of whole yuan holds the total equal to it, not a cent more.
+    EXPECT_TRUE(shell::withinLimit(500000, 5000));
+    EXPECT_FALSE(shell::withinLimit(500001, 5000));
+    EXPECT_TRUE(shell::withinLimit(shell::toCents(4999.995), 5000));
+    EXPECT_FALSE(shell::withinLimit(shell::toCents(5000.005), 5000));
+}
+
 TEST(DayBounds, StartEndAndEndFiftyOfADay)
 {
     const QDate day(2014, 2, 28);
