@@ -1,15 +1,53 @@
 #include "tools/Installer.h"
 
 #include "platform/DbSession.h"
+#include "schema/ReferenceRows.h"
 #include "schema/Schema.h"
 #include "shell/ConsoleSettings.h"
 #include "shell/PasswordScrambler.h"
 
+#include <QDate>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 
 namespace tools {
+
+FirstAdministrator firstAdministrator(const shell::ConsoleSettings &settings)
+{
+    FirstAdministrator admin;
+    const QString code =
+        settings.installation.value(QStringLiteral("office"), QStringLiteral("code")).trimmed();
+    const QString name =
+        settings.installation.value(QStringLiteral("office"), QStringLiteral("name")).trimmed();
+    if (!code.isEmpty())
+        admin.officeCode = code;
+    if (!name.isEmpty())
+        admin.officeName = name;
+    return admin;
+}
+
+bool makeOwnerOnlyFile(const QString &path, QString *error)
+{
+    constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    QFile file(path);
+    if (!file.exists()) {
+        // Created with its final permissions, so that it is never readable by others, not even
+        // for a moment.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly)) {
+            *error = file.errorString();
+            return false;
+        }
+        file.close();
+    }
+    if (!file.setPermissions(ownerOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
 
 bool ensureCatalogue(const platform::ConnectionParams &params, QString *error)
 {
@@ -67,15 +105,25 @@ InstallResult installDatabase(platform::DbSession &db, const shell::ConsoleSetti
     result.login = admin.login;
     result.password = randomPassword(12);
 
-    const QString jurisdiction = admin.officeCode + QLatin1Char(',');
     platform::ScopedTransaction transaction(db);
+    schema::seedReferenceRows(db);
     if (!db.exists(QStringLiteral("select 1 from dy_swjg where swjgbm=:bm"),
                    {{QStringLiteral("bm"), admin.officeCode}}))
         db.exec(QStringLiteral("insert into dy_swjg (swjgbm,swjgmc,sjswjg,swjgjb,qybj)"
-                               " values (:bm,:mc,:sj,0,'01')"),
-                {{QStringLiteral("bm"), admin.officeCode},
-                 {QStringLiteral("mc"), admin.officeName},
-                 {QStringLiteral("sj"), admin.officeCode}});
+                               " values (:bm,:mc,'',0,'01')"),
+                {{QStringLiteral("bm"), admin.officeCode}, {QStringLiteral("mc"), admin.officeName}});
+    // The window unit: window stock, the window's invoicing permission and its invoices are
+    // filed under the office code as a taxpayer of the office's own register.
+    db.exec(QStringLiteral("insert into dy_kpdw (qy_id,dwmc,kyrq,swjgbm,zt) values (:id,:mc,:rq,:swjg,'01')"),
+            {{QStringLiteral("id"), admin.officeCode},
+             {QStringLiteral("swjg"), admin.officeCode},
+             {QStringLiteral("mc"), admin.officeName},
+             {QStringLiteral("rq"), platform::DbSession::dateValue(QDate::currentDate())}});
+
+    QString jurisdiction;
+    QSqlQuery offices = db.exec(QStringLiteral("select swjgbm from dy_swjg order by swjgbm"));
+    while (offices.next())
+        jurisdiction += offices.value(0).toString() + QLatin1Char(',');
     db.exec(QStringLiteral("insert into dy_czy (czybm,czydlm,czymc,czymm,qy_id,czybh,czyzt,swczy,czyqx,"
                            "czyczqx,czycxqx,cxswjg,czswjg,jzswjg)"
                            " values (:bm,:dlm,:mc,:mm,:qy,1,'01','1','','01','01',:cx,:cz,:jz)"),

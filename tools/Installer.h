@@ -13,14 +13,23 @@ struct ConsoleSettings;
 
 namespace tools {
 
+// The bureau's tax office as a new installation creates it, unless installation.ini [office]
+// names another. The local service-bus stand-in's taxpayers belong to it.
+inline constexpr const char *kDefaultOfficeCode = "14101010000";
+inline constexpr const char *kDefaultOfficeName = "Dalmor地方税务局";
+
 // The first administrator of a new installation and the tax office it belongs to.
 struct FirstAdministrator
 {
     QString login = QStringLiteral("admin");
     QString name = QStringLiteral("系统管理员");
-    QString officeCode = QStringLiteral("14401000000");
-    QString officeName = QStringLiteral("Dalmor地方税务局");
+    QString officeCode = QString::fromLatin1(kDefaultOfficeCode);
+    QString officeName = QString::fromUtf8(kDefaultOfficeName);
 };
+
+// The first administrator with the office that installation.ini [office] code and name give;
+// the defaults for what it leaves empty.
+FirstAdministrator firstAdministrator(const shell::ConsoleSettings &settings);
 
 struct InstallResult
 {
@@ -33,11 +42,19 @@ struct InstallResult
 // the reason in `error`.
 bool ensureCatalogue(const platform::ConnectionParams &params, QString *error);
 
-// Creates the schema and the first administrator (the first administrator code of the
-// settings, a random password) in an empty database. Throws platform::DbError; refuses a
-// database that already holds the console's tables.
+// Creates, in an empty database, the schema, its reference rows (single-invoice limits,
+// registration types, industries, counters), the bureau's office, its window unit (a registered
+// taxpayer whose id is the office code, under which window stock and permissions are filed) and
+// the first administrator (the first administrator code of the settings, a random password) with
+// every office of the installation as query, operate and book jurisdiction. Throws
+// platform::DbError; refuses a database that already holds the console's tables.
 InstallResult installDatabase(platform::DbSession &db, const shell::ConsoleSettings &settings,
                               const FirstAdministrator &admin);
+
+// Files that hold the database login or the data themselves are readable and writable by their
+// owner only; the README says how to share them with the operators' group. Creates `path` empty
+// when it does not exist. Returns false with the reason in `error`.
+bool makeOwnerOnlyFile(const QString &path, QString *error);
 
 // A random password of letters and digits from the system's secure generator.
 QString randomPassword(int length);

@@ -1,5 +1,6 @@
-// Creates the console's database (the embedded file or a PostgreSQL catalogue) and its first
-// administrator, whose password is printed once.
+// Creates the console's database (the embedded file or a PostgreSQL catalogue), the bureau's
+// office with its window unit, the reference rows and the first administrator, whose password is
+// printed once.
 
 #include "platform/DbSession.h"
 #include "platform/InstallationDir.h"
@@ -8,6 +9,8 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QTextStream>
 
 int main(int argc, char *argv[])
@@ -17,32 +20,45 @@ int main(int argc, char *argv[])
     QTextStream err(stderr);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Creates the console database and its first administrator."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Creates the console database, the bureau's office and window unit and the first administrator."));
     parser.addHelpOption();
     const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("Installation directory."),
                                   QStringLiteral("dir"));
     const QCommandLineOption login(QStringLiteral("admin-login"), QStringLiteral("Administrator login name."),
                                    QStringLiteral("name"), QStringLiteral("admin"));
-    const QCommandLineOption officeCode(QStringLiteral("office-code"),
-                                        QStringLiteral("11-character office code."), QStringLiteral("code"),
-                                        QStringLiteral("14401000000"));
-    const QCommandLineOption officeName(QStringLiteral("office-name"), QStringLiteral("Office name."),
-                                        QStringLiteral("name"), QStringLiteral("Dalmor地方税务局"));
+    const QCommandLineOption officeCode(
+        QStringLiteral("office-code"),
+        QStringLiteral("11-character office code (default: installation.ini [office] code, else %1).")
+            .arg(QString::fromLatin1(tools::kDefaultOfficeCode)),
+        QStringLiteral("code"));
+    const QCommandLineOption officeName(
+        QStringLiteral("office-name"),
+        QStringLiteral("Office name (default: installation.ini [office] name)."), QStringLiteral("name"));
     parser.addOptions({home, login, officeCode, officeName});
     parser.process(app);
 
     const QString dir = parser.isSet(home) ? parser.value(home) : platform::installationDir();
     const shell::ConsoleSettings settings = shell::ConsoleSettings::load(dir);
 
+    // installation.ini holds the database login and the password key.
+    QString error;
+    const QString iniPath = QDir(dir).filePath(QStringLiteral("installation.ini"));
+    if (QFileInfo::exists(iniPath) && !tools::makeOwnerOnlyFile(iniPath, &error)) {
+        err << "Cannot restrict " << iniPath << ": " << error << '\n';
+        return 1;
+    }
+
     platform::ConnectionParams params = settings.mainDatabase;
     params.mustExist = false;
     if (params.driver == QLatin1String("QPSQL")) {
-        QString error;
         if (!tools::ensureCatalogue(params, &error)) {
             err << "Cannot create the database: " << error << '\n';
             return 1;
         }
+    } else if (!tools::makeOwnerOnlyFile(params.database, &error)) {
+        err << "Cannot create the database file " << params.database << ": " << error << '\n';
+        return 1;
     }
     platform::DbSession db(QStringLiteral("tarnxt_install"));
     db.configure(params);
@@ -51,13 +67,17 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    tools::FirstAdministrator admin;
+    tools::FirstAdministrator admin = tools::firstAdministrator(settings);
     admin.login = parser.value(login);
-    admin.officeCode = parser.value(officeCode);
-    admin.officeName = parser.value(officeName);
+    if (parser.isSet(officeCode))
+        admin.officeCode = parser.value(officeCode);
+    if (parser.isSet(officeName))
+        admin.officeName = parser.value(officeName);
     try {
         const tools::InstallResult result = tools::installDatabase(db, settings, admin);
-        out << "The database is ready. First administrator (the password is shown only this once):\n"
+        out << "The database is ready: office " << admin.officeCode << " " << admin.officeName
+            << " with its window unit, the single-invoice limits, registration types and industries.\n"
+            << "First administrator (the password is shown only this once):\n"
             << "  login:    " << result.login << '\n'
             << "  password: " << result.password << '\n';
     } catch (const platform::DbError &e) {
