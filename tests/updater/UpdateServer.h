@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QTcpServer>
+
+class QTcpSocket;
+
+// A small HTTP/1.1 server on loopback standing in for the update server: answers HEAD and GET
+// of the paths it was given, and 404 for any other.
+class UpdateServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Route
+    {
+        int status = 200;
+        QByteArray body;
+        // Sends only this many bytes of the body (still announcing all of it) and hangs up.
+        qsizetype sendOnly = -1;
+    };
+
+    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
+    quint16 port() const { return m_server.serverPort(); }
+    QString url(const QString &path) const;
+
+    void setRoute(const QByteArray &path, const Route &route) { m_routes.insert(path, route); }
+    QList<QByteArray> requests() const { return m_requests; } // "METHOD /path"
+
+    UpdateServer();
+
+private:
+    void onReadyRead(QTcpSocket *socket);
+
+    QTcpServer m_server;
+    QMap<QByteArray, Route> m_routes;
+    QList<QByteArray> m_requests;
+};
