@@ -77,7 +77,9 @@ void TForm_downloadfile::showEvent(QShowEvent *event)
 
 void TForm_downloadfile::startUpdate()
 {
+    QApplication::setOverrideCursor(Qt::BusyCursor);
     const UpdateRun::Outcome outcome = m_run.run();
+    QApplication::restoreOverrideCursor();
     if (outcome == UpdateRun::Outcome::TransferFailed)
         m_prompter.error(this, m_run.errorText());
     emit updateEnded(outcome);

@@ -69,10 +69,10 @@ UpdateTransfer::Check UpdateTransfer::check(const QString &url, int timeoutSecon
             timedOut = true;
             reply->abort();
         });
-        // A refused status ends the reply by itself.
+        // An error status ends the reply by itself.
         connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
-            if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() &&
-                reply->error() == QNetworkReply::NoError)
+            const int status = statusOf(reply);
+            if (status > 0 && status < 400 && reply->error() == QNetworkReply::NoError)
                 reply->abort();
         });
         timer.start(timeoutSeconds * 1000);

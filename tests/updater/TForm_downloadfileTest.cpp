@@ -206,6 +206,24 @@ TEST_F(UpdaterTest, SignedBuildReplacesTheConsoleKeepsItsPermissionsAndStartsIt)
     EXPECT_EQ(closed.size(), 1);
 }
 
+// The check waits for the configured time and asks again two seconds later.
+TEST_F(UpdaterTest, AnAddressThatDoesNotAnswerInTimeIsAskedAgain)
+{
+    writeFile(home.filePath(QStringLiteral("installation.ini")),
+              "[update]\npublickey=" + publisher->publicKey.toLatin1() + "\ntimeout=1\n");
+    server.setUnanswered(1);
+    TForm_downloadfile form(home.path(), prompter);
+
+    EXPECT_EQ(runUpdate(form), Outcome::Replaced) << logLines(form).join('\n').toStdString();
+
+    const QList<QByteArray> requests = server.requests();
+    ASSERT_GE(requests.size(), 2);
+    EXPECT_EQ(requests.at(0), "GET /tarnxt_server");
+    EXPECT_EQ(requests.at(1), "GET /tarnxt_server");
+    EXPECT_EQ(readFile(program()), kNewBuild);
+    EXPECT_TRUE(waitForFile(marker(), 10000));
+}
+
 namespace {
 
 struct FailureCase

@@ -27,6 +27,10 @@ void UpdateServer::onReadyRead(QTcpSocket *socket)
     const QByteArray method = requestLine.value(0);
     const QByteArray path = requestLine.value(1);
     m_requests.append(method + ' ' + path);
+    if (m_unanswered > 0) {
+        --m_unanswered;
+        return;
+    }
 
     const Route route = m_routes.value(path, Route{404, QByteArrayLiteral("not found"), -1});
     QByteArray response = "HTTP/1.1 " + QByteArray::number(route.status) + " Status\r\n";

@@ -29,6 +29,9 @@ public:
 
     void setRoute(const QByteArray &path, const Route &route) { m_routes.insert(path, route); }
     QList<QByteArray> requests() const { return m_requests; } // "METHOD /path"
+    // Leaves the next `count` requests unanswered (the connection stays open): a server that
+    // does not answer in time.
+    void setUnanswered(int count) { m_unanswered = count; }
 
     UpdateServer();
 
@@ -38,4 +41,5 @@ private:
     QTcpServer m_server;
     QMap<QByteArray, Route> m_routes;
     QList<QByteArray> m_requests;
+    int m_unanswered = 0;
 };
