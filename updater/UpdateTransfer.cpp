@@ -14,7 +14,8 @@ namespace {
 constexpr int kCheckAttempts = 5;
 constexpr int kCheckRetryDelayMs = 2000;
 
-// Waits for `reply` to finish while the event loop runs.
+// Waits for `reply` to finish while the event loop runs. When the program is ending the wait
+// ends early, and the reply is broken off so that it counts as failed.
 void waitFor(QNetworkReply *reply)
 {
     if (reply->isFinished())
@@ -22,6 +23,8 @@ void waitFor(QNetworkReply *reply)
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
+    if (!reply->isFinished())
+        reply->abort();
 }
 
 int statusOf(const QNetworkReply *reply)
