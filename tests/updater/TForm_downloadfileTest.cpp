@@ -175,6 +175,17 @@ Publisher *UpdaterTest::stranger = nullptr;
 
 TEST_F(UpdaterTest, SignedBuildReplacesTheConsoleKeepsItsPermissionsAndStartsIt)
 {
+    // While the signature is fetched, the build waits in a file of its own beside the console,
+    // readable by the updater's account only.
+    QStringList pending;
+    QFile::Permissions pendingMode;
+    server.setOnRequest([&](const QByteArray &request) {
+        if (request != "GET /tarnxt_server.sig")
+            return;
+        pending = leftovers();
+        if (pending.size() == 1)
+            pendingMode = QFile::permissions(home.filePath(pending.first())) & ~QFile::Permissions(0x0F00);
+    });
     TForm_downloadfile form(home.path(), prompter);
     EXPECT_TRUE(form.sb_down->isHidden());
 
@@ -190,6 +201,8 @@ TEST_F(UpdaterTest, SignedBuildReplacesTheConsoleKeepsItsPermissionsAndStartsIt)
         << logLines(form).join('\n').toStdString();
     EXPECT_FALSE(form.sb_down->isHidden());
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
+    ASSERT_EQ(pending.size(), 1) << pending.join(' ').toStdString();
+    EXPECT_EQ(pendingMode, QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_TRUE(prompter.texts.isEmpty());
     EXPECT_TRUE(server.requests().contains("HEAD /tarnxt_server"));
     EXPECT_TRUE(server.requests().contains("GET /tarnxt_server.sig"));

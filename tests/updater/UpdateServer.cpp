@@ -27,6 +27,8 @@ void UpdateServer::onReadyRead(QTcpSocket *socket)
     const QByteArray method = requestLine.value(0);
     const QByteArray path = requestLine.value(1);
     m_requests.append(method + ' ' + path);
+    if (m_onRequest)
+        m_onRequest(m_requests.last());
     if (m_unanswered > 0) {
         --m_unanswered;
         return;

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QTcpServer>
 
+#include <functional>
+
 class QTcpSocket;
 
 // A small HTTP/1.1 server on loopback standing in for the update server: answers HEAD and GET
@@ -32,6 +34,11 @@ public:
     // Leaves the next `count` requests unanswered (the connection stays open): a server that
     // does not answer in time.
     void setUnanswered(int count) { m_unanswered = count; }
+    // Called with "METHOD /path" as each request arrives, before it is answered.
+    void setOnRequest(std::function<void(const QByteArray &)> onRequest)
+    {
+        m_onRequest = std::move(onRequest);
+    }
 
     UpdateServer();
 
@@ -42,4 +49,5 @@ private:
     QMap<QByteArray, Route> m_routes;
     QList<QByteArray> m_requests;
     int m_unanswered = 0;
+    std::function<void(const QByteArray &)> m_onRequest;
 };
