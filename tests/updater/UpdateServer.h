@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QTcpServer>
+
+#include <functional>
+
+class QTcpSocket;
+
+// A small HTTP/1.1 server on loopback standing in for the update server: answers HEAD and GET
+// of the paths it was given, and 404 for any other.
+class UpdateServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Route
+    {
+        int status = 200;
+        QByteArray body;
+        // Sends only this many bytes of the body (still announcing all of it) and hangs up.
+        qsizetype sendOnly = -1;
+    };
+
+    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
+    quint16 port() const { return m_server.serverPort(); }
+    QString url(const QString &path) const;
+
+    void setRoute(const QByteArray &path, const Route &route) { m_routes.insert(path, route); }
+    QList<QByteArray> requests() const { return m_requests; } // "METHOD /path"
+    // Leaves the next `count` requests unanswered (the connection stays open): a server that
+    // does not answer in time.
+    void setUnanswered(int count) { m_unanswered = count; }
+    // Called with "METHOD /path" as each request arrives, before it is answered.
+    void setOnRequest(std::function<void(const QByteArray &)> onRequest)
+    {
+        m_onRequest = std::move(onRequest);
+    }
+
+    UpdateServer();
+
+private:
+    void onReadyRead(QTcpSocket *socket);
+
+    QTcpServer m_server;
+    QMap<QByteArray, Route> m_routes;
+    QList<QByteArray> m_requests;
+    int m_unanswered = 0;
+    std::function<void(const QByteArray &)> m_onRequest;
+};

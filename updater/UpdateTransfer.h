@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QIODevice;
+class QNetworkReply;
+class QNetworkRequest;
+
+namespace updater {
+
+// The HTTP side of the updater. Each call waits for its answer in a local event loop, so the
+// window keeps repainting while the updater's one thread waits on the network.
+class UpdateTransfer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit UpdateTransfer(QObject *parent = nullptr);
+
+    struct Check
+    {
+        bool reachable = false;
+        int status = 0; // 0 when no answer came
+        QString error;  // why no answer came
+    };
+    // Whether the address answers: a status of 200 to 299 or 401 to 403 counts as reachable. A
+    // time-out or a garbled answer is tried again after two seconds, five attempts in all.
+    Check check(const QString &url, int timeoutSeconds);
+
+    struct Result
+    {
+        bool ok = false;
+        int status = 0;
+        qint64 announced = -1; // Content-Length, -1 when the server named none
+        qint64 received = 0;
+        QString error; // empty when ok
+    };
+    // The HEAD of the address.
+    Result head(const QString &url);
+    // GETs the address into `into`, reporting progress. Ok only with a 2xx status and, when the
+    // server announced a length, exactly that many bytes written.
+    Result download(const QString &url, QIODevice *into);
+    // GETs a small file (the signature) into memory, without progress.
+    Result fetch(const QString &url, QByteArray *into);
+
+    // Breaks off the transfer in progress.
+    void abort();
+
+signals:
+    void progress(qint64 received, qint64 total);
+
+private:
+    QNetworkRequest transferRequest(const QString &url) const;
+    Result get(const QString &url, QIODevice *into, bool reportProgress);
+
+    QNetworkAccessManager m_network;
+    QPointer<QNetworkReply> m_current;
+};
+
+} // namespace updater
