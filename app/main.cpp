@@ -1,37 +1,29 @@
-#include "invoices/InvoiceDialogs.h"
+#include "app/ConsoleDialogs.h"
+#include "app/QtTranslations.h"
 #include "platform/InstallationDir.h"
 #include "platform/Prompter.h"
 #include "shell/AppContext.h"
+#include "shell/ConsoleStartup.h"
 #include "shell/DialogRegistry.h"
-#include "shell/ShellDialogs.h"
-#include "shell/TForm_login.h"
-#include "shell/TForm_tarnserver_main.h"
-#include "taxpayers/TaxpayerDialogs.h"
 
 #include <QApplication>
+#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dalmor地税Orvane管理系统"));
+    const std::unique_ptr<QTranslator> qtTexts = app::installQtTranslations();
 
     platform::MessageBoxPrompter prompter;
     shell::AppContext context(platform::installationDir(), prompter);
     shell::DialogRegistry dialogs;
-    shell::registerShellDialogs(dialogs);
-    taxpayers::registerTaxpayerDialogs(dialogs);
-    invoices::registerInvoiceDialogs(dialogs);
+    app::registerConsoleDialogs(dialogs);
 
-    // The main window connects to the database while it is created, but is shown only after
-    // a tax operator has logged in.
-    shell::TForm_tarnserver_main mainWindow(context, dialogs);
-    {
-        shell::TForm_login login(context);
-        login.exec();
-    }
-    if (!context.login().loginOk)
+    // A refused or cancelled login ends the console without ever making the main window.
+    shell::ConsoleStartup startup(context, dialogs);
+    if (!startup.login())
         return 0;
-
-    mainWindow.showMaximized();
+    startup.showMainWindow();
     return app.exec();
 }
