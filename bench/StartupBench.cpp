@@ -52,7 +52,7 @@ int peakMemory(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(3);
     QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardErrorFile(QProcess::nullDevice());
     process.start(app.arguments().at(2), args);
     process.waitForFinished(60000);
     rusage usage{};
@@ -111,7 +111,7 @@ double runOnce(const Program &program, const QProcessEnvironment &env)
 {
     QProcess process;
     process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardErrorFile(QProcess::nullDevice()); // Qt's platform notes, every run
     QElapsedTimer timer;
     timer.start();
     process.start(program.path, program.args);
@@ -150,10 +150,14 @@ int measure(int argc, char *argv[])
     if (!qEnvironmentVariableIsEmpty("TARNXT_TEST_PG"))
         backends.append(QStringLiteral("postgres"));
 
+    // Without a display the programs paint offscreen, as the tests do.
+    const bool display =
+        !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    const QString platform = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
+                                 ? (display ? QStringLiteral("default") : QStringLiteral("offscreen"))
+                                 : qEnvironmentVariable("QT_QPA_PLATFORM");
     std::printf("start to the painted login dialog, %d alternating runs each (QPA %s)\n", runs,
-                qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
-                    ? "default"
-                    : qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM")));
+                qPrintable(platform));
     std::printf("%-9s %12s %12s %7s %14s %14s\n", "database", "console ms", "bare ms", "ratio",
                 "console peak kB", "bare peak kB");
     for (const QString &backend : backends) {
@@ -165,9 +169,8 @@ int measure(int argc, char *argv[])
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TARNXT_HOME"), home.path());
         env.insert(QStringLiteral("TARNXT_EXIT_AT_LOGIN"), QStringLiteral("1"));
-        if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")) && !env.contains(QStringLiteral("DISPLAY")) &&
-            !env.contains(QStringLiteral("WAYLAND_DISPLAY")))
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (platform != QLatin1String("default"))
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
 
         QList<double> times[2];
         for (int i = 0; i < kWarmUpRuns + runs; ++i) {

@@ -10,32 +10,33 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 namespace shell {
 
 namespace {
 
-// Waits for the widget's first paint, then ends the process once that paint is done.
-class ExitOnFirstPaint : public QObject
+// Runs a step once the widget has been painted the first time, after that paint is done.
+class AfterFirstPaint : public QObject
 {
 public:
-    using QObject::QObject;
+    AfterFirstPaint(QWidget *widget, std::function<void()> step) : QObject(widget), m_step(std::move(step))
+    {
+        widget->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && !m_seen) {
-            m_seen = true;
-            QTimer::singleShot(0, [] {
-                std::fflush(nullptr);
-                std::_Exit(0);
-            });
+        if (event->type() == QEvent::Paint && m_step) {
+            QTimer::singleShot(0, this, std::move(m_step));
+            m_step = nullptr;
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    bool m_seen = false;
+    std::function<void()> m_step;
 };
 
 } // namespace
@@ -48,9 +49,13 @@ ConsoleStartup::~ConsoleStartup() = default;
 
 bool ConsoleStartup::login()
 {
-    if (!m_context.connectMainDatabase())
-        m_context.prompter().error(nullptr, m_context.db().lastError());
     TForm_login dialog(m_context);
+    // The main database opens while the operator types, once the dialog is on screen; a failure
+    // is reported over the dialog at once, before any login attempt.
+    new AfterFirstPaint(&dialog, [this, &dialog] {
+        if (!m_context.connectMainDatabase())
+            m_context.prompter().error(&dialog, m_context.db().lastError());
+    });
     exitOnFirstPaintWhenMeasuring(&dialog);
     dialog.exec();
     return m_context.login().loginOk;
@@ -68,7 +73,12 @@ bool exitOnFirstPaintWhenMeasuring(QWidget *widget)
 {
     if (!qEnvironmentVariableIsSet("TARNXT_EXIT_AT_LOGIN"))
         return false;
-    widget->installEventFilter(new ExitOnFirstPaint(widget));
+    // Installed after any other first-paint step, so it runs before them: the measurement ends
+    // when the dialog is on screen.
+    new AfterFirstPaint(widget, [] {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    });
     return true;
 }
 

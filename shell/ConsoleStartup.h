@@ -21,9 +21,9 @@ public:
     ConsoleStartup(const ConsoleStartup &) = delete;
     ConsoleStartup &operator=(const ConsoleStartup &) = delete;
 
-    // Opens the main database (a failure is reported, and every login attempt then fails with
-    // it) and shows the login dialog modally. Returns whether an operator logged in; when not,
-    // the console ends.
+    // Shows the login dialog modally and opens the main database as soon as the dialog is on
+    // screen (a failure is reported over it, and every login attempt then fails with it).
+    // Returns whether an operator logged in; when not, the console ends.
     bool login();
 
     // Creates the main window and shows it maximised. It lives as long as this object.

@@ -44,13 +44,14 @@ protected:
     {
         bool shown = false;           // the login dialog came up
         bool mainWindowExists = true; // a main window existed while it was up
-        QStringList textsBefore;      // what was said before the dialog came up
+        QStringList textsBefore;      // what was said before the first login attempt
     };
 
-    // Starts the console as the program does and logs in through its modal login dialog; a
-    // refused login is then cancelled, which ends the start.
-    bool startAndLogin(shell::ConsoleStartup &startup, const QString &login, const QString &password,
-                       StartupLogin *seen = nullptr)
+    // Starts the console as the program does and logs in through its modal login dialog once
+    // the main database has opened (or failed to) behind it; a refused login is then cancelled,
+    // which ends the start.
+    bool startAndLogin(shell::AppContext &context, shell::ConsoleStartup &startup, const QString &login,
+                       const QString &password, StartupLogin *seen = nullptr)
     {
         StartupLogin local;
         StartupLogin &s = seen ? *seen : local;
@@ -59,6 +60,7 @@ protected:
             if (!dialog)
                 return;
             s.shown = true;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return context.db().isOpen() || !prompter.texts.isEmpty(); }));
             s.textsBefore = prompter.texts;
             s.mainWindowExists = false;
             for (QWidget *top : QApplication::topLevelWidgets())
@@ -88,7 +90,7 @@ TEST_F(ConsoleStartTest, OperatorLogsInAndSeesOnlyTheirItems)
     shell::AppContext context(installationDir(), prompter);
     shell::ConsoleStartup startup(context, dialogs);
     StartupLogin seen;
-    ASSERT_TRUE(startAndLogin(startup, QStringLiteral("wang"), QStringLiteral("pw1"), &seen))
+    ASSERT_TRUE(startAndLogin(context, startup, QStringLiteral("wang"), QStringLiteral("pw1"), &seen))
         << prompter.last().toStdString();
     EXPECT_TRUE(seen.textsBefore.isEmpty());
     EXPECT_EQ(context.login().currentOperatorCode, QStringLiteral("NQ00002"));
@@ -122,7 +124,7 @@ TEST_F(ConsoleStartTest, AdministratorCodeGetsEverySecondLevelItem)
 {
     shell::AppContext context(installationDir(), prompter);
     shell::ConsoleStartup startup(context, dialogs);
-    ASSERT_TRUE(startAndLogin(startup, QStringLiteral("admin"), QStringLiteral("pw1")));
+    ASSERT_TRUE(startAndLogin(context, startup, QStringLiteral("admin"), QStringLiteral("pw1")));
     shell::TForm_tarnserver_main &window = startup.showMainWindow();
     for (const char *name : {"N_1001", "N_1002", "N_3002", "N_4020", "N_5010", "N_2030", "N_7050"})
         EXPECT_TRUE(action(window, name)->isEnabled()) << name;
@@ -151,7 +153,7 @@ TEST_F(ConsoleStartTest, RefusedLoginKeepsTheDialogOpenWithItsTexts)
     EXPECT_FALSE(context.login().loginOk);
 
     shell::ConsoleStartup startup(context, dialogs);
-    EXPECT_FALSE(startAndLogin(startup, QStringLiteral("wang"), QStringLiteral("bad")));
+    EXPECT_FALSE(startAndLogin(context, startup, QStringLiteral("wang"), QStringLiteral("bad")));
     EXPECT_EQ(startup.mainWindow(), nullptr);
 }
 
@@ -182,7 +184,7 @@ TEST_F(ConsoleStartTest, MenuItemsOpenTheirWindowsOrNothing)
     });
     shell::AppContext context(installationDir(), prompter);
     shell::ConsoleStartup startup(context, dialogs);
-    ASSERT_TRUE(startAndLogin(startup, QStringLiteral("admin"), QStringLiteral("pw1")));
+    ASSERT_TRUE(startAndLogin(context, startup, QStringLiteral("admin"), QStringLiteral("pw1")));
     shell::TForm_tarnserver_main &window = startup.showMainWindow();
 
     // A non-modal query item clicked twice opens two independent windows.
@@ -230,8 +232,8 @@ TEST_F(ConsoleStartTest, UnreachableDatabaseIsReportedAndEveryLoginFailsWithIt)
         shell::AppContext context(installationDir(), prompter);
         shell::ConsoleStartup startup(context, dialogs);
         StartupLogin seen;
-        EXPECT_FALSE(startAndLogin(startup, QStringLiteral("wang"), QStringLiteral("pw1"), &seen));
-        // Reported before the login dialog comes up; every login then fails with it.
+        EXPECT_FALSE(startAndLogin(context, startup, QStringLiteral("wang"), QStringLiteral("pw1"), &seen));
+        // Reported as the login dialog comes up, before any attempt; every login then fails with it.
         ASSERT_EQ(seen.textsBefore.size(), 1) << params.driver.toStdString();
         const QString openError = seen.textsBefore.first();
         EXPECT_EQ(prompter.icons.first(), platform::Prompter::Icon::Critical);
@@ -250,7 +252,7 @@ TEST_F(ConsoleStartTest, TaxCollectionConnectionIsMadeOnlyWhenADialogAsksForIt)
     const qsizetype before = taxCollectionConnections();
     shell::AppContext context(installationDir(), prompter);
     shell::ConsoleStartup startup(context, dialogs);
-    ASSERT_TRUE(startAndLogin(startup, QStringLiteral("wang"), QStringLiteral("pw1")));
+    ASSERT_TRUE(startAndLogin(context, startup, QStringLiteral("wang"), QStringLiteral("pw1")));
     startup.showMainWindow();
     EXPECT_EQ(taxCollectionConnections(), before);
     context.taxCollection();
@@ -289,7 +291,7 @@ TEST_F(ConsoleStartTest, HiddenMenusOpenNothingUnlessShownAndGranted)
         });
         shell::AppContext context(installationDir(), prompter);
         shell::ConsoleStartup startup(context, registry);
-        ASSERT_TRUE(startAndLogin(startup, QString::fromLatin1(c.login), QStringLiteral("pw1")));
+        ASSERT_TRUE(startAndLogin(context, startup, QString::fromLatin1(c.login), QStringLiteral("pw1")));
         shell::TForm_tarnserver_main &window = startup.showMainWindow();
         const char *menu = QByteArray(c.item).startsWith("N_72") ? "N_7200" : "N_7100";
         EXPECT_EQ(action(window, menu)->isVisible() && action(window, c.item)->isVisible(), c.menuVisible);
