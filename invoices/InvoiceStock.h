@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/InvoiceKinds.h"
+
 #include <QString>
 
 #include <optional>
@@ -10,8 +12,7 @@ class DbSession;
 
 namespace invoices {
 
-// The invoice kind issued at the window for construction and installation work.
-inline const QString kConstructionInvoiceKind = QStringLiteral("261");
+using shell::kConstructionInvoiceKind;
 
 // The roll a unit issues from: its invoice code and the next number to issue.
 struct StockRoll

@@ -3,6 +3,7 @@
 #include "platform/DbSession.h"
 #include "shell/CommonRoutines.h"
 #include "shell/DocumentNumbers.h"
+#include "shell/InvoiceKinds.h"
 
 #include <QSqlQuery>
 
@@ -14,7 +15,6 @@ using platform::DbSession;
 
 const QString kValid = QStringLiteral("01");
 const QString kVoided = QStringLiteral("02");
-const QString kWindowConstructionKind = QStringLiteral("261");
 
 } // namespace
 
@@ -64,7 +64,7 @@ VoidResult voidWindowInvoice(platform::DbSession &db, const VoidRequest &request
                     {{QStringLiteral("qyid"), DbSession::keyText(request.windowUnit)},
                      {QStringLiteral("fpdm"), DbSession::keyText(request.code)},
                      {QStringLiteral("fphm"), DbSession::keyText(request.number)},
-                     {QStringLiteral("fpbm"), kWindowConstructionKind}});
+                     {QStringLiteral("fpbm"), shell::kConstructionInvoiceKind}});
         if (!row.next()) {
             result.outcome = VoidResult::Outcome::NotFound;
             return result;
@@ -100,7 +100,7 @@ VoidResult voidWindowInvoice(platform::DbSession &db, const VoidRequest &request
                  {QStringLiteral("kpwdh"), invoiceKey},
                  {QStringLiteral("kpdwmc"), payee},
                  {QStringLiteral("fkdwmc"), payer},
-                 {QStringLiteral("fplxbm"), kWindowConstructionKind},
+                 {QStringLiteral("fplxbm"), shell::kConstructionInvoiceKind},
                  {QStringLiteral("fpdm"), DbSession::keyText(request.code)},
                  {QStringLiteral("fphm"), DbSession::keyText(request.number)},
                  {QStringLiteral("zfrq"), DbSession::dateValue(request.today)},

@@ -2,6 +2,7 @@
 
 #include "invoices/StockReceipt.h"
 #include "platform/DbSession.h"
+#include "shell/InvoiceKinds.h"
 
 #include <QSqlQuery>
 
@@ -68,7 +69,7 @@ QList<StockRollNode> windowStockNodes(DbSession &db, const QString &windowUnit)
     QSqlQuery rows = db.exec(QStringLiteral("select pzhm,lrrq from fp_fpkc where fpzt<>:zt and fplxbm=:fpbm"
                                             " and qy_id=:qyid order by lrrq,pzhm"),
                              {{QStringLiteral("zt"), QStringLiteral("02")},
-                              {QStringLiteral("fpbm"), QString::fromLatin1(kWindowInvoiceKind)},
+                              {QStringLiteral("fpbm"), shell::kConstructionInvoiceKind},
                               {QStringLiteral("qyid"), DbSession::keyText(windowUnit)}});
     QList<StockRollNode> nodes;
     while (rows.next())
@@ -96,7 +97,7 @@ platform::QueryBuilder windowStockRollQuery(const QString &windowUnit, const QSt
         QStringLiteral("b.fplxmc,a.fpdm,a.fpqh,a.fpzh,a.kcfs,a.fpdqhm,a.lrrq,a.fpzt"),
         QStringLiteral("from fp_fpkc a,bm_fplx b where a.fplxbm=b.fplxbm and a.fplxbm=:fpbm and a.pzhm=:pzhm"
                        " and a.qy_id=:qyid"),
-        {{QStringLiteral("fpbm"), QString::fromLatin1(kWindowInvoiceKind)},
+        {{QStringLiteral("fpbm"), shell::kConstructionInvoiceKind},
          {QStringLiteral("pzhm"), DbSession::keyText(voucherNumber)},
          {QStringLiteral("qyid"), DbSession::keyText(windowUnit)}});
 }

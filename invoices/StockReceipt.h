@@ -15,9 +15,6 @@ class DbSession;
 
 namespace invoices {
 
-// The kind code of paper invoices issued at the tax-office window.
-inline constexpr char kWindowInvoiceKind[] = "261";
-
 // An invoice number as a whole number: false for an empty text, one with a character other than
 // the digits 0 to 9, or one too long to be an invoice number.
 bool invoiceNumberValue(const QString &text, quint64 &value);

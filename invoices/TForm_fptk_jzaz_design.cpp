@@ -4,6 +4,7 @@
 #include "platform/ReportPreviewWidget.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
+#include "shell/ReportTemplateFile.h"
 
 #include <QDir>
 #include <QEvent>
@@ -97,8 +98,8 @@ void TForm_fptk_jzaz_design::build()
         return;
     }
     m_found = printout.found;
-    const QString path = QDir(m_context.settings().installationDir)
-                             .filePath(QStringLiteral("report/") + QLatin1String(kWindowInvoiceTemplate));
+    const QString path = shell::reportTemplatePath(m_context.settings().installationDir,
+                                                   QLatin1String(kWindowInvoiceTemplate));
     QString error;
     m_preview->setDocument(buildWindowInvoiceDocument(path, printout.variables, &error));
     if (!error.isEmpty())

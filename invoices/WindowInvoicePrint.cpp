@@ -4,6 +4,7 @@
 #include "platform/ReportTemplate.h"
 #include "platform/ReportVariables.h"
 #include "shell/ConsoleSettings.h"
+#include "shell/ReportTemplateFile.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -130,12 +131,12 @@ platform::ReportDocument buildWindowInvoiceDocument(const QString &templatePath,
 {
     for (auto it = variables.cbegin(); it != variables.cend(); ++it)
         platform::ReportVariables::set(it.key(), it.value());
-    if (!QFileInfo::exists(templatePath))
+    const shell::ReportTemplateFile file = shell::loadReportTemplateFile(templatePath);
+    if (error)
+        *error = file.error;
+    if (!file.layout.isValid())
         return platform::ReportDocument();
-    const platform::ReportTemplate layout = platform::ReportTemplate::load(templatePath, error);
-    if (!layout.isValid())
-        return platform::ReportDocument();
-    return platform::ReportDocument(layout);
+    return platform::ReportDocument(file.layout);
 }
 
 QString padInvoiceNumber(const QString &text)

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -22,38 +23,61 @@ const QString kSoapEnvelopeNs = QStringLiteral("http://schemas.xmlsoap.org/soap/
 // far larger is not a reply but a fault of the other side.
 constexpr qint64 kMaxResponseBytes = 16 * 1024 * 1024;
 
-bool g_busy = false;
-
 QString malformedText()
 {
     return QStringLiteral("服务总线的回复格式不正确");
 }
 
-// Restores the calling window and the busy flag however the call ends.
+// Shows that the console waits, and restores the calling window and the busy flag however the
+// call ends.
 class WaitGuard
 {
 public:
-    explicit WaitGuard(QWidget *window) : m_window(window)
+    WaitGuard(bool &busy, QWidget *window, const QString &waitText) : m_busy(busy), m_window(window)
     {
-        g_busy = true;
+        m_busy = true;
         if (m_window) {
             m_wasEnabled = m_window->isEnabled();
             m_window->setEnabled(false);
         }
         QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (!waitText.isEmpty())
+            showNotice(waitText);
     }
     ~WaitGuard()
     {
+        delete m_notice;
         QApplication::restoreOverrideCursor();
         if (m_window)
             m_window->setEnabled(m_wasEnabled);
-        g_busy = false;
+        m_busy = false;
     }
     WaitGuard(const WaitGuard &) = delete;
     WaitGuard &operator=(const WaitGuard &) = delete;
 
 private:
+    // A small frameless window with the text over the calling window. It takes all input while
+    // it is up, so no other window starts an action meanwhile.
+    void showNotice(const QString &text)
+    {
+        m_notice = new QLabel(text);
+        m_notice->setObjectName(QStringLiteral("busyNotice"));
+        m_notice->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+        m_notice->setWindowModality(Qt::ApplicationModal);
+        m_notice->setAlignment(Qt::AlignCenter);
+        m_notice->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        m_notice->setMargin(24);
+        m_notice->adjustSize();
+        if (m_window) {
+            const QPoint centre = m_window->mapToGlobal(m_window->rect().center());
+            m_notice->move(centre - m_notice->rect().center());
+        }
+        m_notice->show();
+    }
+
+    bool &m_busy;
     QPointer<QWidget> m_window;
+    QPointer<QLabel> m_notice;
     bool m_wasEnabled = true;
 };
 
@@ -83,12 +107,9 @@ QString readFault(QXmlStreamReader &xml)
 
 } // namespace
 
-SoapTransport::SoapTransport(SoapEndpoint endpoint) : m_endpoint(std::move(endpoint)) {}
-
-bool SoapTransport::isBusy()
-{
-    return g_busy;
-}
+SoapTransport::SoapTransport(SoapEndpoint endpoint, QString waitText)
+    : m_endpoint(std::move(endpoint)), m_waitText(std::move(waitText))
+{}
 
 QByteArray SoapTransport::buildRequest(const QString &targetNamespace, const QString &operation,
                                        const QString &parameterName, const QString &parameter)
@@ -159,14 +180,14 @@ SoapResult SoapTransport::parseResponse(const QByteArray &body)
 SoapResult SoapTransport::call(const QString &operation, const QString &parameterName,
                                const QString &parameter, QWidget *window) const
 {
-    if (g_busy)
+    if (m_busy)
         return failure(QStringLiteral("上一次服务总线调用尚未结束"));
     const QString scheme = m_endpoint.url.scheme();
     if (!m_endpoint.url.isValid() || m_endpoint.url.host().isEmpty() ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return failure(QStringLiteral("服务总线地址无效：%1").arg(m_endpoint.url.toString()));
 
-    WaitGuard guard(window);
+    WaitGuard guard(m_busy, window, m_waitText);
 
     QNetworkAccessManager manager;
     QNetworkRequest request(m_endpoint.url);

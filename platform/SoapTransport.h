@@ -25,16 +25,20 @@ struct SoapResult
 };
 
 // A document-style SOAP 1.1 client for services whose operations take one text parameter and
-// return one text. Each call is synchronous: it waits in a local event loop while the calling
-// window is disabled, so the operator cannot start a second action during the call, and it
-// gives up after the endpoint's time-out.
+// return one text. Each call is synchronous: it waits in a local event loop, which keeps every
+// window repainting, while the calling window is disabled and a busy cursor (and, when given, a
+// short text in a small window that takes all input) shows that the console waits, so the
+// operator cannot start a second action during the call. It gives up after the endpoint's
+// time-out.
 class SoapTransport
 {
 public:
-    explicit SoapTransport(SoapEndpoint endpoint);
+    // `waitText` is shown while a call waits; empty shows only the busy cursor.
+    explicit SoapTransport(SoapEndpoint endpoint, QString waitText = QString());
 
     // Sends `parameter` as the text of the operation's `parameterName` element with the SOAP
-    // action "urn:<operation>". `window` (may be null) is disabled while the call waits.
+    // action "urn:<operation>". `window` (may be null) is disabled while the call waits. A call
+    // made while this transport still waits for another is refused.
     SoapResult call(const QString &operation, const QString &parameterName, const QString &parameter,
                     QWidget *window = nullptr) const;
 
@@ -45,11 +49,14 @@ public:
     // or the fault string of a SOAP fault, or an error for anything else.
     static SoapResult parseResponse(const QByteArray &body);
 
-    // Whether a call is waiting right now (calls do not nest).
-    static bool isBusy();
+    // Whether a call of this transport is waiting right now (calls do not nest).
+    bool isBusy() const { return m_busy; }
 
 private:
     SoapEndpoint m_endpoint;
+    QString m_waitText;
+    // Set only while call() waits: the waiting is not part of what the transport is.
+    mutable bool m_busy = false;
 };
 
 } // namespace platform

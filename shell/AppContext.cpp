@@ -20,12 +20,19 @@ QString uniqueConnectionName(const QString &base)
 AppContext::AppContext(const QString &installationDir, platform::Prompter &prompter)
     : m_settings(ConsoleSettings::load(installationDir)), m_prompter(prompter),
       m_db(std::make_unique<platform::DbSession>(
-          uniqueConnectionName(QStringLiteral("ADOConnection_tarnserver")))),
-      m_taxCollection(
-          std::make_unique<platform::DbSession>(uniqueConnectionName(QStringLiteral("SQLConnection1"))))
+          uniqueConnectionName(QStringLiteral("ADOConnection_tarnserver"))))
 {
     m_db->configure(m_settings.mainDatabase);
-    m_taxCollection->configure(m_settings.taxCollection);
+}
+
+platform::DbSession &AppContext::taxCollection()
+{
+    if (!m_taxCollection) {
+        m_taxCollection =
+            std::make_unique<platform::DbSession>(uniqueConnectionName(QStringLiteral("SQLConnection1")));
+        m_taxCollection->configure(m_settings.taxCollection);
+    }
+    return *m_taxCollection;
 }
 
 AppContext::~AppContext()
@@ -43,7 +50,8 @@ bool AppContext::connectMainDatabase()
 void AppContext::closeConnections()
 {
     m_db->close();
-    m_taxCollection->close();
+    if (m_taxCollection)
+        m_taxCollection->close();
 }
 
 } // namespace shell

@@ -22,7 +22,9 @@ public:
 
     const ConsoleSettings &settings() const { return m_settings; }
     platform::DbSession &db() { return *m_db; }
-    platform::DbSession &taxCollection() { return *m_taxCollection; }
+    // Made at the first call: only the dialogs that read the tax-collection system need its
+    // driver, so the console does not load it at start-up.
+    platform::DbSession &taxCollection();
     platform::Prompter &prompter() { return m_prompter; }
     LoginState &login() { return m_login; }
     const LoginState &login() const { return m_login; }

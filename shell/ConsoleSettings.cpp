@@ -68,6 +68,13 @@ ConsoleSettings ConsoleSettings::load(const QString &installationDir)
                     readKey16(ini, QStringLiteral("multiplier"), pk.multiplier) &&
                     readKey16(ini, QStringLiteral("addend"), pk.addend);
 
+    const QStringList menus =
+        ini.value(QStringLiteral("menu"), QStringLiteral("show")).split(QLatin1Char(','));
+    for (const QString &menu : menus) {
+        if (!menu.trimmed().isEmpty())
+            s.shownMenus.append(menu.trimmed());
+    }
+
     const QString texts = QStringLiteral("texts");
     s.ownerLine = ini.value(texts, QStringLiteral("owner"));
     s.supportContact = ini.value(texts, QStringLiteral("support"));

@@ -30,6 +30,9 @@ struct ConsoleSettings
     QString maker;
     QString supportUnit;
 
+    // [menu] show: top-level menus hidden as delivered that this installation shows.
+    QStringList shownMenus;
+
     static ConsoleSettings load(const QString &installationDir);
 
     bool isAdministrator(const QString &operatorCode) const;

@@ -16,10 +16,7 @@ QString scramblePassword(const QByteArray &password, const PasswordKey &key)
     for (qsizetype i = 0; i < password.size(); ++i) {
         const auto s = static_cast<quint8>(password.at(i));
         const auto r = static_cast<quint8>(s ^ (k >> 8));
-        // Sum and product each wrap to 16 bits, as the stored form was defined.
-        const auto sum = static_cast<quint16>(k + r);
-        const auto product = static_cast<quint16>(sum * key.multiplier);
-        k = static_cast<quint16>(product + key.addend);
+        k = nextPasswordKey(k, r, key);
         result[i] = static_cast<char>(r == 0 ? s : r);
     }
     return passwordHex(result);

@@ -7,6 +7,16 @@
 
 namespace shell {
 
+// The running key after one scrambled byte `r`: ((k + r) * M + A), the sum and the product each
+// wrapped to 16 bits. Computed in unsigned 32 bits, since the product of two 16-bit values does
+// not fit a signed int.
+constexpr quint16 nextPasswordKey(quint16 k, quint8 r, const PasswordKey &key)
+{
+    const quint32 sum = (quint32{k} + r) & 0xFFFFu;
+    const quint32 product = (sum * quint32{key.multiplier}) & 0xFFFFu;
+    return static_cast<quint16>((product + key.addend) & 0xFFFFu);
+}
+
 // Two upper-case hexadecimal digits per byte, in order.
 QString passwordHex(const QByteArray &bytes);
 

@@ -5,9 +5,7 @@
 #include "platform/ReportTemplate.h"
 #include "platform/ReportVariables.h"
 #include "shell/AppContext.h"
-
-#include <QDir>
-#include <QFileInfo>
+#include "shell/ReportTemplateFile.h"
 
 #include <memory>
 
@@ -17,10 +15,10 @@ bool ShowReportTemplate(AppContext &context, QWidget *parent, const QString &fil
                         const QVariantMap &variables, MissingTemplate variant,
                         const platform::ReportGrid &grid)
 {
-    const QString path =
-        QDir(context.settings().installationDir).filePath(QStringLiteral("report/") + fileName);
+    const ReportTemplateFile file =
+        loadReportTemplateFile(reportTemplatePath(context.settings().installationDir, fileName));
     platform::Prompter &prompter = context.prompter();
-    if (!QFileInfo::exists(path)) {
+    if (!file.exists) {
         switch (variant) {
         case MissingTemplate::Silent:
             break;
@@ -36,13 +34,12 @@ bool ShowReportTemplate(AppContext &context, QWidget *parent, const QString &fil
         }
         return false;
     }
-    QString error;
-    const platform::ReportTemplate reportTemplate = platform::ReportTemplate::load(path, &error);
+    const platform::ReportTemplate &reportTemplate = file.layout;
     if (!reportTemplate.isValid()) {
         if (variant == MissingTemplate::LoadChecked)
             prompter.message(parent, QStringLiteral("打印文件加载失败!"));
         else
-            prompter.error(parent, error);
+            prompter.error(parent, file.error);
         return false;
     }
     for (auto it = variables.cbegin(); it != variables.cend(); ++it)

@@ -5,7 +5,8 @@
 namespace shell {
 
 ServiceBusClient::ServiceBusClient(ServiceBusSettings settings, Clock clock)
-    : m_settings(std::move(settings)), m_clock(std::move(clock))
+    : m_settings(std::move(settings)), m_clock(std::move(clock)),
+      m_transport(m_settings.endpoint(), QStringLiteral("正在查询，请稍候……"))
 {
     if (!m_clock)
         m_clock = [] {
@@ -18,8 +19,7 @@ platform::SoapResult ServiceBusClient::callEsb(const QString &envelope, QWidget 
     // The service bus reads envelopes in the GBK code page: what GBK cannot carry does not
     // travel, exactly as with the envelopes of the other clients of the bus.
     const QString gbkText = platform::fromGbk(platform::toGbk(envelope));
-    const platform::SoapTransport transport(m_settings.endpoint());
-    return transport.call(QStringLiteral("callEsb"), QStringLiteral("input"), gbkText, window);
+    return m_transport.call(QStringLiteral("callEsb"), QStringLiteral("input"), gbkText, window);
 }
 
 ReplyCheck ServiceBusClient::send(MessageKind kind, ReplyReader reader, const QString &channelId,

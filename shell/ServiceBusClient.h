@@ -12,8 +12,9 @@ class QWidget;
 namespace shell {
 
 // Sends one envelope per call to the tax service bus's callEsb operation and hands the reply to
-// the caller's reader. Each call waits for the reply with the calling window disabled; `window`
-// may be null. Nothing survives a call.
+// the caller's reader. Each call waits for the reply with the calling window disabled, a busy
+// cursor and the text "正在查询，请稍候……", while the windows keep repainting; `window` may be
+// null. Nothing survives a call.
 class ServiceBusClient
 {
 public:
@@ -43,6 +44,7 @@ private:
 
     ServiceBusSettings m_settings;
     Clock m_clock;
+    platform::SoapTransport m_transport;
 };
 
 } // namespace shell

@@ -102,11 +102,18 @@ void TConvertUpperCase::RecalcUpperCase()
     QString decimals;
     generalDigits(std::fabs(m_value), integerDigits, decimals);
 
-    // Whole cents: the integer digits and the first two decimals (a cut); only the third
-    // decimal decides the rounding, away from zero.
-    QString cents = integerDigits + decimals.leftJustified(2, QLatin1Char('0'), true);
-    if (m_round && decimals.size() > 2 && decimals.at(2) > QLatin1Char('4'))
-        cents = incremented(cents);
+    QString cents;
+    if (decimals.size() > 2) {
+        // Whole cents: the integer digits and the first two decimals (a cut); only the third
+        // decimal decides the rounding, away from zero.
+        cents = integerDigits + decimals.left(2);
+        if (m_round && decimals.at(2) > QLatin1Char('4'))
+            cents = incremented(cents);
+    } else {
+        // The fifteen digits show no more than the cents: the amount keeps its own value, whose
+        // cents lie beyond the fifteen digits from 10^13 yuan up.
+        cents = QString::number(std::fabs(m_value), 'f', 2).remove(QLatin1Char('.'));
+    }
     while (cents.size() > 3 && cents.startsWith(QLatin1Char('0')))
         cents.remove(0, 1);
 

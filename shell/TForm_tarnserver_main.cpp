@@ -42,11 +42,6 @@ TForm_tarnserver_main::TForm_tarnserver_main(AppContext &context, const DialogRe
     image->setPixmap(QPixmap(QStringLiteral(":/shell/images/main.jpg")));
     image->setMinimumSize(1, 1);
     setCentralWidget(image);
-
-    // A database that cannot be opened is reported here; the login then fails on every try
-    // with the same error.
-    if (!m_context.connectMainDatabase())
-        m_context.prompter().error(this, m_context.db().lastError());
 }
 
 TForm_tarnserver_main::~TForm_tarnserver_main()
@@ -60,6 +55,7 @@ void TForm_tarnserver_main::buildMenu()
     bar->setObjectName(QStringLiteral("main_tarnserver"));
     QMenu *top = nullptr;
     QMenu *sub = nullptr;
+    const QStringList &shownMenus = m_context.settings().shownMenus;
     for (const MenuEntry &entry : mainMenuEntries()) {
         const QString name = QString::fromLatin1(entry.name);
         const QString caption = QString::fromUtf8(entry.caption);
@@ -80,7 +76,10 @@ void TForm_tarnserver_main::buildMenu()
                 sub = nullptr;
         }
         action->setObjectName(name);
-        action->setVisible(!entry.hidden);
+        // An installation may show top-level menus hidden as delivered; hidden items inside a
+        // shown menu stay hidden.
+        const bool shownByInstallation = entry.kind == MenuEntry::TopMenu && shownMenus.contains(name);
+        action->setVisible(!entry.hidden || shownByInstallation);
         if (entry.level == 1)
             m_secondLevel.append(action);
 
@@ -94,7 +93,17 @@ void TForm_tarnserver_main::buildMenu()
                 about->exec();
             });
         } else if (entry.kind == MenuEntry::Item && m_dialogs.contains(name)) {
-            connect(action, &QAction::triggered, this, [this, &entry] { openFromMenu(entry); });
+            // The item opens its window only where the operator can reach it: itself, its menu
+            // and its submenu all shown and enabled (the rights enable them).
+            const QList<QAction *> path = {action, top->menuAction(),
+                                           (entry.level == 2 && sub) ? sub->menuAction() : action};
+            connect(action, &QAction::triggered, this, [this, &entry, path] {
+                for (const QAction *step : path) {
+                    if (!step->isVisible() || !step->isEnabled())
+                        return;
+                }
+                openFromMenu(entry);
+            });
         }
     }
 }

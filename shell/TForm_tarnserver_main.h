@@ -12,8 +12,9 @@ class AppContext;
 class DialogRegistry;
 struct MenuEntry;
 
-// The console's main window: menu, status bar and background. Creating it connects the main
-// database; showing it the first time loads the operator's menu rights and jurisdictions.
+// The console's main window: menu, status bar and background, made after the login (the main
+// database is already open); showing it the first time loads the operator's menu rights and
+// jurisdictions.
 class TForm_tarnserver_main : public QMainWindow
 {
     Q_OBJECT

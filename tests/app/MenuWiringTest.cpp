@@ -1,9 +1,7 @@
-#include "invoices/InvoiceDialogs.h"
+#include "app/ConsoleDialogs.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRegistry.h"
 #include "shell/MainMenu.h"
-#include "shell/ShellDialogs.h"
-#include "taxpayers/TaxpayerDialogs.h"
 #include "tests/support/RecordingPrompter.h"
 #include "tests/support/TestDatabase.h"
 
@@ -27,9 +25,7 @@ TEST_F(MenuWiringTest, ConnectedItemsOpenTheWindowTheirEntryNames)
     context.login().taxUnitCode = QStringLiteral("1440");
 
     shell::DialogRegistry registry;
-    shell::registerShellDialogs(registry);
-    taxpayers::registerTaxpayerDialogs(registry);
-    invoices::registerInvoiceDialogs(registry);
+    app::registerConsoleDialogs(registry);
 
     int connected = 0;
     for (const shell::MenuEntry &entry : shell::mainMenuEntries()) {

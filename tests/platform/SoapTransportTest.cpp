@@ -99,21 +99,20 @@ TEST_F(SoapTransportTest, TheCallingWindowTakesNoInputWhileTheCallWaits)
     bool enabledDuringCall = true;
     bool busyDuringCall = false;
     bool nestedCallRefused = false;
+    const SoapTransport transport(endpoint());
     QTimer::singleShot(50, [&] {
         enabledDuringCall = window.isEnabled();
-        busyDuringCall = SoapTransport::isBusy();
-        nestedCallRefused =
-            !SoapTransport(endpoint()).call(QStringLiteral("callEsb"), QStringLiteral("input"), QString()).ok;
+        busyDuringCall = transport.isBusy();
+        nestedCallRefused = !transport.call(QStringLiteral("callEsb"), QStringLiteral("input"), QString()).ok;
     });
-    const SoapResult r = SoapTransport(endpoint())
-                             .call(QStringLiteral("callEsb"), QStringLiteral("input"),
-                                   QStringLiteral("<tran_id>x.getNsrxx</tran_id>"), &window);
+    const SoapResult r = transport.call(QStringLiteral("callEsb"), QStringLiteral("input"),
+                                        QStringLiteral("<tran_id>x.getNsrxx</tran_id>"), &window);
     EXPECT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_FALSE(enabledDuringCall);
     EXPECT_TRUE(busyDuringCall);
     EXPECT_TRUE(nestedCallRefused);
     EXPECT_TRUE(window.isEnabled());
-    EXPECT_FALSE(SoapTransport::isBusy());
+    EXPECT_FALSE(transport.isBusy());
     EXPECT_EQ(stub.requests().size(), 1);
 }
 

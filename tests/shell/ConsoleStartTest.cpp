@@ -1,4 +1,5 @@
 #include "shell/AppContext.h"
+#include "shell/ConsoleStartup.h"
 #include "shell/DialogRegistry.h"
 #include "shell/TForm_login.h"
 #include "shell/TForm_tarnserver_main.h"
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
 #include <QTest>
 #include <QTimer>
 
@@ -38,21 +40,40 @@ protected:
         addOperator(admin);
     }
 
-    // Logs in through the dialog as a person would: type, Enter between fields, click.
-    bool loginThroughDialog(shell::AppContext &context, const QString &login, const QString &password)
+    struct StartupLogin
     {
-        shell::TForm_login dialog(context);
-        dialog.show();
-        auto *user = dialog.findChild<QLineEdit *>(QStringLiteral("ed_username"));
-        auto *pass = dialog.findChild<QLineEdit *>(QStringLiteral("me_password"));
-        auto *log = dialog.findChild<QPushButton *>(QStringLiteral("sb_log"));
-        EXPECT_TRUE(user && pass && log);
-        if (!user || !pass || !log)
-            return false;
-        QTest::keyClicks(user, login);
-        QTest::keyClicks(pass, password);
-        log->click();
-        return dialog.result() == QDialog::Accepted;
+        bool shown = false;           // the login dialog came up
+        bool mainWindowExists = true; // a main window existed while it was up
+        QStringList textsBefore;      // what was said before the first login attempt
+    };
+
+    // Starts the console as the program does and logs in through its modal login dialog once
+    // the main database has opened (or failed to) behind it; a refused login is then cancelled,
+    // which ends the start.
+    bool startAndLogin(shell::AppContext &context, shell::ConsoleStartup &startup, const QString &login,
+                       const QString &password, StartupLogin *seen = nullptr)
+    {
+        StartupLogin local;
+        StartupLogin &s = seen ? *seen : local;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<shell::TForm_login *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            s.shown = true;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return context.db().isOpen() || !prompter.texts.isEmpty(); }));
+            s.textsBefore = prompter.texts;
+            s.mainWindowExists = false;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                s.mainWindowExists = s.mainWindowExists || qobject_cast<shell::TForm_tarnserver_main *>(top);
+            QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("ed_username")), login);
+            QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("me_password")), password);
+            dialog->findChild<QPushButton *>(QStringLiteral("sb_log"))->click();
+            if (dialog->isVisible())
+                dialog->findChild<QPushButton *>(QStringLiteral("sb_close"))->click();
+        });
+        const bool ok = startup.login();
+        EXPECT_TRUE(s.shown);
+        return ok;
     }
 
     static QAction *action(QWidget &window, const char *name)
@@ -67,14 +88,18 @@ protected:
 TEST_F(ConsoleStartTest, OperatorLogsInAndSeesOnlyTheirItems)
 {
     shell::AppContext context(installationDir(), prompter);
-    shell::TForm_tarnserver_main window(context, dialogs);
-    ASSERT_TRUE(prompter.texts.isEmpty()) << prompter.last().toStdString();
-
-    ASSERT_TRUE(loginThroughDialog(context, QStringLiteral("wang"), QStringLiteral("pw1")))
+    shell::ConsoleStartup startup(context, dialogs);
+    StartupLogin seen;
+    ASSERT_TRUE(startAndLogin(context, startup, QStringLiteral("wang"), QStringLiteral("pw1"), &seen))
         << prompter.last().toStdString();
+    EXPECT_TRUE(seen.textsBefore.isEmpty());
     EXPECT_EQ(context.login().currentOperatorCode, QStringLiteral("NQ00002"));
+    // The main window, its picture and menus are made after the login, not before it.
+    EXPECT_FALSE(seen.mainWindowExists);
+    EXPECT_EQ(startup.mainWindow(), nullptr);
 
-    window.show();
+    shell::TForm_tarnserver_main &window = startup.showMainWindow();
+    EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Orvane管理系统"));
     EXPECT_TRUE(action(window, "N_1001")->isEnabled());
     EXPECT_TRUE(action(window, "n_2006")->isEnabled());
@@ -98,9 +123,9 @@ TEST_F(ConsoleStartTest, OperatorLogsInAndSeesOnlyTheirItems)
 TEST_F(ConsoleStartTest, AdministratorCodeGetsEverySecondLevelItem)
 {
     shell::AppContext context(installationDir(), prompter);
-    shell::TForm_tarnserver_main window(context, dialogs);
-    ASSERT_TRUE(loginThroughDialog(context, QStringLiteral("admin"), QStringLiteral("pw1")));
-    window.show();
+    shell::ConsoleStartup startup(context, dialogs);
+    ASSERT_TRUE(startAndLogin(context, startup, QStringLiteral("admin"), QStringLiteral("pw1")));
+    shell::TForm_tarnserver_main &window = startup.showMainWindow();
     for (const char *name : {"N_1001", "N_1002", "N_3002", "N_4020", "N_5010", "N_2030", "N_7050"})
         EXPECT_TRUE(action(window, name)->isEnabled()) << name;
 }
@@ -108,7 +133,7 @@ TEST_F(ConsoleStartTest, AdministratorCodeGetsEverySecondLevelItem)
 TEST_F(ConsoleStartTest, RefusedLoginKeepsTheDialogOpenWithItsTexts)
 {
     shell::AppContext context(installationDir(), prompter);
-    shell::TForm_tarnserver_main window(context, dialogs);
+    ASSERT_TRUE(context.connectMainDatabase()) << context.db().lastError().toStdString();
     shell::TForm_login dialog(context);
     dialog.show();
     auto *user = dialog.findChild<QLineEdit *>(QStringLiteral("ed_username"));
@@ -126,6 +151,10 @@ TEST_F(ConsoleStartTest, RefusedLoginKeepsTheDialogOpenWithItsTexts)
     dialog.findChild<QPushButton *>(QStringLiteral("sb_close"))->click();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_FALSE(context.login().loginOk);
+
+    shell::ConsoleStartup startup(context, dialogs);
+    EXPECT_FALSE(startAndLogin(context, startup, QStringLiteral("wang"), QStringLiteral("bad")));
+    EXPECT_EQ(startup.mainWindow(), nullptr);
 }
 
 TEST_F(ConsoleStartTest, EnterMovesFromNameToPasswordToLoginButton)
@@ -154,9 +183,9 @@ TEST_F(ConsoleStartTest, MenuItemsOpenTheirWindowsOrNothing)
         return w;
     });
     shell::AppContext context(installationDir(), prompter);
-    shell::TForm_tarnserver_main window(context, dialogs);
-    ASSERT_TRUE(loginThroughDialog(context, QStringLiteral("admin"), QStringLiteral("pw1")));
-    window.show();
+    shell::ConsoleStartup startup(context, dialogs);
+    ASSERT_TRUE(startAndLogin(context, startup, QStringLiteral("admin"), QStringLiteral("pw1")));
+    shell::TForm_tarnserver_main &window = startup.showMainWindow();
 
     // A non-modal query item clicked twice opens two independent windows.
     action(window, "N_2020")->trigger();
@@ -201,15 +230,73 @@ TEST_F(ConsoleStartTest, UnreachableDatabaseIsReportedAndEveryLoginFailsWithIt)
         writeInstallation(params);
         prompter.clear();
         shell::AppContext context(installationDir(), prompter);
-        shell::TForm_tarnserver_main window(context, dialogs);
-        ASSERT_EQ(prompter.texts.size(), 1) << params.driver.toStdString();
-        const QString openError = prompter.texts.first();
+        shell::ConsoleStartup startup(context, dialogs);
+        StartupLogin seen;
+        EXPECT_FALSE(startAndLogin(context, startup, QStringLiteral("wang"), QStringLiteral("pw1"), &seen));
+        // Reported as the login dialog comes up, before any attempt; every login then fails with it.
+        ASSERT_EQ(seen.textsBefore.size(), 1) << params.driver.toStdString();
+        const QString openError = seen.textsBefore.first();
         EXPECT_EQ(prompter.icons.first(), platform::Prompter::Icon::Critical);
-
-        EXPECT_FALSE(loginThroughDialog(context, QStringLiteral("wang"), QStringLiteral("pw1")));
         EXPECT_EQ(prompter.last(), openError);
         EXPECT_FALSE(context.login().loginOk);
+        EXPECT_EQ(startup.mainWindow(), nullptr);
         EXPECT_FALSE(QFile::exists(missingFile.database));
+    }
+}
+
+TEST_F(ConsoleStartTest, TaxCollectionConnectionIsMadeOnlyWhenADialogAsksForIt)
+{
+    const auto taxCollectionConnections = [] {
+        return QSqlDatabase::connectionNames().filter(QStringLiteral("SQLConnection1")).size();
+    };
+    const qsizetype before = taxCollectionConnections();
+    shell::AppContext context(installationDir(), prompter);
+    shell::ConsoleStartup startup(context, dialogs);
+    ASSERT_TRUE(startAndLogin(context, startup, QStringLiteral("wang"), QStringLiteral("pw1")));
+    startup.showMainWindow();
+    EXPECT_EQ(taxCollectionConnections(), before);
+    context.taxCollection();
+    EXPECT_EQ(taxCollectionConnections(), before + 1);
+}
+
+// Menus hidden as delivered stay hidden unless installation.ini shows them; an item opens its
+// window only when it is shown and the operator holds its right.
+TEST_F(ConsoleStartTest, HiddenMenusOpenNothingUnlessShownAndGranted)
+{
+    struct Case
+    {
+        const char *menuSetting; // [menu] show, or null for the delivered menu
+        const char *login;
+        const char *item;
+        bool menuVisible;
+        bool opens;
+    };
+    const Case cases[] = {
+        {nullptr, "admin", "N_7050", false, false},
+        {"N_7100", "admin", "N_7050", true, true},
+        {" N22 , N_7100 ", "admin", "N_7050", true, true},
+        {"N_7100", "wang", "N_7050", true, false},          // no right to window issuing
+        {"N_7100,N_7220", "admin", "N_7220", false, false}, // an item is no top-level menu
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.menuSetting ? c.menuSetting : "delivered") + " " + c.login + " " + c.item);
+        writeInstallation(c.menuSetting
+                              ? QStringLiteral("[menu]\nshow=%1\n").arg(QString::fromLatin1(c.menuSetting))
+                              : QString());
+        shell::DialogRegistry registry;
+        int opened = 0;
+        registry.add(QString::fromLatin1(c.item), [&opened](shell::AppContext &, QWidget *owner) {
+            ++opened;
+            return new QWidget(owner, Qt::Window);
+        });
+        shell::AppContext context(installationDir(), prompter);
+        shell::ConsoleStartup startup(context, registry);
+        ASSERT_TRUE(startAndLogin(context, startup, QString::fromLatin1(c.login), QStringLiteral("pw1")));
+        shell::TForm_tarnserver_main &window = startup.showMainWindow();
+        const char *menu = QByteArray(c.item).startsWith("N_72") ? "N_7200" : "N_7100";
+        EXPECT_EQ(action(window, menu)->isVisible() && action(window, c.item)->isVisible(), c.menuVisible);
+        action(window, c.item)->trigger();
+        EXPECT_EQ(opened, c.opens ? 1 : 0);
     }
 }
 

@@ -53,6 +53,13 @@ TEST(ConvertUpperCase, AmountsInWords)
         // nothing is cut even without rounding.
         {1234567890123.456, false, "壹万贰仟叁佰肆拾伍亿陆仟柒佰捌拾玖万零壹佰贰拾叁元肆角陆分"},
         {123456789012.345, true, "壹仟贰佰叁拾肆亿伍仟陆佰柒拾捌万玖仟零壹拾贰元叁角伍分"},
+        // From 10^13 yuan up the fifteen digits end before the cents, and no more than two
+        // decimals means the amount keeps its own cents, rounded or not.
+        {12345678901234.56, true, "壹拾贰万叁仟肆佰伍拾陆亿柒仟捌佰玖拾万零壹仟贰佰叁拾肆元伍角陆分"},
+        {12345678901234.56, false, "壹拾贰万叁仟肆佰伍拾陆亿柒仟捌佰玖拾万零壹仟贰佰叁拾肆元伍角陆分"},
+        {-12345678901234.56, true, "负壹拾贰万叁仟肆佰伍拾陆亿柒仟捌佰玖拾万零壹仟贰佰叁拾肆元伍角陆分"},
+        {10000000000000.01, true, "壹拾万亿元零壹分"},
+        {10000000000000.5, true, "壹拾万亿元伍角整"},
     };
     for (const Case &c : cases) {
         TConvertUpperCase cuc;

@@ -30,10 +30,17 @@ TEST(PasswordScrambler, StoredFormsOfPasswords)
          {0x4100, 2, 0x0100, true},
          "41C1"},
         {"zero key and identity constants", QStringLiteral("A"), {0, 1, 0, true}, "41"},
+        // Products of two large 16-bit values pass the range of a signed int.
+        {"largest key and constants", QStringLiteral("pw1"), {0xFFFF, 0xFFFF, 0xFFFF, true}, "8F8831"},
+        {"large constants on GBK bytes", QStringLiteral("税务"), {0xFEDC, 0xFFFF, 0xFFF1, true}, "35B030F0"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(shell::scramblePasswordText(c.password, c.key), QString::fromLatin1(c.stored)) << c.what;
 }
+
+// Evaluated by the compiler, which refuses any signed overflow on the way: 0xFFFF * 0xFFFF.
+static_assert(shell::nextPasswordKey(0xFFFF, 0x00, PasswordKey{0, 0xFFFF, 0xFFFF, true}) == 0x0000);
+static_assert(shell::nextPasswordKey(0x5A3C, 0x6B, kInstallationKey) == 0x53DA);
 
 TEST(PasswordScrambler, HexIsTwoUpperCaseDigitsPerByte)
 {

@@ -3,8 +3,11 @@
 #include "busstub/BusStub.h"
 #include "platform/Gbk.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace shell;
@@ -127,6 +130,63 @@ TEST_F(ServiceBusClientTest, StatusRepliesFaultsAndBrokenRepliesReachTheCaller)
         EXPECT_EQ(check.message, c.message) << c.scenario;
         EXPECT_TRUE(check.error.contains(c.errorPart)) << c.scenario << ": " << check.error.toStdString();
     }
+}
+
+namespace {
+
+// A window that counts how often it is painted.
+class PaintCounter : public QWidget
+{
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
+};
+
+// The visible windows that tell the operator the console waits for the bus.
+QStringList visibleWaitTexts()
+{
+    QStringList texts;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *label = qobject_cast<QLabel *>(top); label && label->isVisible())
+            texts.append(label->text());
+    }
+    return texts;
+}
+
+} // namespace
+
+TEST_F(ServiceBusClientTest, SlowReplyShowsTheWaitTextAndKeepsTheWindowRepainting)
+{
+    stub.setReplyDelayMs(600);
+    PaintCounter window;
+    window.resize(300, 200);
+    window.show();
+    QApplication::processEvents();
+
+    QStringList textsDuringCall;
+    bool busyCursorDuringCall = false;
+    int paintsBefore = 0;
+    int paintsDuringCall = 0;
+    QTimer::singleShot(100, [&] {
+        textsDuringCall = visibleWaitTexts();
+        busyCursorDuringCall =
+            QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        paintsBefore = window.paints;
+        window.update();
+    });
+    QTimer::singleShot(300, [&] { paintsDuringCall = window.paints; });
+
+    const ReplyCheck check = client().getNsrxx(kChannelL0QNDRV, kId, &window);
+    EXPECT_TRUE(check.ok()) << check.error.toStdString();
+    EXPECT_EQ(textsDuringCall, QStringList{QStringLiteral("正在查询，请稍候……")});
+    EXPECT_TRUE(busyCursorDuringCall);
+    EXPECT_GT(paintsDuringCall, paintsBefore) << "the window was not repainted while the call waited";
+
+    QApplication::processEvents();
+    EXPECT_TRUE(visibleWaitTexts().isEmpty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST(ServiceBusSettings, EndpointFromServerIniOrBuiltFromTheInstallation)

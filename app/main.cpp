@@ -1,0 +1,29 @@
+#include "app/ConsoleDialogs.h"
+#include "app/QtTranslations.h"
+#include "platform/InstallationDir.h"
+#include "platform/Prompter.h"
+#include "shell/AppContext.h"
+#include "shell/ConsoleStartup.h"
+#include "shell/DialogRegistry.h"
+
+#include <QApplication>
+#include <QTranslator>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Dalmor地税Orvane管理系统"));
+    const std::unique_ptr<QTranslator> qtTexts = app::installQtTranslations();
+
+    platform::MessageBoxPrompter prompter;
+    shell::AppContext context(platform::installationDir(), prompter);
+    shell::DialogRegistry dialogs;
+    app::registerConsoleDialogs(dialogs);
+
+    // A refused or cancelled login ends the console without ever making the main window.
+    shell::ConsoleStartup startup(context, dialogs);
+    if (!startup.login())
+        return 0;
+    startup.showMainWindow();
+    return app.exec();
+}
