@@ -1,10 +1,17 @@
 #include "shell/NamedWidgets.h"
 
+#include "schema/Schema.h"
+
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+
+#include <map>
+#include <stdexcept>
+#include <utility>
 
 namespace shell {
 
@@ -20,6 +27,55 @@ QLineEdit *namedEdit(const QString &name)
     auto *edit = new QLineEdit;
     edit->setObjectName(name);
     return edit;
+}
+
+QLineEdit *namedEdit(const QString &name, const char *table, const char *column)
+{
+    QLineEdit *edit = namedEdit(name);
+    edit->setMaxLength(columnWidth(table, column));
+    return edit;
+}
+
+namespace {
+
+using ColumnKey = std::pair<QString, QString>;
+
+// The declared widths of every varchar column, read once from the schema's own table
+// definitions, so that an edit's limit follows the column when the schema changes.
+std::map<ColumnKey, int> textColumnWidths()
+{
+    static const QRegularExpression table(QStringLiteral(R"(^\s*create\s+table\s+(\w+)\s*\((.*)\)\s*$)"),
+                                          QRegularExpression::CaseInsensitiveOption |
+                                              QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression column(QStringLiteral(R"((?:^|,)\s*(\w+)\s+varchar\s*\(\s*(\d+)\s*\))"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    std::map<ColumnKey, int> widths;
+    for (const schema::Module &module : schema::modules()) {
+        for (const QString &statement : module.statements) {
+            const QRegularExpressionMatch definition = table.match(statement);
+            if (!definition.hasMatch())
+                continue;
+            const QString tableName = definition.captured(1).toLower();
+            QRegularExpressionMatchIterator columns = column.globalMatch(definition.captured(2));
+            while (columns.hasNext()) {
+                const QRegularExpressionMatch c = columns.next();
+                widths[{tableName, c.captured(1).toLower()}] = c.captured(2).toInt();
+            }
+        }
+    }
+    return widths;
+}
+
+} // namespace
+
+int columnWidth(const char *table, const char *column)
+{
+    static const std::map<ColumnKey, int> widths = textColumnWidths();
+    const auto found =
+        widths.find({QString::fromLatin1(table).toLower(), QString::fromLatin1(column).toLower()});
+    if (found == widths.end())
+        throw std::invalid_argument(std::string("no text column ") + table + "." + column);
+    return found->second;
 }
 
 QDateEdit *namedDatePicker(const QString &name)
