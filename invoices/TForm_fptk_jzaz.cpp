@@ -91,6 +91,7 @@ void TForm_fptk_jzaz::buildForm()
     me_bz = new QPlainTextEdit(this);
     me_bz->setObjectName(QStringLiteral("me_bz"));
     me_bz->setFixedHeight(48);
+    shell::limitToColumn(me_bz, "fp_fptkzb", "bz1");
     cuc_1 = new shell::TConvertUpperCase(this);
     cuc_1->setObjectName(QStringLiteral("cuc_1"));
     cuc_1->setZeroStyle(shell::usEmpty);

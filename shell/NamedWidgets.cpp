@@ -6,9 +6,12 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTextCursor>
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <utility>
@@ -76,6 +79,21 @@ int columnWidth(const char *table, const char *column)
     if (found == widths.end())
         throw std::invalid_argument(std::string("no text column ") + table + "." + column);
     return found->second;
+}
+
+void limitToColumn(QPlainTextEdit *box, const char *table, const char *column)
+{
+    const int width = columnWidth(table, column);
+    QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, width] {
+        const QString text = box->toPlainText();
+        if (text.size() <= width)
+            return;
+        const int position = std::min(box->textCursor().position(), width);
+        box->setPlainText(text.left(width));
+        QTextCursor cursor = box->textCursor();
+        cursor.setPosition(position);
+        box->setTextCursor(cursor);
+    });
 }
 
 QDateEdit *namedDatePicker(const QString &name)

@@ -6,6 +6,7 @@ class QDateEdit;
 class QEvent;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 
 namespace shell {
@@ -21,6 +22,10 @@ QLineEdit *namedEdit(const QString &name, const char *table, const char *column)
 QDateEdit *namedDatePicker(const QString &name);
 // A button that Enter in an edit does not press: the dialogs move on with Enter instead.
 QPushButton *namedButton(const QString &text, const QString &name);
+
+// A text box whose text is written to `table`.`column` keeps to the column's width in the same
+// manner: what is typed or pasted beyond it is cut off.
+void limitToColumn(QPlainTextEdit *box, const char *table, const char *column);
 
 // The number of characters the text column `table`.`column` of the schema holds. Throws
 // std::invalid_argument for a name that is no text column of the schema.

@@ -4,6 +4,7 @@
 #include "tests/support/RealClicks.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -85,8 +86,8 @@ TEST_F(InvoiceEditsTest, ARealClickOnALookUpButtonLooksUpOnce)
     }
 }
 
-// A payer longer than its column is cut at the column's width as it is typed, so the window
-// invoice saves on either database and stores what the operator saw.
+// A payer (and a remark) longer than its column is cut at the column's width as it is typed,
+// so the window invoice saves on either database and stores what the operator saw.
 TEST_F(InvoiceEditsTest, AnOverlongPayerIsCutAtTheColumnWidthAndSaves)
 {
     m_form = std::make_unique<invoices::TForm_fptk_jzaz>(*context);
@@ -100,12 +101,17 @@ TEST_F(InvoiceEditsTest, AnOverlongPayerIsCutAtTheColumnWidthAndSaves)
     find("ed_fkdw")->clear();
     find("ed_fkdw")->insert(QString(250, QChar(0x4ed8)));
     EXPECT_EQ(find("ed_fkdw")->text().size(), 200);
+    auto *remark = find<QPlainTextEdit>("me_bz");
+    remark->insertPlainText(QString(600, QLatin1Char('r')));
+    EXPECT_EQ(remark->toPlainText().size(), 500);
     prompter.clear();
     find<QPushButton>("sb_save")->click();
     EXPECT_EQ(prompter.texts, QStringList{QStringLiteral("发票保存成功！")});
     const QString stored(200, QChar(0x4ed8));
     EXPECT_EQ(db().scalar(QStringLiteral("select fkdw from fp_fptkzb")).toString(), stored);
     EXPECT_EQ(db().scalar(QStringLiteral("select fkdw from fp_jzazfp")).toString(), stored);
+    EXPECT_EQ(db().scalar(QStringLiteral("select bz1 from fp_fptkzb")).toString(),
+              QString(500, QLatin1Char('r')));
 }
 
 } // namespace
