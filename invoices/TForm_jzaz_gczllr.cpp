@@ -117,7 +117,7 @@ TForm_jzaz_gczllr::TForm_jzaz_gczllr(shell::AppContext &context, QWidget *parent
     };
     for (const auto &step : enterChain)
         shell::EnterToNext(step.first, step.second);
-    m_qyid->installEventFilter(this);
+    m_qyid->installEventFilter(this); // entering it selects the id, ready to be typed over
     shell::WhenLeft(m_qyid, [this] { lookUpTaxpayer(); });
     shell::WhenLeft(m_xmbm, [this] { checkProjectCode(); });
     shell::WhenLeft(m_jzmj,
