@@ -28,12 +28,8 @@ InvoiceNumberDialog::InvoiceNumberDialog(shell::AppContext &context, const Capti
     headingFont.setBold(true);
     heading->setFont(headingFont);
 
-    m_code = new QLineEdit;
-    m_code->setObjectName(QStringLiteral("ed_fpdm"));
-    m_code->installEventFilter(this);
-    m_number = new QLineEdit;
-    m_number->setObjectName(QStringLiteral("ed_fphm"));
-    m_number->installEventFilter(this);
+    m_code = shell::namedEdit(QStringLiteral("ed_fpdm"), "fp_fptkzb", "fpdm");
+    m_number = shell::namedEdit(QStringLiteral("ed_fphm"), "fp_fptkzb", "fphm");
 
     m_fields = new QGridLayout;
     m_fields->addWidget(shell::namedLabel(QStringLiteral("发票代码："), QStringLiteral("lb_fpdm")), 0, 0);
@@ -58,6 +54,9 @@ InvoiceNumberDialog::InvoiceNumberDialog(shell::AppContext &context, const Capti
     m_action->setEnabled(false);
     shell::EnterToNext(m_code, m_number);
     shell::EnterToNext(m_number, m_find);
+    // The look-up checks and pads what it reads itself.
+    shell::WhenLeft(m_code, [this] { codeLeft(); }, {m_find});
+    shell::WhenLeft(m_number, [this] { paddedNumber(); }, {m_find});
 
     connect(m_find, &QPushButton::clicked, this, [this] { find(); });
     connect(m_action, &QPushButton::clicked, this, [this] {
@@ -93,17 +92,6 @@ void InvoiceNumberDialog::withdraw()
     m_confirmedCode.clear();
     m_confirmedNumber.clear();
     m_action->setEnabled(false);
-}
-
-bool InvoiceNumberDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    if (shell::leftForAnotherControl(event)) {
-        if (watched == m_code)
-            codeLeft();
-        else if (watched == m_number)
-            paddedNumber();
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace invoices

@@ -47,11 +47,9 @@ protected:
     QString confirmedCode() const { return m_confirmedCode; }
     QString confirmedNumber() const { return m_confirmedNumber; }
 
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
     virtual void find() = 0;
     virtual void act() = 0;
-    // The code edit was left for another control.
+    // The code edit was left for another control other than the look-up button.
     virtual void codeLeft() {}
 
     shell::AppContext &m_context;

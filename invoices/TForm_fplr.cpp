@@ -11,7 +11,6 @@
 #include "shell/ServiceBusClient.h"
 
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,10 +28,15 @@ const int kPaperKindCodeLength = 6;
 
 QLineEdit *edit(const QString &name, bool readOnly = false)
 {
-    auto *e = new QLineEdit;
-    e->setObjectName(name);
+    QLineEdit *e = shell::namedEdit(name);
     e->setReadOnly(readOnly);
     return e;
+}
+
+// A field whose text the receipt stores: it holds no more than its column.
+QLineEdit *storedEdit(const QString &name, const char *table, const char *column)
+{
+    return shell::namedEdit(name, table, column);
 }
 
 QComboBox *combo(const QString &name)
@@ -58,7 +62,7 @@ TForm_fplr::TForm_fplr(shell::AppContext &context, QWidget *parent) : QDialog(pa
     setObjectName(QStringLiteral("Form_fplr"));
     setWindowTitle(QStringLiteral("发票领入"));
 
-    m_id = edit(QStringLiteral("ed_nsrsbh"));
+    m_id = storedEdit(QStringLiteral("ed_nsrsbh"), "fp_fplr", "qy_id");
     m_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
     m_name = shell::namedLabel(QString(), QStringLiteral("lb_nsrmc"));
     m_status = shell::namedLabel(QString(), QStringLiteral("lb_ts"));
@@ -91,11 +95,11 @@ TForm_fplr::TForm_fplr(shell::AppContext &context, QWidget *parent) : QDialog(pa
                                               {"领购发票号码:", "lb_lgfphm", m_purchaseNumber}});
     purchaseLayout->addWidget(m_request, row, 1);
 
-    m_paperKind = edit(QStringLiteral("ed_fpzldm"));
-    m_paperName = edit(QStringLiteral("ed_fpzlmc"));
-    m_invoiceCode = edit(QStringLiteral("ed_fplrdm"));
-    m_first = edit(QStringLiteral("ed_fplrqh"));
-    m_last = edit(QStringLiteral("ed_fplrzh"));
+    m_paperKind = storedEdit(QStringLiteral("ed_fpzldm"), "dy_yphd", "zgfpbm");
+    m_paperName = storedEdit(QStringLiteral("ed_fpzlmc"), "dy_yphd", "zgfpmc");
+    m_invoiceCode = storedEdit(QStringLiteral("ed_fplrdm"), "fp_fplr", "fpdm");
+    m_first = storedEdit(QStringLiteral("ed_fplrqh"), "fp_fplr", "fpqh");
+    m_last = storedEdit(QStringLiteral("ed_fplrzh"), "fp_fplr", "fpzh");
     m_count = edit(QStringLiteral("ed_fplrfs"));
     m_firstNumbers = combo(QStringLiteral("cbb_fplrqh"));
     m_kind = combo(QStringLiteral("cbb_fplx"));
@@ -148,7 +152,7 @@ TForm_fplr::TForm_fplr(shell::AppContext &context, QWidget *parent) : QDialog(pa
     shell::EnterToNext(m_id, m_find);
     shell::EnterToNext(m_purchaseKind, m_purchaseNumber);
     shell::EnterToNext(m_purchaseNumber, m_request);
-    m_purchaseKind->installEventFilter(this);
+    shell::WhenLeft(m_purchaseKind, [this] { purchaseKindLeft(); });
 
     m_monthly->setText(QStringLiteral("0"));
     m_request->setEnabled(false);
@@ -164,19 +168,13 @@ TForm_fplr::TForm_fplr(shell::AppContext &context, QWidget *parent) : QDialog(pa
     connect(m_close, &QPushButton::clicked, this, &QDialog::close);
 }
 
-bool TForm_fplr::eventFilter(QObject *watched, QEvent *event)
+void TForm_fplr::purchaseKindLeft()
 {
-    if (watched == m_purchaseKind && event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            const QString code = m_purchaseKind->text().trimmed();
-            if (!code.isEmpty() && code.size() != kPaperKindCodeLength)
-                m_context.prompter().message(this, QStringLiteral("请输入6位发票种类代码！"));
-            else
-                m_purchaseKind->setText(m_purchaseKind->text().toUpper());
-        }
-    }
-    return QDialog::eventFilter(watched, event);
+    const QString code = m_purchaseKind->text().trimmed();
+    if (!code.isEmpty() && code.size() != kPaperKindCodeLength)
+        m_context.prompter().message(this, QStringLiteral("请输入6位发票种类代码！"));
+    else
+        m_purchaseKind->setText(m_purchaseKind->text().toUpper());
 }
 
 void TForm_fplr::forgetTaxpayer()

@@ -31,10 +31,9 @@ class TForm_fplr : public QDialog
 public:
     explicit TForm_fplr(shell::AppContext &context, QWidget *parent = nullptr);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
+    // Leaving the purchase kind code: a code of another length is named, a good one upper-cased.
+    void purchaseKindLeft();
     void find();
     void requestPurchase();
     void save();

@@ -9,7 +9,6 @@
 #include "shell/TConvertUpperCase.h"
 
 #include <QApplication>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,10 +41,11 @@ TForm_fptk_jzaz::TForm_fptk_jzaz(shell::AppContext &context, QWidget *owner)
     setWindowTitle(kCaption);
 }
 
-QLineEdit *TForm_fptk_jzaz::addEdit(const char *name)
+QLineEdit *TForm_fptk_jzaz::addEdit(const char *name, const char *table, const char *column)
 {
-    auto *edit = new QLineEdit(this);
-    edit->setObjectName(QString::fromLatin1(name));
+    QLineEdit *edit = table ? shell::namedEdit(QString::fromLatin1(name), table, column)
+                            : shell::namedEdit(QString::fromLatin1(name));
+    edit->setParent(this);
     edit->installEventFilter(this);
     return edit;
 }
@@ -60,35 +60,38 @@ void TForm_fptk_jzaz::buildForm()
                                       {&lb_kprq, "lb_kprq"},
                                       {&lb_ts, "lb_ts"}})
         *label = shell::namedLabel(QString(), QString::fromLatin1(name));
-    for (const auto &[edit, name] : {std::pair{&ed_qyid, "ed_qyid"},
-                                     {&ed_xmbm, "ed_xmbm"},
-                                     {&ed_xmmc, "ed_xmmc"},
-                                     {&ed_jzmj, "ed_jzmj"},
-                                     {&ed_gcys, "ed_gcys"},
-                                     {&ed_xmjl, "ed_xmjl"},
-                                     {&ed_jgrq, "ed_jgrq"},
-                                     {&ed_fkdw, "ed_fkdw"},
-                                     {&ed_gclb, "ed_gclb"},
-                                     {&ed_glfy, "ed_glfy"},
-                                     {&ed_dxje, "ed_dxje"},
-                                     {&ed_xxje, "ed_xxje"},
-                                     {&ed_cjdw, "ed_cjdw"},
-                                     {&ed_jsfs, "ed_jsfs"},
-                                     {&ed_khyh, "ed_khyh"},
-                                     {&ed_yhzh, "ed_yhzh"}})
-        *edit = addEdit(name);
+    // A field whose text is saved names its column, whose width limits it.
+    const struct
+    {
+        QLineEdit **edit;
+        const char *name;
+        const char *table;
+        const char *column;
+    } edits[] = {
+        {&ed_qyid, "ed_qyid", "dy_kpdw", "qy_id"},  {&ed_xmbm, "ed_xmbm", "fp_jzazfp", "gcxmbm"},
+        {&ed_xmmc, "ed_xmmc", "fp_jzazfp", "gcmc"}, {&ed_jzmj, "ed_jzmj", "fp_jzazfp", "jzmj"},
+        {&ed_gcys, "ed_gcys", nullptr, nullptr},    {&ed_xmjl, "ed_xmjl", nullptr, nullptr},
+        {&ed_jgrq, "ed_jgrq", nullptr, nullptr},    {&ed_fkdw, "ed_fkdw", "fp_jzazfp", "fkdw"},
+        {&ed_gclb, "ed_gclb", "fp_jzazfp", "gclb"}, {&ed_glfy, "ed_glfy", nullptr, nullptr},
+        {&ed_dxje, "ed_dxje", nullptr, nullptr},    {&ed_xxje, "ed_xxje", nullptr, nullptr},
+        {&ed_cjdw, "ed_cjdw", "fp_jzazfp", "cjdw"}, {&ed_jsfs, "ed_jsfs", "fp_jzazfp", "jsfs"},
+        {&ed_khyh, "ed_khyh", "fp_jzazfp", "khyh"}, {&ed_yhzh, "ed_yhzh", "fp_jzazfp", "yhzh"},
+    };
+    for (const auto &e : edits)
+        *e.edit = addEdit(e.name, e.table, e.column);
     for (int i = 0; i < 3; ++i) {
-        for (const auto &[edits, prefix] : {std::pair{&ed_xm, "ed_xm"},
-                                            {&ed_dw, "ed_dw"},
-                                            {&ed_sl, "ed_sl"},
-                                            {&ed_dj, "ed_dj"},
-                                            {&ed_je, "ed_je"}})
-            (*edits)[size_t(i)] = addEdit(QByteArray(prefix + QByteArray::number(i + 1)).constData());
+        const QByteArray line = QByteArray::number(i + 1);
+        ed_xm[size_t(i)] = addEdit(QByteArray("ed_xm" + line).constData(), "fp_fptkmx", "kpxm");
+        ed_dw[size_t(i)] = addEdit(QByteArray("ed_dw" + line).constData(), "fp_fptkmx", "xm1");
+        ed_sl[size_t(i)] = addEdit(QByteArray("ed_sl" + line).constData());
+        ed_dj[size_t(i)] = addEdit(QByteArray("ed_dj" + line).constData());
+        ed_je[size_t(i)] = addEdit(QByteArray("ed_je" + line).constData());
     }
     ed_xmbm->setToolTip(QStringLiteral("双击单元格，可查询项目编码"));
     me_bz = new QPlainTextEdit(this);
     me_bz->setObjectName(QStringLiteral("me_bz"));
     me_bz->setFixedHeight(48);
+    shell::limitToColumn(me_bz, "fp_fptkzb", "bz1");
     cuc_1 = new shell::TConvertUpperCase(this);
     cuc_1->setObjectName(QStringLiteral("cuc_1"));
     cuc_1->setZeroStyle(shell::usEmpty);
@@ -200,6 +203,14 @@ void TForm_fptk_jzaz::buildForm()
         if (!m_initialising)
             forgetProject();
     });
+    // Leaving a field runs its handler; the look-up buttons look their field up themselves.
+    shell::WhenLeft(ed_qyid, [this] { leave(ed_qyid); }, {sb_findqyid});
+    shell::WhenLeft(ed_xmbm, [this] { leave(ed_xmbm); }, {sb_find});
+    QList<QLineEdit *> figures{ed_glfy};
+    for (int i = 0; i < 3; ++i)
+        figures << ed_sl[size_t(i)] << ed_dj[size_t(i)] << ed_je[size_t(i)];
+    for (QLineEdit *edit : figures)
+        shell::WhenLeft(edit, [this, edit] { leave(edit); });
     connect(sb_findqyid, &QPushButton::clicked, this, [this] { lookUpTaxpayer(true); });
     connect(sb_find, &QPushButton::clicked, this, &TForm_fptk_jzaz::lookUpProject);
     connect(sb_save, &QPushButton::clicked, this, &TForm_fptk_jzaz::save);
@@ -284,14 +295,6 @@ void TForm_fptk_jzaz::updateSaveEnabled()
 bool TForm_fptk_jzaz::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
-    case QEvent::FocusOut: {
-        // Leaving a field is a move within the form; a message box or another window taking
-        // the focus is not.
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            leave(watched);
-        break;
-    }
     case QEvent::Enter:
         if (watched == ed_xmbm)
             m_hint->setText(QStringLiteral("提示：双击单元格，可查询项目编码！"));

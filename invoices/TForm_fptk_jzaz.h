@@ -37,7 +37,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QLineEdit *addEdit(const char *name);
+    QLineEdit *addEdit(const char *name, const char *table = nullptr, const char *column = nullptr);
     void buildForm();
     bool leave(QObject *edit);
     void loadStockAndPermission();

@@ -20,8 +20,7 @@ TForm_fptk_jzazxmcx::TForm_fptk_jzazxmcx(shell::AppContext &context, const QStri
 {
     setObjectName(QStringLiteral("Form_fptk_jzazxmcx"));
     setWindowTitle(QStringLiteral("查询工程项目编码"));
-    ed_gcmc = new QLineEdit(this);
-    ed_gcmc->setObjectName(QStringLiteral("ed_gcmc"));
+    ed_gcmc = shell::namedEdit(QStringLiteral("ed_gcmc"));
     sb_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
     DBGrid_gcmccx = new QTableWidget(0, 2, this);
     DBGrid_gcmccx->setObjectName(QStringLiteral("DBGrid_gcmccx"));

@@ -42,7 +42,7 @@ TForm_jzaz_gczllr::TForm_jzaz_gczllr(shell::AppContext &context, QWidget *parent
     auto *heading = shell::namedLabel(QStringLiteral("【建筑安装项目录入】"), QStringLiteral("lb_title"));
     heading->setAlignment(Qt::AlignCenter);
 
-    m_qyid = edit(QStringLiteral("ed_qyid"));
+    m_qyid = edit(QStringLiteral("ed_qyid"), "qy_id");
     m_dwmc = valueLabel(QStringLiteral("lb_dwmc"));
     m_swdjzh = valueLabel(QStringLiteral("lb_swdjzh"));
     m_frdb = valueLabel(QStringLiteral("lb_frdb"));
@@ -58,21 +58,21 @@ TForm_jzaz_gczllr::TForm_jzaz_gczllr(shell::AppContext &context, QWidget *parent
                         {"开业日期:", "lb_kyrqbt", m_kyrq}},
                        2);
 
-    m_xmbm = edit(QStringLiteral("ed_xmbm"));
-    m_gcmc = edit(QStringLiteral("ed_gcmc"));
-    m_gcdz = edit(QStringLiteral("ed_gcdz"));
-    m_gclb = edit(QStringLiteral("ed_gclb"));
+    m_xmbm = edit(QStringLiteral("ed_xmbm"), "gcxmbm");
+    m_gcmc = edit(QStringLiteral("ed_gcmc"), "gcxmmc");
+    m_gcdz = edit(QStringLiteral("ed_gcdz"), "gcdz");
+    m_gclb = edit(QStringLiteral("ed_gclb"), "gclb");
     m_jzmj = edit(QStringLiteral("ed_jzmj"));
     m_gcys = edit(QStringLiteral("ed_gcys"));
-    m_xmjl = edit(QStringLiteral("ed_xmjl"));
-    m_lxdh = edit(QStringLiteral("ed_lxdh"));
-    m_mobile = edit(QStringLiteral("ed_mobile"));
+    m_xmjl = edit(QStringLiteral("ed_xmjl"), "xmjl");
+    m_lxdh = edit(QStringLiteral("ed_lxdh"), "lxdh");
+    m_mobile = edit(QStringLiteral("ed_mobile"), "lxsj");
     m_htjdrq = shell::namedDatePicker(QStringLiteral("dtp_htjdrq"));
     m_jgrq = shell::namedDatePicker(QStringLiteral("dtp_jgrq"));
-    m_jsgq = edit(QStringLiteral("ed_jsgq"));
+    m_jsgq = edit(QStringLiteral("ed_jsgq"), "jsgq");
     m_yfje = edit(QStringLiteral("ed_yfje"));
-    m_cjdw = edit(QStringLiteral("ed_cjdw"));
-    m_jzdw = edit(QStringLiteral("ed_jzdw"));
+    m_cjdw = edit(QStringLiteral("ed_cjdw"), "cjdw");
+    m_jzdw = edit(QStringLiteral("ed_jzdw"), "jsdw");
 
     auto *project = new QGroupBox(QStringLiteral("工程资料"));
     project->setObjectName(QStringLiteral("gb_gczl"));
@@ -117,8 +117,14 @@ TForm_jzaz_gczllr::TForm_jzaz_gczllr(shell::AppContext &context, QWidget *parent
     };
     for (const auto &step : enterChain)
         shell::EnterToNext(step.first, step.second);
-    for (QLineEdit *watched : {m_qyid, m_xmbm, m_jzmj, m_gcys, m_yfje})
-        watched->installEventFilter(this);
+    m_qyid->installEventFilter(this); // entering it selects the id, ready to be typed over
+    shell::WhenLeft(m_qyid, [this] { lookUpTaxpayer(); });
+    shell::WhenLeft(m_xmbm, [this] { checkProjectCode(); });
+    shell::WhenLeft(m_jzmj,
+                    [this] { checkNumber(m_jzmj, QStringLiteral("您输入的建筑面积包含了非法数字!")); });
+    shell::WhenLeft(m_gcys,
+                    [this] { checkNumber(m_gcys, QStringLiteral("您输入的工程预算中包含了非法数字!")); });
+    shell::WhenLeft(m_yfje, [this] { checkNumber(m_yfje, QStringLiteral("您输入的金额中包含了非法数字!")); });
 
     // Typing in the taxpayer field makes the confirmed taxpayer void until it is looked up again.
     connect(m_qyid, &QLineEdit::textEdited, this, &TForm_jzaz_gczllr::forgetTaxpayer);
@@ -128,11 +134,9 @@ TForm_jzaz_gczllr::TForm_jzaz_gczllr(shell::AppContext &context, QWidget *parent
     initialise(true);
 }
 
-QLineEdit *TForm_jzaz_gczllr::edit(const QString &name)
+QLineEdit *TForm_jzaz_gczllr::edit(const QString &name, const char *projectColumn)
 {
-    auto *e = new QLineEdit;
-    e->setObjectName(name);
-    return e;
+    return projectColumn ? shell::namedEdit(name, "dy_jzazgc", projectColumn) : shell::namedEdit(name);
 }
 
 void TForm_jzaz_gczllr::initialise(bool clearTaxpayer)
@@ -164,17 +168,6 @@ bool TForm_jzaz_gczllr::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_qyid && event->type() == QEvent::FocusIn) {
         // After the click that focused the edit has placed the cursor.
         QMetaObject::invokeMethod(m_qyid, &QLineEdit::selectAll, Qt::QueuedConnection);
-    } else if (shell::leftForAnotherControl(event)) {
-        if (watched == m_qyid)
-            lookUpTaxpayer();
-        else if (watched == m_xmbm)
-            checkProjectCode();
-        else if (watched == m_jzmj)
-            checkNumber(m_jzmj, QStringLiteral("您输入的建筑面积包含了非法数字!"));
-        else if (watched == m_gcys)
-            checkNumber(m_gcys, QStringLiteral("您输入的工程预算中包含了非法数字!"));
-        else if (watched == m_yfje)
-            checkNumber(m_yfje, QStringLiteral("您输入的金额中包含了非法数字!"));
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -29,7 +29,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QLineEdit *edit(const QString &name);
+    // An edit of the form; one saved to a project column holds no more than that column.
+    QLineEdit *edit(const QString &name, const char *projectColumn = nullptr);
     void initialise(bool clearTaxpayer);
     void forgetTaxpayer();
     void lookUpTaxpayer();

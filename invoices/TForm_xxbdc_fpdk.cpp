@@ -18,9 +18,7 @@ TForm_xxbdc_fpdk::TForm_xxbdc_fpdk(shell::AppContext &, QWidget *owner) : QDialo
     setWindowTitle(QStringLiteral("销售不动产发票代开"));
     auto *form = new QFormLayout;
     const auto field = [&](const char *name, const char *caption) {
-        auto *edit = new QLineEdit(this);
-        edit->setObjectName(QString::fromLatin1(name));
-        form->addRow(QString::fromUtf8(caption), edit);
+        form->addRow(QString::fromUtf8(caption), shell::namedEdit(QString::fromLatin1(name)));
     };
     field("ed_qyid", "微机编码：");
     field("ed_fkdw", "付款单位：");

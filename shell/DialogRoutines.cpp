@@ -1,7 +1,10 @@
 #include "shell/DialogRoutines.h"
 
 #include "shell/AppContext.h"
+#include "shell/NamedWidgets.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -24,7 +27,58 @@ void setNumber(QWidget *control, int value)
     }
 }
 
+// The leave handler of one edit and the look-up buttons that do its work (see WhenLeft).
+class LeaveWatch : public QObject
+{
+public:
+    LeaveWatch(QWidget *edit, std::function<void()> handler, const QList<QAbstractButton *> &lookUpButtons)
+        : QObject(edit), m_edit(edit), m_handler(std::move(handler)), m_lookUpButtons(lookUpButtons)
+    {
+        edit->installEventFilter(this);
+        for (QAbstractButton *button : lookUpButtons) {
+            button->installEventFilter(this);
+            connect(button, &QAbstractButton::clicked, this, [this] { m_waiting = false; });
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!leftForAnotherControl(event))
+            return false;
+        // The focus has already moved: the focus widget is where it went.
+        QWidget *next = QApplication::focusWidget();
+        const bool toLookUp = m_lookUpButtons.contains(qobject_cast<QAbstractButton *>(next));
+        if (watched == m_edit) {
+            if (toLookUp)
+                m_waiting = true;
+            else
+                m_handler();
+        } else if (m_waiting && !toLookUp && next) {
+            // A look-up button left for another control without its click: the edit was left
+            // all the same, unless the operator went back into it (leaving it again runs the
+            // handler). With no next control the window took the focus itself, as while it
+            // waits for the service bus, and the click is still to come.
+            m_waiting = false;
+            if (next != m_edit)
+                m_handler();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_edit;
+    std::function<void()> m_handler;
+    QList<QAbstractButton *> m_lookUpButtons;
+    bool m_waiting = false;
+};
+
 } // namespace
+
+void WhenLeft(QWidget *edit, std::function<void()> handler, const QList<QAbstractButton *> &lookUpButtons)
+{
+    new LeaveWatch(edit, std::move(handler), lookUpButtons);
+}
 
 bool check_czqx(AppContext &context, QWidget *parent, const QString &taxpayerId)
 {

@@ -3,8 +3,12 @@
 #include "shell/CommonRoutines.h"
 
 #include <QDate>
+#include <QList>
 #include <QObject>
 
+#include <functional>
+
+class QAbstractButton;
 class QComboBox;
 class QLineEdit;
 class QWidget;
@@ -32,6 +36,16 @@ void DefaultPreviousMonth(QWidget *yearControl, QWidget *monthControl,
 
 // EnterToNext: Enter in `edit` moves the focus to `next`.
 void EnterToNext(QWidget *edit, QWidget *next);
+
+// WhenLeft: the "when the edit is left" handler of `edit`, run when the focus leaves it for
+// another control of its window (leftForAnotherControl). `lookUpButtons` are buttons whose click
+// does the edit's work itself, such as the look-up of the typed key: when the focus leaves the
+// edit for one of them the handler waits, the button's click drops it, and the focus leaving the
+// button without a click runs it then. So a mouse click on a look-up button looks up once.
+// Call it before connecting the buttons' own actions. No write may depend on the handler
+// having run.
+void WhenLeft(QWidget *edit, std::function<void()> handler,
+              const QList<QAbstractButton *> &lookUpButtons = {});
 
 // Keys a numeric edit accepts besides Enter and Backspace.
 enum class NumericKeys

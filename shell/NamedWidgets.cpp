@@ -1,10 +1,20 @@
 #include "shell/NamedWidgets.h"
 
+#include "schema/Schema.h"
+
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTextCursor>
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+#include <utility>
 
 namespace shell {
 
@@ -20,6 +30,70 @@ QLineEdit *namedEdit(const QString &name)
     auto *edit = new QLineEdit;
     edit->setObjectName(name);
     return edit;
+}
+
+QLineEdit *namedEdit(const QString &name, const char *table, const char *column)
+{
+    QLineEdit *edit = namedEdit(name);
+    edit->setMaxLength(columnWidth(table, column));
+    return edit;
+}
+
+namespace {
+
+using ColumnKey = std::pair<QString, QString>;
+
+// The declared widths of every varchar column, read once from the schema's own table
+// definitions, so that an edit's limit follows the column when the schema changes.
+std::map<ColumnKey, int> textColumnWidths()
+{
+    static const QRegularExpression table(QStringLiteral(R"(^\s*create\s+table\s+(\w+)\s*\((.*)\)\s*$)"),
+                                          QRegularExpression::CaseInsensitiveOption |
+                                              QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression column(QStringLiteral(R"((?:^|,)\s*(\w+)\s+varchar\s*\(\s*(\d+)\s*\))"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    std::map<ColumnKey, int> widths;
+    for (const schema::Module &module : schema::modules()) {
+        for (const QString &statement : module.statements) {
+            const QRegularExpressionMatch definition = table.match(statement);
+            if (!definition.hasMatch())
+                continue;
+            const QString tableName = definition.captured(1).toLower();
+            QRegularExpressionMatchIterator columns = column.globalMatch(definition.captured(2));
+            while (columns.hasNext()) {
+                const QRegularExpressionMatch c = columns.next();
+                widths[{tableName, c.captured(1).toLower()}] = c.captured(2).toInt();
+            }
+        }
+    }
+    return widths;
+}
+
+} // namespace
+
+int columnWidth(const char *table, const char *column)
+{
+    static const std::map<ColumnKey, int> widths = textColumnWidths();
+    const auto found =
+        widths.find({QString::fromLatin1(table).toLower(), QString::fromLatin1(column).toLower()});
+    if (found == widths.end())
+        throw std::invalid_argument(std::string("no text column ") + table + "." + column);
+    return found->second;
+}
+
+void limitToColumn(QPlainTextEdit *box, const char *table, const char *column)
+{
+    const int width = columnWidth(table, column);
+    QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, width] {
+        const QString text = box->toPlainText();
+        if (text.size() <= width)
+            return;
+        const int position = std::min(box->textCursor().position(), width);
+        box->setPlainText(text.left(width));
+        QTextCursor cursor = box->textCursor();
+        cursor.setPosition(position);
+        box->setTextCursor(cursor);
+    });
 }
 
 QDateEdit *namedDatePicker(const QString &name)

@@ -6,6 +6,7 @@ class QDateEdit;
 class QEvent;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 
 namespace shell {
@@ -14,10 +15,21 @@ namespace shell {
 // controls by name).
 QLabel *namedLabel(const QString &text, const QString &name);
 QLineEdit *namedEdit(const QString &name);
+// An edit whose text is written to the text column `table`.`column`: it accepts no more
+// characters than the column holds, so that both databases store what the operator sees.
+QLineEdit *namedEdit(const QString &name, const char *table, const char *column);
 // A date picker with a calendar pop-up, showing yyyy-MM-dd.
 QDateEdit *namedDatePicker(const QString &name);
 // A button that Enter in an edit does not press: the dialogs move on with Enter instead.
 QPushButton *namedButton(const QString &text, const QString &name);
+
+// A text box whose text is written to `table`.`column` keeps to the column's width in the same
+// manner: what is typed or pasted beyond it is cut off.
+void limitToColumn(QPlainTextEdit *box, const char *table, const char *column);
+
+// The number of characters the text column `table`.`column` of the schema holds. Throws
+// std::invalid_argument for a name that is no text column of the schema.
+int columnWidth(const char *table, const char *column);
 
 // Whether `event` is the focus leaving a control for another control of its window, which is
 // when a "when the edit is left" handler runs; a message box or pop-up taking the focus for a

@@ -15,7 +15,6 @@
 
 namespace taxpayers {
 
-using shell::leftForAnotherControl;
 using shell::namedButton;
 using shell::namedEdit;
 using shell::namedLabel;
@@ -26,7 +25,7 @@ TForm_djgl_chswdj::TForm_djgl_chswdj(shell::AppContext &context, QWidget *parent
     setObjectName(QStringLiteral("Form_djgl_chswdj"));
     setWindowTitle(QStringLiteral("变更税务登记信息"));
 
-    m_qyid = namedEdit(QStringLiteral("ed_qyid"));
+    m_qyid = namedEdit(QStringLiteral("ed_qyid"), "dy_kpdw", "qy_id");
     m_find = namedButton(QStringLiteral("查找"), QStringLiteral("sb_find"));
     auto *top = new QHBoxLayout;
     top->addWidget(namedLabel(QStringLiteral("纳税人识别号："), QStringLiteral("lb_qyid")));

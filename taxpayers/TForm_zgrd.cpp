@@ -20,7 +20,6 @@
 
 namespace taxpayers {
 
-using shell::leftForAnotherControl;
 using shell::namedButton;
 using shell::namedEdit;
 using shell::namedLabel;
@@ -35,7 +34,7 @@ TForm_zgrd::TForm_zgrd(shell::AppContext &context, QWidget *parent) : QDialog(pa
     m_kinds->setHeaderHidden(true);
     m_kinds->setColumnCount(1);
 
-    m_qyid = namedEdit(QStringLiteral("ed_qyid"));
+    m_qyid = namedEdit(QStringLiteral("ed_qyid"), "dy_kpzg", "qy_id");
     m_find = namedButton(QStringLiteral("查找"), QStringLiteral("sb_find"));
     m_kprmc = namedEdit(QStringLiteral("ed_kprmc"));
     m_kpxe = new QComboBox;
@@ -43,8 +42,8 @@ TForm_zgrd::TForm_zgrd(shell::AppContext &context, QWidget *parent) : QDialog(pa
     m_kpxe->setEditable(true);
     m_kpxe->setInsertPolicy(QComboBox::NoInsert);
     m_kpfs = namedEdit(QStringLiteral("ed_kpfs"));
-    m_skzzh = namedEdit(QStringLiteral("ed_skzzh"));
-    m_skfwh = namedEdit(QStringLiteral("ed_skfwh"));
+    m_skzzh = namedEdit(QStringLiteral("ed_skzzh"), "dy_kpzg", "skzzh");
+    m_skfwh = namedEdit(QStringLiteral("ed_skfwh"), "dy_kpzg", "skfwh");
     m_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
     m_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
     m_rdrq = shell::namedDatePicker(QStringLiteral("dtp_rdrq"));
@@ -98,8 +97,13 @@ TForm_zgrd::TForm_zgrd(shell::AppContext &context, QWidget *parent) : QDialog(pa
     shell::NumericKeyFilter(m_ykpje, shell::NumericKeys::Decimal, m_yzfje);
     shell::NumericKeyFilter(m_yzfje, shell::NumericKeys::Decimal, m_skzzh);
     shell::EnterToNext(m_skzzh, m_skfwh);
-    m_ykpje->installEventFilter(this);
-    m_yzfje->installEventFilter(this);
+    // An amount left empty is 0, no limit.
+    for (QLineEdit *amount : {m_ykpje, m_yzfje}) {
+        shell::WhenLeft(amount, [amount] {
+            if (amount->text().trimmed().isEmpty())
+                amount->setText(QStringLiteral("0"));
+        });
+    }
 
     // Editing the id forgets the taxpayer that the look-up confirmed.
     connect(m_qyid, &QLineEdit::textChanged, this, [this] { forgetConfirmedId(); });
@@ -116,16 +120,6 @@ TForm_zgrd::TForm_zgrd(shell::AppContext &context, QWidget *parent) : QDialog(pa
     } catch (const platform::DbError &error) {
         m_context.prompter().error(this, error.message());
     }
-}
-
-bool TForm_zgrd::eventFilter(QObject *watched, QEvent *event)
-{
-    if ((watched == m_ykpje || watched == m_yzfje) && event->type() == QEvent::FocusOut) {
-        auto *edit = static_cast<QLineEdit *>(watched);
-        if (edit->text().trimmed().isEmpty())
-            edit->setText(QStringLiteral("0"));
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TForm_zgrd::fillKindTree()

@@ -24,9 +24,6 @@ class TForm_zgrd : public QDialog
 public:
     explicit TForm_zgrd(shell::AppContext &context, QWidget *parent = nullptr);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void fillKindTree();
     void reset();

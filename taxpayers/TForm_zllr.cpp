@@ -16,7 +16,6 @@
 
 namespace taxpayers {
 
-using shell::leftForAnotherControl;
 using shell::namedButton;
 using shell::namedEdit;
 using shell::namedLabel;
@@ -26,7 +25,7 @@ TForm_zllr::TForm_zllr(shell::AppContext &context, QWidget *parent) : QDialog(pa
     setObjectName(QStringLiteral("Form_zllr"));
     setWindowTitle(QStringLiteral("开票人资料录入"));
 
-    m_qyid = namedEdit(QStringLiteral("ed_qyid"));
+    m_qyid = namedEdit(QStringLiteral("ed_qyid"), "dy_kpdw", "qy_id");
     m_find = namedButton(QStringLiteral("查找"), QStringLiteral("sb_find"));
     m_save = namedButton(QStringLiteral("保存"), QStringLiteral("sb_save"));
     m_close = namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
@@ -51,7 +50,15 @@ TForm_zllr::TForm_zllr(shell::AppContext &context, QWidget *parent) : QDialog(pa
     layout->addLayout(buttons);
 
     shell::EnterToNext(m_qyid, m_find);
-    m_qyid->installEventFilter(this);
+    // A length other than 15 or 18 is worth a word but no refusal: the window unit is filed under
+    // its office code. The look-up button answers for the id itself.
+    shell::WhenLeft(m_qyid,
+                    [this] {
+                        if (!idLengthAcceptable(m_qyid->text()))
+                            m_context.prompter().message(this, idLengthMessage(),
+                                                         platform::Prompter::Icon::Warning);
+                    },
+                    {m_find});
     // Editing the id forgets the id that the look-up confirmed.
     connect(m_qyid, &QLineEdit::textChanged, this, [this] { forgetConfirmedId(); });
     connect(m_find, &QPushButton::clicked, this, [this] { find(); });
@@ -59,13 +66,6 @@ TForm_zllr::TForm_zllr(shell::AppContext &context, QWidget *parent) : QDialog(pa
     connect(m_close, &QPushButton::clicked, this, &QDialog::close);
 
     clearAll();
-}
-
-bool TForm_zllr::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_qyid && leftForAnotherControl(event) && !idLengthAcceptable(m_qyid->text()))
-        m_context.prompter().message(this, idLengthMessage(), platform::Prompter::Icon::Warning);
-    return QDialog::eventFilter(watched, event);
 }
 
 void TForm_zllr::forgetConfirmedId()

@@ -22,9 +22,6 @@ class TForm_zllr : public QDialog
 public:
     explicit TForm_zllr(shell::AppContext &context, QWidget *parent = nullptr);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void clearAll();
     void find();

@@ -21,17 +21,24 @@ struct FieldLayout
     const char *name;    // the edit's object name; its caption label is "lb_" + the rest + "_t"
     const char *caption; // the caption shown before the edit
     QString TaxpayerInfo::*text;
+    const char *column; // the register column its text is stored in; none for the names of held codes
 };
 
 // In the order of TaxpayerInfoFields::Field.
 const FieldLayout kFields[] = {
-    {"ed_qymc", "企业名称：", &TaxpayerInfo::qymc},     {"ed_frdb", "企业法人：", &TaxpayerInfo::frdb},
-    {"ed_yyzhh", "营业执照号：", &TaxpayerInfo::yyzhh}, {"ed_swdjh", "税务登记号：", &TaxpayerInfo::swdjh},
-    {"ed_lxdh", "联系电话：", &TaxpayerInfo::lxdh},     {"ed_sjh", "手机号码：", &TaxpayerInfo::sjh},
-    {"ed_zy", "主  营：", &TaxpayerInfo::zy},           {"ed_fy", "副  营：", &TaxpayerInfo::fy},
-    {"ed_dz", "地  址：", &TaxpayerInfo::dz},           {"ed_zclx", "经济类型：", &TaxpayerInfo::zclx},
-    {"ed_hymx", "所属行业：", &TaxpayerInfo::hymx},     {"ed_swjg", "主管税务机关：", &TaxpayerInfo::swjg},
-    {"ed_swlxr", "税务联系人：", &TaxpayerInfo::swlxr},
+    {"ed_qymc", "企业名称：", &TaxpayerInfo::qymc, "dwmc"},
+    {"ed_frdb", "企业法人：", &TaxpayerInfo::frdb, "frdb"},
+    {"ed_yyzhh", "营业执照号：", &TaxpayerInfo::yyzhh, "yyzh"},
+    {"ed_swdjh", "税务登记号：", &TaxpayerInfo::swdjh, "swdjzh"},
+    {"ed_lxdh", "联系电话：", &TaxpayerInfo::lxdh, "lxdh"},
+    {"ed_sjh", "手机号码：", &TaxpayerInfo::sjh, "sjhm"},
+    {"ed_zy", "主  营：", &TaxpayerInfo::zy, "zy"},
+    {"ed_fy", "副  营：", &TaxpayerInfo::fy, "fy"},
+    {"ed_dz", "地  址：", &TaxpayerInfo::dz, "dwdz"},
+    {"ed_zclx", "经济类型：", &TaxpayerInfo::zclx, nullptr},
+    {"ed_hymx", "所属行业：", &TaxpayerInfo::hymx, nullptr},
+    {"ed_swjg", "主管税务机关：", &TaxpayerInfo::swjg, nullptr},
+    {"ed_swlxr", "税务联系人：", &TaxpayerInfo::swlxr, nullptr},
 };
 
 } // namespace
@@ -39,7 +46,8 @@ const FieldLayout kFields[] = {
 TaxpayerInfoFields::TaxpayerInfoFields()
 {
     for (const FieldLayout &field : kFields)
-        m_edits.append(namedEdit(QString::fromLatin1(field.name)));
+        m_edits.append(field.column ? namedEdit(QString::fromLatin1(field.name), "dy_kpdw", field.column)
+                                    : namedEdit(QString::fromLatin1(field.name)));
 }
 
 void TaxpayerInfoFields::addTo(QGridLayout *grid, int firstLine, const QList<Field> &order) const

@@ -44,8 +44,10 @@ Outcome saveRegisterEntry(DbSession &db, const QString &confirmedId, const Taxpa
                           const QDate &today)
 {
     const QString id = confirmedId.trimmed();
-    if (id.isEmpty() || !idLengthAcceptable(id))
-        return {false, idLengthMessage()};
+    // Without a confirmed id there is nothing to register; its length was only a warning when the
+    // field was left (the window unit is registered under its 11-character office code).
+    if (id.isEmpty())
+        return {false, QString()};
     try {
         platform::ScopedTransaction transaction(db);
         if (db.exists(QStringLiteral("select qy_id from dy_kpdw where qy_id=:qyid"),

@@ -30,8 +30,9 @@ bool idLengthAcceptable(const QString &text);
 
 // Register entry save: one new register row with status "01" under `confirmedId` (the trimmed id
 // of the last successful look-up), the field texts of `fields` (trailing blanks dropped) and
-// its held codes; `kyrq` is `today`. Refuses an id that is not 15 or 18 characters and an id
-// already registered, before any write.
+// its held codes; `kyrq` is `today`. Any length of id is stored (the window unit's id is its
+// office code); an empty id (no look-up confirmed one) and an id already registered are refused
+// before any write, the empty one without a message.
 Outcome saveRegisterEntry(platform::DbSession &db, const QString &confirmedId, const TaxpayerInfo &fields,
                           const QDate &today = QDate::currentDate());
 

@@ -1,8 +1,10 @@
 #include "shell/DialogRoutines.h"
 #include "platform/DbSession.h"
 #include "shell/AppContext.h"
+#include "shell/NamedWidgets.h"
 #include "shell/ReportDisplay.h"
 #include "shell/SaveTransaction.h"
+#include "tests/support/RealClicks.h"
 #include "tests/support/RecordingPrompter.h"
 #include "tests/support/TestDatabase.h"
 
@@ -10,8 +12,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -203,6 +209,103 @@ TEST_F(DialogRoutinesTest, MissingOrBrokenTemplateByVariant)
             EXPECT_EQ(prompter.last(), c.broken);
         }
     }
+}
+
+// An edit with a leave handler and its look-up button, and a second edit, clicked with the
+// mouse as the operator does: the focus moves on the press, before the button's click.
+TEST_F(DialogRoutinesTest, LeaveHandlerRunsOnceWhenTheLookUpButtonIsClicked)
+{
+    struct Window
+    {
+        QWidget widget;
+        QLineEdit *edit = shell::namedEdit(QStringLiteral("ed_qyid"));
+        QPushButton *lookUp = shell::namedButton(QStringLiteral("查找"), QStringLiteral("sb_find"));
+        QLineEdit *other = shell::namedEdit(QStringLiteral("ed_other"));
+        int left = 0;
+        int lookedUp = 0;
+    };
+    const auto click = [](QWidget *w) {
+        QTest::mouseClick(w, Qt::LeftButton);
+    };
+    const struct
+    {
+        const char *what;
+        std::function<void(Window &)> act;
+        int left;
+        int lookedUp;
+        bool backInEdit = false;
+    } cases[] = {
+        {"click on the look-up button", [&](Window &w) { click(w.lookUp); }, 0, 1},
+        {"the look-up button twice", [&](Window &w) { click(w.lookUp), click(w.lookUp); }, 0, 2},
+        {"click on another control", [&](Window &w) { click(w.other); }, 1, 0},
+        {"look-up, then another control", [&](Window &w) { click(w.lookUp), click(w.other); }, 0, 1},
+        {"press on the button released beside it, then another control",
+         [&](Window &w) {
+             QTest::mousePress(w.lookUp, Qt::LeftButton);
+             QTest::mouseRelease(w.lookUp, Qt::LeftButton, {}, QPoint(-5, -5));
+             click(w.other);
+         },
+         1, 0},
+        {"press on the button released beside it, back into the edit",
+         [&](Window &w) {
+             QTest::mousePress(w.lookUp, Qt::LeftButton);
+             QTest::mouseRelease(w.lookUp, Qt::LeftButton, {}, QPoint(-5, -5));
+             click(w.edit);
+         },
+         0, 0, true},
+        {"Tab past the button to another control",
+         [&](Window &w) {
+             QTest::keyClick(w.edit, Qt::Key_Tab);
+             QTest::keyClick(w.lookUp, Qt::Key_Tab);
+         },
+         1, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Window w;
+        auto *layout = new QVBoxLayout(&w.widget);
+        layout->addWidget(w.edit);
+        layout->addWidget(w.lookUp);
+        layout->addWidget(w.other);
+        shell::WhenLeft(w.edit, [&w] { ++w.left; }, {w.lookUp});
+        QObject::connect(w.lookUp, &QPushButton::clicked, [&w] { ++w.lookedUp; });
+        ASSERT_TRUE(testing_support::focusForRealClicks(&w.widget, w.edit));
+        c.act(w);
+        EXPECT_EQ(w.edit->hasFocus(), c.backInEdit);
+        EXPECT_EQ(w.left, c.left);
+        EXPECT_EQ(w.lookedUp, c.lookedUp);
+    }
+}
+
+// Edits written to a column hold no more than its width as the schema declares it.
+TEST_F(DialogRoutinesTest, EditsOfAColumnHoldItsWidth)
+{
+    const struct
+    {
+        const char *table;
+        const char *column;
+        int width;
+    } cases[] = {{"dy_kpdw", "qy_id", 20},
+                 {"dy_kpdw", "dwmc", 200},
+                 {"fp_jzazfp", "fkdw", 200},
+                 {"dy_kpzg", "skzzh", 50},
+                 {"DY_KPDW", "SWJGBM", 11}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.column);
+        std::unique_ptr<QLineEdit> edit(shell::namedEdit(QStringLiteral("ed_x"), c.table, c.column));
+        edit->insert(QString(c.width + 50, QChar(0x7532)));
+        EXPECT_EQ(edit->text().size(), c.width);
+    }
+    // The cut text is stored alike on both databases.
+    std::unique_ptr<QLineEdit> name(shell::namedEdit(QStringLiteral("ed_qymc"), "dy_kpdw", "dwmc"));
+    name->insert(QString(250, QChar(0x7532)));
+    db().exec(QStringLiteral("update dy_kpdw set dwmc=:dwmc"), {{QStringLiteral("dwmc"), name->text()}});
+    EXPECT_EQ(db().scalar(QStringLiteral("select dwmc from dy_kpdw where qy_id=:id"),
+                          {{QStringLiteral("id"), QStringLiteral("240100000000001")}}),
+              QString(200, QChar(0x7532)));
+    for (const auto &[table, column] :
+         {std::pair{"dy_kpdw", "nosuch"}, {"nosuch", "dwmc"}, {"dy_kpdw", "kyrq"}})
+        EXPECT_THROW(shell::columnWidth(table, column), std::invalid_argument) << table << "." << column;
 }
 
 } // namespace

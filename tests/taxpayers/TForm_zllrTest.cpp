@@ -2,6 +2,7 @@
 
 #include "shell/DialogRegistry.h"
 #include "taxpayers/TaxpayerDialogs.h"
+#include "tests/support/RealClicks.h"
 #include "tests/taxpayers/TaxpayerTestSupport.h"
 
 #include <QFocusEvent>
@@ -92,7 +93,11 @@ TEST_F(TForm_zllrTest, LeavingTheIdFieldChecksItsLength)
     {
         const char *text;
         bool warned;
-    } cases[] = {{"4101010000123456", true}, {"410101000012345", false}, {"", false}};
+    } cases[] = {{"4101010000123456", true},
+                 {"14101010000", true},
+                 {"410101000012345", false},
+                 {"410101000012345678", false},
+                 {"", false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
         prompter.clear();
@@ -113,4 +118,54 @@ TEST_F(TForm_zllrTest, LeavingTheIdFieldChecksItsLength)
         QApplication::sendEvent(edit("ed_qyid"), &out);
         EXPECT_TRUE(prompter.texts.isEmpty()) << reason;
     }
+}
+
+// A real click on "查找" while the id field has the focus looks the id up once, with the
+// look-up's answer only: the length is worth a word when the field is left for anything else.
+TEST_F(TForm_zllrTest, ARealClickOnFindLooksUpOnce)
+{
+    for (const char *id : {"4101010000123456", "410101000012345"}) {
+        SCOPED_TRACE(id);
+        stub.clearRequests();
+        prompter.clear();
+        ASSERT_TRUE(testing_support::focusForRealClicks(form.get(), edit("ed_qyid")));
+        edit("ed_qyid")->setText(QString::fromLatin1(id));
+        QTest::mouseClick(button("sb_find"), Qt::LeftButton);
+        EXPECT_FALSE(edit("ed_qyid")->hasFocus());
+        EXPECT_EQ(stub.requests().size(), 1);
+        EXPECT_TRUE(prompter.texts.isEmpty()) << prompter.texts.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(button("sb_save")->isEnabled());
+    }
+}
+
+// The window unit is filed under its office code of 11 characters: a warning on leaving the
+// field, then it registers like any unit.
+TEST_F(TForm_zllrTest, TheWindowUnitRegistersUnderItsOfficeCode)
+{
+    ASSERT_TRUE(testing_support::focusForRealClicks(form.get(), edit("ed_qyid")));
+    edit("ed_qyid")->setText(kOwnOffice);
+    QTest::mouseClick(edit("ed_qymc"), Qt::LeftButton);
+    EXPECT_EQ(prompter.texts, QStringList(QStringLiteral("请输入15位或18位纳税人识别号")));
+    QTest::mouseClick(button("sb_find"), Qt::LeftButton);
+    prompter.clear();
+    QTest::mouseClick(button("sb_save"), Qt::LeftButton);
+    EXPECT_EQ(prompter.texts, QStringList(QStringLiteral("数据录入成功！")));
+    EXPECT_EQ(column(QStringLiteral("select zt from dy_kpdw where qy_id=:id"),
+                     {{QStringLiteral("id"), kOwnOffice}}),
+              QStringLiteral("01"));
+}
+
+// A unit name longer than its column is cut at the column's width as it is typed, so the
+// register entry saves on either database and stores what the operator saw.
+TEST_F(TForm_zllrTest, AnOverlongNameIsCutAtTheColumnWidthAndSaves)
+{
+    edit("ed_qyid")->setText(QStringLiteral("410101000012345"));
+    button("sb_find")->click();
+    edit("ed_qymc")->clear();
+    edit("ed_qymc")->insert(QString(250, QChar(0x7532)));
+    EXPECT_EQ(edit("ed_qymc")->text().size(), 200);
+    prompter.clear();
+    button("sb_save")->click();
+    EXPECT_EQ(prompter.texts, QStringList(QStringLiteral("数据录入成功！")));
+    EXPECT_EQ(column(QStringLiteral("select dwmc from dy_kpdw")), QString(200, QChar(0x7532)));
 }

@@ -72,7 +72,7 @@ TEST_F(TaxpayerRegistrationTest, EntryStoresTheConfirmedIdTheFieldsAndTheHeldCod
               QDate(2024, 6, 5).startOfDay());
 }
 
-TEST_F(TaxpayerRegistrationTest, EntryRefusesBadLengthsAndDuplicatesBeforeAnyWrite)
+TEST_F(TaxpayerRegistrationTest, EntryRefusesNoIdAndDuplicatesBeforeAnyWrite)
 {
     addUnit(QStringLiteral("410101000054321"), QStringLiteral("已有"), kOwnOffice);
     const struct
@@ -80,9 +80,8 @@ TEST_F(TaxpayerRegistrationTest, EntryRefusesBadLengthsAndDuplicatesBeforeAnyWri
         const char *id;
         const char *message;
     } cases[] = {
-        {"", "请输入15位或18位纳税人识别号"},
-        {"4101010000123456", "请输入15位或18位纳税人识别号"},
-        {"41010100001234", "请输入15位或18位纳税人识别号"},
+        {"", ""},
+        {"  ", ""},
         {"410101000054321", "该开票人数据已录入!"},
         {" 410101000054321 ", "该开票人数据已录入!"},
     };
@@ -94,7 +93,20 @@ TEST_F(TaxpayerRegistrationTest, EntryRefusesBadLengthsAndDuplicatesBeforeAnyWri
     }
     EXPECT_EQ(count(QStringLiteral("dy_kpdw")), 1);
     EXPECT_EQ(unitColumn(QStringLiteral("dwmc"), QStringLiteral("410101000054321")), QStringLiteral("已有"));
-    EXPECT_TRUE(saveRegisterEntry(db(), QStringLiteral("410101000012345678"), sampleFields()).ok);
+}
+
+// The id's length is a warning when the field is left, never a refusal: the window unit is
+// registered under its office code of 11 characters.
+TEST_F(TaxpayerRegistrationTest, EntryRegistersIdsOfEveryLength)
+{
+    for (const char *id : {"14101010000", "41010100001234", "4101010000123456", "410101000012345678"}) {
+        SCOPED_TRACE(id);
+        const Outcome outcome = saveRegisterEntry(db(), QString::fromLatin1(id), sampleFields());
+        EXPECT_TRUE(outcome.ok);
+        EXPECT_EQ(outcome.message, QStringLiteral("数据录入成功！"));
+        EXPECT_EQ(unitColumn(QStringLiteral("zt"), QString::fromLatin1(id)), QStringLiteral("01"));
+    }
+    EXPECT_EQ(count(QStringLiteral("dy_kpdw")), 4);
 }
 
 TEST_F(TaxpayerRegistrationTest, EntryThatFailsLeavesNothing)
