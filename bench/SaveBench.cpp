@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -188,10 +189,9 @@ int measure(const QString &backend, int runs)
 
     const bool sqlite = backend == QLatin1String("sqlite");
     QSqlDatabase connection = db.database();
-    QSqlQuery begin(connection);
-    begin.prepare(sqlite ? QStringLiteral("begin immediate") : QStringLiteral("begin"));
-    QSqlQuery commit(connection);
-    commit.prepare(QStringLiteral("commit"));
+    // Transaction control is not prepared (the server refuses to); it runs as plain text.
+    const QString beginText = sqlite ? QStringLiteral("begin immediate") : QStringLiteral("begin");
+    QSqlQuery control(connection);
     std::vector<std::unique_ptr<QSqlQuery>> bare;
     for (const Recorded &r : recorded) {
         auto query = std::make_unique<QSqlQuery>(connection);
@@ -214,7 +214,7 @@ int measure(const QString &backend, int runs)
 
         restore(db);
         timer.restart();
-        bool ok = begin.exec();
+        bool ok = control.exec(beginText);
         for (std::size_t i = 0; i < bare.size() && ok; ++i) {
             QSqlQuery &q = *bare[i];
             for (auto it = recorded[i].binds.cbegin(); it != recorded[i].binds.cend(); ++it) {
@@ -222,11 +222,14 @@ int measure(const QString &backend, int runs)
                     q.bindValue(QLatin1Char(':') + it.key(), it.value());
             }
             ok = q.exec();
+            if (!ok)
+                std::fprintf(stderr, "%s: %s\n", qPrintable(recorded[i].sql),
+                             qPrintable(q.lastError().text()));
             while (ok && q.isSelect() && q.next())
                 q.value(0);
             q.finish();
         }
-        ok = ok && commit.exec();
+        ok = ok && control.exec(QStringLiteral("commit"));
         baseline.push_back(timer.nsecsElapsed() / 1e6);
         if (!ok)
             return std::fprintf(stderr, "bare statements failed\n"), 1;
