@@ -151,6 +151,8 @@ bool DbSession::open()
 
 void DbSession::close()
 {
+    // Closed on purpose: the next statement fails instead of reopening.
+    m_wasOpen = false;
     m_cache->clear();
     if (QSqlDatabase::contains(m_name))
         QSqlDatabase::database(m_name, false).close();

@@ -92,12 +92,32 @@ void cleanPostgres(platform::DbSession &db)
                 if (!known.contains(table))
                     db.exec(QStringLiteral("drop table if exists %1 cascade").arg(quotedName(table)));
             }
-            QStringList names;
+            // Emptying a table costs the server new files, so only tables that hold rows are
+            // emptied; those with reference rows always are, and get them again.
+            const QStringList seeds = seedStatements(true);
+            QStringList probes;
             for (const QString &table : std::as_const(g_postgresTables))
-                names.append(quotedName(table));
-            db.exec(QStringLiteral("truncate table %1 restart identity cascade")
-                        .arg(names.join(QLatin1Char(','))));
-            for (const QString &seed : seedStatements(true))
+                probes.append(QStringLiteral("select '%1' where exists (select 1 from %2)")
+                                  .arg(table, quotedName(table)));
+            QStringList names;
+            QSqlQuery filled = db.exec(probes.join(QStringLiteral(" union all ")));
+            while (filled.next())
+                names.append(filled.value(0).toString());
+            filled.finish();
+            for (const QString &table : std::as_const(g_postgresTables)) {
+                for (const QString &seed : seeds) {
+                    if (seed.contains(QStringLiteral("into ") + table + QLatin1Char(' ')) &&
+                        !names.contains(table))
+                        names.append(table);
+                }
+            }
+            if (!names.isEmpty()) {
+                for (QString &name : names)
+                    name = quotedName(name);
+                db.exec(QStringLiteral("truncate table %1 restart identity cascade")
+                            .arg(names.join(QLatin1Char(','))));
+            }
+            for (const QString &seed : seeds)
                 db.exec(seed);
             return;
         }
