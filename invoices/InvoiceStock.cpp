@@ -60,38 +60,42 @@ void callUpdateFphm(platform::DbSession &db, const QString &unit, const QString 
                       {QStringLiteral("bb"), platform::DbSession::keyText(invoiceCode)},
                       {QStringLiteral("cc"), platform::DbSession::keyText(number)},
                       {QStringLiteral("dd"), kind}};
-    if (db.backend() == platform::DbBackend::Postgres) {
-        db.exec(QStringLiteral("select update_fphm(:aa,:bb,:cc,:dd)"), binds);
-        return;
-    }
-    // The embedded database has no procedures: the same steps as the server's update_fphm.
-    const QString where =
-        QStringLiteral(" where qy_id=:aa and fplxbm=:dd and fpdm=:bb and fpdqhm=:cc and fpzt<>:zt");
-    binds.insert(QStringLiteral("zt"), kUsedUp);
-    QSqlQuery roll = db.exec(
-        QStringLiteral("select fpqh,fpzh from fp_fpkc") + where + QStringLiteral(" order by fpqh"), binds);
-    if (!roll.next())
-        throw platform::DbError(QStringLiteral("发票 %1 %2 不是库存中的当前号码").arg(invoiceCode, number));
-    const QString first = platform::DbSession::keyText(roll.value(0).toString());
-    const QString last = platform::DbSession::keyText(roll.value(1).toString());
-    roll.finish();
-    const QString issued = platform::DbSession::keyText(number);
-    quint64 issuedValue = 0;
-    quint64 firstValue = 0;
-    quint64 lastValue = 0;
-    if (!invoiceNumberValue(issued, issuedValue) || !invoiceNumberValue(first, firstValue) ||
-        !invoiceNumberValue(last, lastValue) || issuedValue < firstValue || issuedValue > lastValue)
-        throw platform::DbError(QStringLiteral("发票号码 %1 不在发票卷 %2-%3 之内").arg(issued, first, last));
-    binds.insert(QStringLiteral("fpqh"), first);
-    binds.insert(QStringLiteral("next"), nextInvoiceNumber(issued));
-    binds.insert(QStringLiteral("left"), qint64(lastValue - issuedValue));
-    binds.insert(QStringLiteral("state"), issuedValue == lastValue ? kUsedUp : kInUse);
-    const int changed =
-        db.execAffected(QStringLiteral("update fp_fpkc set fpdqhm=:next,kcfs=:left,fpzt=:state") + where +
-                            QStringLiteral(" and fpqh=:fpqh"),
-                        binds);
-    if (changed != 1)
-        throw platform::DbError(QStringLiteral("发票 %1 %2 的库存未能更新").arg(invoiceCode, number));
+    db.callProcedure(
+        QStringLiteral("update_fphm"),
+        {QStringLiteral("aa"), QStringLiteral("bb"), QStringLiteral("cc"), QStringLiteral("dd")}, binds, [&] {
+            // The embedded database has no procedures: the same steps as the server's update_fphm.
+            const QString where =
+                QStringLiteral(" where qy_id=:aa and fplxbm=:dd and fpdm=:bb and fpdqhm=:cc and fpzt<>:zt");
+            binds.insert(QStringLiteral("zt"), kUsedUp);
+            QSqlQuery roll = db.exec(QStringLiteral("select fpqh,fpzh from fp_fpkc") + where +
+                                         QStringLiteral(" order by fpqh"),
+                                     binds);
+            if (!roll.next())
+                throw platform::DbError(
+                    QStringLiteral("发票 %1 %2 不是库存中的当前号码").arg(invoiceCode, number));
+            const QString first = platform::DbSession::keyText(roll.value(0).toString());
+            const QString last = platform::DbSession::keyText(roll.value(1).toString());
+            roll.finish();
+            const QString issued = platform::DbSession::keyText(number);
+            quint64 issuedValue = 0;
+            quint64 firstValue = 0;
+            quint64 lastValue = 0;
+            if (!invoiceNumberValue(issued, issuedValue) || !invoiceNumberValue(first, firstValue) ||
+                !invoiceNumberValue(last, lastValue) || issuedValue < firstValue || issuedValue > lastValue)
+                throw platform::DbError(
+                    QStringLiteral("发票号码 %1 不在发票卷 %2-%3 之内").arg(issued, first, last));
+            binds.insert(QStringLiteral("fpqh"), first);
+            binds.insert(QStringLiteral("next"), nextInvoiceNumber(issued));
+            binds.insert(QStringLiteral("left"), qint64(lastValue - issuedValue));
+            binds.insert(QStringLiteral("state"), issuedValue == lastValue ? kUsedUp : kInUse);
+            const int changed =
+                db.execAffected(QStringLiteral("update fp_fpkc set fpdqhm=:next,kcfs=:left,fpzt=:state") +
+                                    where + QStringLiteral(" and fpqh=:fpqh"),
+                                binds);
+            if (changed != 1)
+                throw platform::DbError(QStringLiteral("发票 %1 %2 的库存未能更新").arg(invoiceCode, number));
+            return QVariant();
+        });
 }
 
 } // namespace invoices

@@ -1,5 +1,7 @@
 #include "platform/DbSession.h"
 
+#include "platform/StatementCache.h"
+
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -16,46 +18,37 @@ QString errorText(const QSqlError &error)
     return text.isEmpty() ? QStringLiteral("数据库错误") : text;
 }
 
-// Placeholder names used by a statement, skipping quoted literals.
-QStringList placeholderNames(const QString &sql)
+// Appends `key=value` to a driver's option list unless the installation already set that key.
+void addOption(QString &options, const QString &key, const QString &value)
 {
-    QStringList names;
-    QChar quote;
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const QChar c = sql.at(i);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            quote = c;
-            continue;
-        }
-        if (c != QLatin1Char(':') || i + 1 >= sql.size())
-            continue;
-        if (sql.at(i + 1) == QLatin1Char(':')) {
-            ++i;
-            continue;
-        }
-        qsizetype j = i + 1;
-        while (j < sql.size() && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
-            ++j;
-        if (j > i + 1)
-            names.append(sql.mid(i + 1, j - i - 1));
-        i = j - 1;
+    if (options.contains(key))
+        return;
+    if (!options.isEmpty())
+        options += QLatin1Char(';');
+    options += key + QLatin1Char('=') + value;
+}
+
+void checkBinds(const QStringList &names, const QVariantMap &binds)
+{
+    for (const QString &name : names) {
+        if (!binds.contains(name))
+            throw DbError(QStringLiteral("参数 :%1 未赋值").arg(name));
     }
-    return names;
 }
 
 } // namespace
 
-DbError::DbError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
+DbError::DbError(const QString &message, Kind kind)
+    : std::runtime_error(message.toStdString()), m_message(message), m_kind(kind)
+{}
 
-DbSession::DbSession(const QString &connectionName) : m_name(connectionName) {}
+DbSession::DbSession(const QString &connectionName)
+    : m_name(connectionName), m_cache(std::make_shared<StatementCache>())
+{}
 
 DbSession::~DbSession()
 {
+    m_cache->clear();
     if (QSqlDatabase::contains(m_name)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -68,6 +61,8 @@ DbSession::~DbSession()
 
 void DbSession::configure(const ConnectionParams &params)
 {
+    m_cache->clear();
+    m_wasOpen = false;
     if (QSqlDatabase::contains(m_name)) {
         {
             QSqlDatabase old = QSqlDatabase::database(m_name, false);
@@ -84,11 +79,22 @@ void DbSession::configure(const ConnectionParams &params)
     db.setUserName(params.user);
     db.setPassword(params.password);
     QString options = params.options;
-    if (params.driver == QLatin1String("QSQLITE") && !options.contains(QLatin1String("BUSY_TIMEOUT"))) {
+    if (params.driver == QLatin1String("QSQLITE")) {
         // Several consoles may share one embedded file; wait for a writer instead of failing.
-        if (!options.isEmpty())
-            options += QLatin1Char(';');
-        options += QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000");
+        addOption(options, QStringLiteral("QSQLITE_BUSY_TIMEOUT"),
+                  QString::number(params.busyTimeout * 1000));
+    } else if (params.driver == QLatin1String("QPSQL")) {
+        // A server that does not answer is given up after the connect time-out; keep-alives
+        // notice a server that went away while the console sat idle.
+        if (params.connectTimeout > 0)
+            addOption(options, QStringLiteral("connect_timeout"), QString::number(params.connectTimeout));
+        if (params.keepAliveIdle > 0) {
+            addOption(options, QStringLiteral("keepalives"), QStringLiteral("1"));
+            addOption(options, QStringLiteral("keepalives_idle"), QString::number(params.keepAliveIdle));
+            addOption(options, QStringLiteral("keepalives_interval"),
+                      QString::number(qMax(1, params.keepAliveInterval)));
+            addOption(options, QStringLiteral("keepalives_count"), QStringLiteral("3"));
+        }
     }
     db.setConnectOptions(options);
 }
@@ -124,13 +130,30 @@ bool DbSession::open()
         // Several consoles may share the embedded file: with a write-ahead log an open query
         // grid does not hold back another console's save.
         pragma.exec(QStringLiteral("pragma journal_mode = wal"));
+        // The operation log grows to a million rows and more: 64 MB of page cache and a memory
+        // map of the file keep its counts and pages from re-reading the disk at random.
+        pragma.exec(QStringLiteral("pragma cache_size = -65536"));
+        pragma.exec(QStringLiteral("pragma mmap_size = 1073741824"));
+    } else if (backend() == DbBackend::Postgres && m_params.statementTimeout > 0) {
+        QSqlQuery limit(db);
+        limit.prepare(QStringLiteral("select set_config('statement_timeout', :ms, false)"));
+        limit.bindValue(QStringLiteral(":ms"), QString::number(m_params.statementTimeout * 1000));
+        if (!limit.exec()) {
+            m_lastError = errorText(limit.lastError());
+            db.close();
+            return false;
+        }
     }
     m_lastError.clear();
+    m_wasOpen = true;
     return true;
 }
 
 void DbSession::close()
 {
+    // Closed on purpose: the next statement fails instead of reopening.
+    m_wasOpen = false;
+    m_cache->clear();
     if (QSqlDatabase::contains(m_name))
         QSqlDatabase::database(m_name, false).close();
     m_inTransaction = false;
@@ -157,62 +180,187 @@ QSqlDatabase DbSession::database() const
 
 QSqlQuery DbSession::exec(const QString &sql, const QVariantMap &binds)
 {
-    return run(sql, binds, true);
+    const QStringList names = m_cache->entry(sql).placeholders;
+    checkBinds(names, binds);
+    // Statements without values run directly: PostgreSQL cannot prepare DDL.
+    if (names.isEmpty())
+        return runUncached(sql, binds, true);
+    std::unique_ptr<QSqlQuery> query;
+    attempt([&] { query = runPrepared(sql, binds); });
+    return m_cache->lend(sql, std::move(query));
 }
 
 QSqlQuery DbSession::execScrollable(const QString &sql, const QVariantMap &binds)
 {
-    return run(sql, binds, false);
+    // A grid walks its rows back and forth for as long as it shows them: its statement is its
+    // own, never one of the cached forward-only ones.
+    checkBinds(StatementCache::placeholderNames(sql), binds);
+    return runUncached(sql, binds, false);
 }
 
-QSqlQuery DbSession::run(const QString &sql, const QVariantMap &binds, bool forwardOnly)
+QSqlQuery DbSession::runUncached(const QString &sql, const QVariantMap &binds, bool forwardOnly)
 {
-    QSqlDatabase db = database();
-    if (!db.isOpen())
-        throw DbError(m_lastError.isEmpty() ? QStringLiteral("数据库未连接") : m_lastError);
-    QSqlQuery query(db);
-    query.setForwardOnly(forwardOnly);
-    const QStringList names = placeholderNames(sql);
-    // Statements without values run directly: PostgreSQL cannot prepare DDL.
-    if (names.isEmpty()) {
-        if (!query.exec(sql))
-            throw DbError(errorText(query.lastError()));
-        return query;
+    const QStringList names = StatementCache::placeholderNames(sql);
+    if (m_observer)
+        m_observer(sql, binds);
+    QSqlQuery result;
+    attempt([&] {
+        QSqlQuery query(database());
+        query.setForwardOnly(forwardOnly);
+        if (names.isEmpty()) {
+            if (!query.exec(sql))
+                throw error(query.lastError());
+        } else {
+            if (!query.prepare(sql))
+                throw error(query.lastError());
+            for (const QString &name : names)
+                query.bindValue(QLatin1Char(':') + name, binds.value(name));
+            if (!query.exec())
+                throw error(query.lastError());
+        }
+        result = std::move(query);
+    });
+    return result;
+}
+
+std::unique_ptr<QSqlQuery> DbSession::runPrepared(const QString &sql, const QVariantMap &binds)
+{
+    if (m_observer)
+        m_observer(sql, binds);
+    std::unique_ptr<QSqlQuery> query = m_cache->take(sql);
+    if (!query) {
+        query = std::make_unique<QSqlQuery>(database());
+        query->setForwardOnly(true);
+        if (!query->prepare(sql))
+            throw error(query->lastError());
     }
-    if (!query.prepare(sql))
-        throw DbError(errorText(query.lastError()));
-    for (const QString &name : names) {
-        const auto it = binds.constFind(name);
-        if (it == binds.cend())
-            throw DbError(QStringLiteral("参数 :%1 未赋值").arg(name));
-        query.bindValue(QLatin1Char(':') + name, *it);
-    }
-    if (!query.exec())
-        throw DbError(errorText(query.lastError()));
+    for (const QString &name : m_cache->entry(sql).placeholders)
+        query->bindValue(QLatin1Char(':') + name, binds.value(name));
+    if (!query->exec())
+        throw error(query->lastError());
     return query;
+}
+
+void DbSession::attempt(const std::function<void()> &action)
+{
+    if (!isOpen()) {
+        // A connection lost inside a transaction took the transaction with it: that stays a
+        // failure, and the next action after the rollback reconnects.
+        if (!m_wasOpen || m_inTransaction)
+            throw DbError(m_lastError.isEmpty() ? QStringLiteral("数据库未连接") : m_lastError,
+                          DbError::Kind::Connection);
+        reconnect();
+    }
+    try {
+        action();
+    } catch (const DbError &) {
+        if (m_inTransaction || !serverConnectionLost())
+            throw;
+        reconnect();
+        action();
+    }
+}
+
+bool DbSession::serverConnectionLost()
+{
+    if (backend() != DbBackend::Postgres)
+        return false;
+    QSqlQuery probe(database());
+    return !probe.exec(QStringLiteral("select 1"));
+}
+
+void DbSession::reconnect()
+{
+    m_cache->clear();
+    if (QSqlDatabase::contains(m_name))
+        QSqlDatabase::database(m_name, false).close();
+    m_inTransaction = false;
+    if (!open())
+        throw DbError(QStringLiteral("与数据库的连接已断开，重新连接失败：%1").arg(m_lastError),
+                      DbError::Kind::Connection);
+}
+
+DbError DbSession::error(const QSqlError &sqlError) const
+{
+    const QString code = sqlError.nativeErrorCode();
+    const QString text = errorText(sqlError);
+    if (backend() == DbBackend::Postgres && code == QLatin1String("57014"))
+        return DbError(QStringLiteral("数据库操作超时（超过 %1 秒），已取消").arg(m_params.statementTimeout),
+                       DbError::Kind::Timeout);
+    if (backend() == DbBackend::Sqlite &&
+        (code == QLatin1String("5") || text.contains(QLatin1String("database is locked"))))
+        return DbError(
+            QStringLiteral("数据库正被其他控制台写入，等待 %1 秒后仍未完成").arg(m_params.busyTimeout),
+            DbError::Kind::Timeout);
+    return DbError(text);
 }
 
 int DbSession::execAffected(const QString &sql, const QVariantMap &binds)
 {
-    return exec(sql, binds).numRowsAffected();
+    const QStringList names = m_cache->entry(sql).placeholders;
+    checkBinds(names, binds);
+    if (names.isEmpty())
+        return runUncached(sql, binds, true).numRowsAffected();
+    std::unique_ptr<QSqlQuery> query;
+    attempt([&] { query = runPrepared(sql, binds); });
+    const int affected = query->numRowsAffected();
+    m_cache->giveBack(sql, std::move(query), m_cache->generation());
+    return affected;
 }
 
 QVariant DbSession::scalar(const QString &sql, const QVariantMap &binds)
 {
-    QSqlQuery query = exec(sql, binds);
-    return query.next() ? query.value(0) : QVariant();
+    const QStringList names = m_cache->entry(sql).placeholders;
+    checkBinds(names, binds);
+    if (names.isEmpty()) {
+        QSqlQuery query = runUncached(sql, binds, true);
+        return query.next() ? query.value(0) : QVariant();
+    }
+    std::unique_ptr<QSqlQuery> query;
+    attempt([&] { query = runPrepared(sql, binds); });
+    const QVariant value = query->next() ? query->value(0) : QVariant();
+    m_cache->giveBack(sql, std::move(query), m_cache->generation());
+    return value;
 }
 
 bool DbSession::exists(const QString &sql, const QVariantMap &binds)
 {
-    return exec(sql, binds).next();
+    const QStringList names = m_cache->entry(sql).placeholders;
+    checkBinds(names, binds);
+    if (names.isEmpty())
+        return runUncached(sql, binds, true).next();
+    std::unique_ptr<QSqlQuery> query;
+    attempt([&] { query = runPrepared(sql, binds); });
+    const bool found = query->next();
+    m_cache->giveBack(sql, std::move(query), m_cache->generation());
+    return found;
+}
+
+QVariant DbSession::callProcedure(const QString &name, const QStringList &arguments, const QVariantMap &binds,
+                                  const std::function<QVariant()> &embeddedSteps)
+{
+    if (backend() != DbBackend::Postgres)
+        return embeddedSteps();
+    QStringList placeholders;
+    for (const QString &argument : arguments)
+        placeholders.append(QLatin1Char(':') + argument);
+    return scalar(QStringLiteral("select %1(%2)").arg(name, placeholders.join(QLatin1Char(','))), binds);
 }
 
 void DbSession::begin()
 {
-    QSqlDatabase db = database();
-    if (!db.transaction())
-        throw DbError(errorText(db.lastError()));
+    attempt([this] {
+        QSqlDatabase db = database();
+        if (backend() == DbBackend::Sqlite) {
+            // A deferred transaction that reads first cannot wait for the write lock later: the
+            // embedded database refuses the upgrade at once. Taking it here waits the busy time.
+            QSqlQuery query(db);
+            if (!query.exec(QStringLiteral("begin immediate")))
+                throw error(query.lastError());
+        } else if (!db.transaction()) {
+            throw error(db.lastError());
+        }
+    });
     m_inTransaction = true;
 }
 
@@ -220,10 +368,10 @@ void DbSession::commit()
 {
     QSqlDatabase db = database();
     if (!db.commit()) {
-        const QString text = errorText(db.lastError());
+        const DbError refused = error(db.lastError());
         db.rollback();
         m_inTransaction = false;
-        throw DbError(text);
+        throw refused;
     }
     m_inTransaction = false;
 }

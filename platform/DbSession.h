@@ -3,10 +3,13 @@
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace platform {
@@ -31,22 +34,46 @@ struct ConnectionParams
     QString options;
     // SQLite only: refuse to open a file that is not there instead of creating an empty one.
     bool mustExist = false;
+    // Seconds to wait for the server to accept the connection (PostgreSQL).
+    int connectTimeout = 10;
+    // Seconds of silence after which the connection is probed, and between probes, so that a
+    // server gone away is noticed (PostgreSQL).
+    int keepAliveIdle = 30;
+    int keepAliveInterval = 10;
+    // Seconds one statement may run before the server cancels it (PostgreSQL); 0: no limit.
+    int statementTimeout = 60;
+    // Seconds a statement waits while another console holds the write lock (SQLite).
+    int busyTimeout = 10;
 };
 
 // A failed statement, connection or transaction step, with the driver's text.
 class DbError : public std::runtime_error
 {
 public:
-    explicit DbError(const QString &message);
+    enum class Kind
+    {
+        Statement,  // the database refused the statement
+        Timeout,    // a statement or a lock wait ran out of time
+        Connection, // the connection is lost and could not be reopened
+    };
+    explicit DbError(const QString &message, Kind kind = Kind::Statement);
     QString message() const { return m_message; }
+    Kind kind() const { return m_kind; }
 
 private:
     QString m_message;
+    Kind m_kind;
 };
+
+class StatementCache;
 
 // One named database connection and every statement run on it. Statements use named
 // placeholders (":czybm") bound from a map; no value is ever pasted into SQL text. Failures
 // throw DbError, so a caller's transaction guard rolls back on any of them.
+//
+// Statements with placeholders stay prepared per SQL text and are reused. A connection to the
+// shared server that was lost is reopened by the next statement outside a transaction, which
+// then runs again; inside a transaction the loss stays the transaction's failure.
 class DbSession
 {
 public:
@@ -68,7 +95,8 @@ public:
     QSqlDatabase database() const;
 
     // Runs one statement. Every placeholder of `sql` must have a value in `binds`; values
-    // for names the statement does not use are ignored.
+    // for names the statement does not use are ignored. The returned query is read forward;
+    // its prepared statement goes back to the session when the query is destroyed.
     QSqlQuery exec(const QString &sql, const QVariantMap &binds = {});
     // Runs a query for a grid model: the same binding rules, but the result can be walked back
     // and forth, which QSqlQueryModel needs to fetch its rows in batches.
@@ -79,6 +107,23 @@ public:
     QVariant scalar(const QString &sql, const QVariantMap &binds = {});
     bool exists(const QString &sql, const QVariantMap &binds = {});
 
+    // Runs the database procedure `name` with the values of `arguments` (names in `binds`, in
+    // the procedure's order) and returns its value. The shared server has the procedure as a
+    // function; the embedded database has none, so there `embeddedSteps` run the same steps
+    // inside the caller's transaction.
+    QVariant callProcedure(const QString &name, const QStringList &arguments, const QVariantMap &binds,
+                           const std::function<QVariant()> &embeddedSteps);
+
+    // Sees every statement the session runs, with its values: a benchmark replays a save's
+    // statements bare through it. Null: none.
+    void setStatementObserver(std::function<void(const QString &, const QVariantMap &)> observer)
+    {
+        m_observer = std::move(observer);
+    }
+
+    // Write transactions take the write lock when they begin (on the embedded database as
+    // well), so a save whose first statement reads waits for another console's save to end
+    // instead of failing when it comes to write.
     void begin();
     void commit();
     void rollback();
@@ -93,12 +138,22 @@ public:
     static QString keyText(const QString &text);
 
 private:
-    QSqlQuery run(const QString &sql, const QVariantMap &binds, bool forwardOnly);
+    QSqlQuery runUncached(const QString &sql, const QVariantMap &binds, bool forwardOnly);
+    std::unique_ptr<QSqlQuery> runPrepared(const QString &sql, const QVariantMap &binds);
+    // Runs `action`; when it fails outside a transaction because the server connection was
+    // lost, reopens the connection and runs it once more.
+    void attempt(const std::function<void()> &action);
+    bool serverConnectionLost();
+    void reconnect();
+    DbError error(const QSqlError &sqlError) const;
 
     QString m_name;
     ConnectionParams m_params;
     QString m_lastError;
     bool m_inTransaction = false;
+    bool m_wasOpen = false;
+    std::shared_ptr<StatementCache> m_cache;
+    std::function<void(const QString &, const QVariantMap &)> m_observer;
 };
 
 // Begins a transaction; rolls it back on destruction unless commit() ran.

@@ -35,6 +35,11 @@ ConsoleSettings ConsoleSettings::load(const QString &installationDir)
     const QString db = QStringLiteral("database");
     s.mainDatabase.driver = ini.value(db, QStringLiteral("driver"), QStringLiteral("QSQLITE"));
     s.mainDatabase.options = ini.value(db, QStringLiteral("options"));
+    platform::ConnectionParams &limits = s.mainDatabase;
+    limits.connectTimeout = ini.intValue(db, QStringLiteral("connecttimeout"), limits.connectTimeout);
+    limits.keepAliveIdle = ini.intValue(db, QStringLiteral("keepalive"), limits.keepAliveIdle);
+    limits.statementTimeout = ini.intValue(db, QStringLiteral("statementtimeout"), limits.statementTimeout);
+    limits.busyTimeout = ini.intValue(db, QStringLiteral("busytimeout"), limits.busyTimeout);
     if (s.mainDatabase.driver == QLatin1String("QSQLITE")) {
         const QString file = ini.value(db, QStringLiteral("file"), QStringLiteral("kelo_sever.db"));
         s.mainDatabase.database = dir.filePath(file);

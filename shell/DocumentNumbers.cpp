@@ -38,17 +38,16 @@ QString nextOperatorDocNo(platform::DbSession &db, const QString &prefix, const 
 qint64 callGetWdh(platform::DbSession &db, const QString &operatorCode)
 {
     const QVariantMap binds{{QStringLiteral("aa"), operatorCode}};
-    QVariant result;
-    if (db.backend() == platform::DbBackend::Postgres) {
-        result = db.scalar(QStringLiteral("select get_wdh(:aa)"), binds);
-    } else {
+    const QVariant result = db.callProcedure(QStringLiteral("get_wdh"), {QStringLiteral("aa")}, binds, [&] {
         // The embedded database has no procedures: the same steps as the server's get_wdh.
         // The update takes the write lock, so the read that follows sees this session's value.
+        QVariant result;
         db.exec(QStringLiteral("insert into dy_wdh (czybm, wdh) values (:aa, 0) on conflict do nothing"),
                 binds);
         if (db.execAffected(QStringLiteral("update dy_wdh set wdh = wdh + 1 where czybm = :aa"), binds) == 1)
             result = db.scalar(QStringLiteral("select wdh from dy_wdh where czybm = :aa"), binds);
-    }
+        return result;
+    });
     bool ok = false;
     const qint64 number = result.toLongLong(&ok);
     if (result.isNull() || !ok)

@@ -15,8 +15,23 @@ void say(const SaveTexts &texts, const QString &text)
         texts.prompter.message(texts.parent, text);
 }
 
+// The dialog's failure text, with the database's reason on the line beneath it.
+void sayFailure(const SaveTexts &texts, const QString &reason)
+{
+    if (texts.failure.isEmpty())
+        return;
+    say(texts, reason.isEmpty() ? texts.failure : texts.failure + QLatin1Char('\n') + reason);
+}
+
+QString reasonOf(const std::exception &e)
+{
+    const auto *dbError = dynamic_cast<const platform::DbError *>(&e);
+    return dbError ? dbError->message() : QString::fromUtf8(e.what());
+}
+
 // Runs `body` in one transaction; true when it returned true and the commit went through.
-bool runInTransaction(platform::DbSession &db, const std::function<bool()> &body)
+// `reason` receives the error that stopped it, if any.
+bool runInTransaction(platform::DbSession &db, const std::function<bool()> &body, QString *reason = nullptr)
 {
     try {
         platform::ScopedTransaction transaction(db);
@@ -24,8 +39,10 @@ bool runInTransaction(platform::DbSession &db, const std::function<bool()> &body
             return false;
         transaction.commit();
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // DbError and anything a statement step throws: the guard has rolled back.
+        if (reason)
+            *reason = reasonOf(e);
         return false;
     }
 }
@@ -44,8 +61,12 @@ bool SaveInTransaction(platform::DbSession &db, const SaveTexts &texts,
 bool SaveInTransactionOnReply(platform::DbSession &db, const SaveTexts &texts,
                               const std::function<bool()> &statementsAndCall)
 {
-    const bool saved = runInTransaction(db, statementsAndCall);
-    say(texts, saved ? texts.success : texts.failure);
+    QString reason;
+    const bool saved = runInTransaction(db, statementsAndCall, &reason);
+    if (saved)
+        say(texts, texts.success);
+    else
+        sayFailure(texts, reason);
     return saved;
 }
 
@@ -64,14 +85,14 @@ int SaveEachInTransaction(platform::DbSession &db, int count, const std::functio
 
 bool SaveWithoutTransaction(const SaveTexts &texts, const std::function<void()> &statements)
 {
-    bool saved = true;
     try {
         statements();
-    } catch (const std::exception &) {
-        saved = false;
+    } catch (const std::exception &e) {
+        sayFailure(texts, reasonOf(e));
+        return false;
     }
-    say(texts, saved ? texts.success : texts.failure);
-    return saved;
+    say(texts, texts.success);
+    return true;
 }
 
 } // namespace shell

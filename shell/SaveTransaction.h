@@ -24,8 +24,8 @@ struct SaveTexts
 };
 
 // The shape of every write action: begin, run `statements`, commit, show the success text.
-// Any error (DbError or another exception) rolls back and shows the failure text; the error is
-// consumed. True when committed.
+// Any error (DbError or another exception) rolls back and shows the failure text with the
+// error's reason on the line beneath it; the error is consumed. True when committed.
 bool SaveInTransaction(platform::DbSession &db, const SaveTexts &texts,
                        const std::function<void()> &statements);
 

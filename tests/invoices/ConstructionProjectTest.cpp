@@ -300,7 +300,9 @@ TEST_F(ConstructionProjectTest, FailingSaveLeavesNoProjectAndKeepsTheCounter)
         p.projectCode = QStringLiteral("XM002");
         c.change(p);
         EXPECT_FALSE(save(p)) << c.what;
-        EXPECT_EQ(prompter.texts, QStringList{QStringLiteral("数据保存失败!")}) << c.what;
+        // The failure text, with the database's reason beneath it.
+        ASSERT_EQ(prompter.texts.size(), 1) << c.what;
+        EXPECT_TRUE(prompter.texts[0].startsWith(QStringLiteral("数据保存失败!\n"))) << c.what;
         EXPECT_EQ(projects(), 1) << c.what;
         EXPECT_EQ(counter(), 8) << c.what;
     }

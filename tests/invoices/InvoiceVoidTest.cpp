@@ -188,16 +188,14 @@ TEST_F(InvoiceVoidTest, InvoiceVoidedMeanwhileByAnotherConsoleIsNotVoidedAgain)
         }
         result = invoices::voidWindowInvoice(session, request());
     });
-    // The second console has read the invoice and waits for the row (or the database) meanwhile.
+    // The second console waits for the row (or the embedded database's write lock) meanwhile.
     QThread::msleep(500);
     db().commit();
     console.join();
 
     ASSERT_TRUE(openError.isEmpty()) << openError.toStdString();
-    EXPECT_NE(result.outcome, VoidResult::Outcome::Voided);
-    if (db().backend() == platform::DbBackend::Postgres) {
-        EXPECT_EQ(result.outcome, VoidResult::Outcome::AlreadyVoided) << result.error.toStdString();
-    }
+    // The second console's save waits for the first one's to end, on the embedded file as well.
+    EXPECT_EQ(result.outcome, VoidResult::Outcome::AlreadyVoided) << result.error.toStdString();
     QStringList expected = before;
     expected.replace(expected.indexOf(invoiceKey() + QStringLiteral("|01")),
                      invoiceKey() + QStringLiteral("|02"));

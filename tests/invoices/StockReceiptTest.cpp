@@ -278,7 +278,9 @@ TEST_F(StockReceiptTest, AFailingReceiptLeavesNoRecordRollOrCounterStep)
         prompter.clear();
 
         EXPECT_FALSE(save(in)) << c.what;
-        EXPECT_EQ(prompter.texts, QStringList{QStringLiteral("数据保存失败！")}) << c.what;
+        // The failure text, with the database's reason beneath it.
+        ASSERT_EQ(prompter.texts.size(), 1) << c.what;
+        EXPECT_TRUE(prompter.texts[0].startsWith(QStringLiteral("数据保存失败！\n"))) << c.what;
         EXPECT_EQ(count(QStringLiteral("select count(*) from fp_fplr")), receipts) << c.what;
         EXPECT_EQ(count(QStringLiteral("select count(*) from fp_fpkc")), rolls) << c.what;
         EXPECT_EQ(count(QStringLiteral("select count(*) from fp_fpkc where fpqh='00000801'")), 0) << c.what;

@@ -1,6 +1,13 @@
 #include "tests/support/TestDatabase.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QSqlQuery>
+#include <QThread>
+
+#include <functional>
+#include <thread>
 
 using platform::DbError;
 using platform::DbSession;
@@ -113,6 +120,211 @@ TEST_F(DbSessionTest, TwoSessionsSeeCommittedRowsOnly)
     db().exec(QStringLiteral("insert into t_probe (k) values ('a')"));
     t.commit();
     EXPECT_EQ(other->scalar(QStringLiteral("select count(*) from t_probe")).toInt(), 1);
+}
+
+// Another console saves meanwhile: a save that reads before it writes waits for that save to end
+// and then goes through, instead of failing when it comes to write.
+TEST_F(DbSessionTest, WriteTransactionWaitsForAnotherConsolesSave)
+{
+    db().begin();
+    db().exec(QStringLiteral("insert into t_probe (k) values ('first')"));
+
+    QString failure;
+    int seen = -1;
+    std::thread console([&] {
+        DbSession session(QStringLiteral("second_console"));
+        session.configure(params());
+        if (!session.open()) {
+            failure = session.lastError();
+            return;
+        }
+        try {
+            ScopedTransaction t(session);
+            seen = session.scalar(QStringLiteral("select count(*) from t_probe")).toInt();
+            session.exec(QStringLiteral("insert into t_probe (k, v) values ('second', :v)"),
+                         {{QStringLiteral("v"), seen}});
+            t.commit();
+        } catch (const DbError &e) {
+            failure = e.message();
+        }
+    });
+    QThread::msleep(500);
+    db().commit();
+    console.join();
+
+    EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+    EXPECT_EQ(count(), 2);
+    // On the embedded file the second save began only when the first had ended.
+    if (db().backend() == platform::DbBackend::Sqlite) {
+        EXPECT_EQ(seen, 1);
+    }
+}
+
+// A statement run again is executed on its prepared statement. A reader that stopped early
+// leaves nothing behind for the next run of the same text, and one still reading keeps its rows.
+TEST_F(DbSessionTest, RepeatedStatementsReuseTheirPreparationWithoutDisturbingAReader)
+{
+    const QString insert = QStringLiteral("insert into t_probe (k, v) values (:k, :v)");
+    for (const char *k : {"a", "b", "c", "d"})
+        db().exec(insert, {{QStringLiteral("k"), QString::fromLatin1(k)}, {QStringLiteral("v"), 1}});
+
+    const QString select = QStringLiteral("select k from t_probe where k>=:k order by k");
+    const auto rowsFrom = [&](const char *from, int limit) {
+        QSqlQuery q = db().exec(select, {{QStringLiteral("k"), QString::fromLatin1(from)}});
+        QStringList rows;
+        while (rows.size() < limit && q.next())
+            rows.append(q.value(0).toString());
+        return rows;
+    };
+    EXPECT_EQ(rowsFrom("a", 1), QStringList({"a"}));
+    EXPECT_EQ(rowsFrom("b", 9), QStringList({"b", "c", "d"}));
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("select count(*) from t_probe where k>=:k"), {{QStringLiteral("k"), "c"}})
+            .toInt(),
+        2);
+    EXPECT_EQ(db().execAffected(QStringLiteral("update t_probe set v=:v where k>=:k"),
+                                {{QStringLiteral("v"), 2}, {QStringLiteral("k"), QStringLiteral("c")}}),
+              2);
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("select count(*) from t_probe where k>=:k"), {{QStringLiteral("k"), "a"}})
+            .toInt(),
+        4);
+
+    QSqlQuery outer = db().exec(select, {{QStringLiteral("k"), QStringLiteral("a")}});
+    QStringList outerRows;
+    ASSERT_TRUE(outer.next());
+    outerRows.append(outer.value(0).toString());
+    EXPECT_EQ(rowsFrom("c", 9), QStringList({"c", "d"}));
+    while (outer.next())
+        outerRows.append(outer.value(0).toString());
+    // The server's driver reads one result at a time per connection, so only the embedded
+    // database can go on with the first reader.
+    if (db().backend() == platform::DbBackend::Sqlite) {
+        EXPECT_EQ(outerRows, QStringList({"a", "b", "c", "d"}));
+    }
+
+    if (db().backend() == platform::DbBackend::Postgres) {
+        EXPECT_EQ(
+            db().scalar(QStringLiteral("select count(*) from pg_prepared_statements where statement like "
+                                       "'%insert into t_probe%'"))
+                .toInt(),
+            1);
+    }
+}
+
+// How a test cuts a session off its database: on the shared server another session ends its
+// server process; the embedded file's connection is closed under it.
+void cutOff(DbSession &session, DbSession &other)
+{
+    if (session.backend() == platform::DbBackend::Postgres) {
+        const QVariant pid = session.scalar(QStringLiteral("select pg_backend_pid()"));
+        other.exec(QStringLiteral("select pg_terminate_backend(:pid)"), {{QStringLiteral("pid"), pid}});
+        QThread::msleep(100);
+    } else {
+        session.database().close();
+    }
+}
+
+TEST_F(DbSessionTest, LostConnectionIsReopenedByTheNextStatementOutsideATransaction)
+{
+    auto other = openSecondSession(QStringLiteral("administrator"));
+    const QString insert = QStringLiteral("insert into t_probe (k) values (:k)");
+    db().exec(insert, {{QStringLiteral("k"), QStringLiteral("before")}});
+
+    cutOff(db(), *other);
+    EXPECT_NO_THROW(db().exec(insert, {{QStringLiteral("k"), QStringLiteral("after")}}));
+    EXPECT_EQ(count(), 2);
+
+    // Inside a transaction the loss is the transaction's failure; the next save reconnects.
+    db().begin();
+    db().exec(insert, {{QStringLiteral("k"), QStringLiteral("lost")}});
+    cutOff(db(), *other);
+    EXPECT_THROW(db().exec(insert, {{QStringLiteral("k"), QStringLiteral("in")}}), DbError);
+    db().rollback();
+    {
+        ScopedTransaction t(db());
+        db().exec(insert, {{QStringLiteral("k"), QStringLiteral("again")}});
+        t.commit();
+    }
+    EXPECT_EQ(other->scalar(QStringLiteral("select count(*) from t_probe")).toInt(), 3);
+}
+
+TEST_F(DbSessionTest, ConnectionThatCannotBeReopenedSaysSo)
+{
+    auto other = openSecondSession(QStringLiteral("administrator"));
+    platform::ConnectionParams gone = params();
+    const bool postgres = db().backend() == platform::DbBackend::Postgres;
+    if (postgres) {
+        gone.database = QStringLiteral("tarnxt_gone_%1").arg(QCoreApplication::applicationPid());
+        other->exec(QStringLiteral("drop database if exists %1").arg(gone.database));
+        other->exec(QStringLiteral("create database %1").arg(gone.database));
+    } else {
+        gone.database = params().database + QStringLiteral(".gone");
+        gone.mustExist = false;
+    }
+    DbSession session(QStringLiteral("gone"));
+    session.configure(gone);
+    ASSERT_TRUE(session.open()) << session.lastError().toStdString();
+    EXPECT_EQ(session.scalar(QStringLiteral("select 1")).toInt(), 1);
+
+    if (postgres) {
+        other->exec(QStringLiteral("drop database %1 with (force)").arg(gone.database));
+    } else {
+        session.database().close();
+        // The console never creates the embedded file: reopening needs it in place.
+        platform::ConnectionParams mustExist = gone;
+        mustExist.mustExist = true;
+        session.configure(mustExist);
+        ASSERT_TRUE(session.open());
+        session.database().close();
+        ASSERT_TRUE(QFile::remove(gone.database));
+    }
+    try {
+        session.scalar(QStringLiteral("select 1"));
+        FAIL() << "no error";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.kind(), DbError::Kind::Connection);
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("与数据库的连接已断开，重新连接失败：")))
+            << e.message().toStdString();
+    }
+}
+
+// A statement that runs past the statement time-out (shared server), or waits past the busy
+// time-out for another console's write lock (embedded file), fails with a clear text.
+TEST_F(DbSessionTest, TimeOutIsAFailureWithAClearText)
+{
+    platform::ConnectionParams shortLimits = params();
+    shortLimits.statementTimeout = 1;
+    shortLimits.busyTimeout = 1;
+    DbSession session(QStringLiteral("impatient"));
+    session.configure(shortLimits);
+    ASSERT_TRUE(session.open()) << session.lastError().toStdString();
+
+    const bool postgres = db().backend() == platform::DbBackend::Postgres;
+    if (!postgres) {
+        db().begin();
+        db().exec(QStringLiteral("insert into t_probe (k) values ('holder')"));
+    }
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        ScopedTransaction t(session);
+        session.exec(QStringLiteral("insert into t_probe (k) values (:k)"), {{QStringLiteral("k"), "late"}});
+        if (postgres)
+            session.exec(QStringLiteral("select pg_sleep(:s)"), {{QStringLiteral("s"), 5}});
+        t.commit();
+        ADD_FAILURE() << "no time-out";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.kind(), DbError::Kind::Timeout) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("1 秒"))) << e.message().toStdString();
+    }
+    EXPECT_LT(timer.elapsed(), 4000);
+    if (!postgres)
+        db().rollback();
+    EXPECT_FALSE(session.inTransaction());
+    EXPECT_EQ(count(), 0);
+    // The session goes on working after the time-out.
+    EXPECT_EQ(session.scalar(QStringLiteral("select count(*) from t_probe")).toInt(), 0);
 }
 
 TEST(DbSessionOpen, MissingEmbeddedFileIsNotCreated)

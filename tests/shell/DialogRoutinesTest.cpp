@@ -132,7 +132,12 @@ TEST_F(DialogRoutinesTest, FailingSaveRollsBackEveryStatementAndShowsTheFailureT
         insertLogRow(context->db(), QStringLiteral("RZ1"));
         context->db().exec(QStringLiteral("insert into no_such_table values (1)"));
     }));
-    EXPECT_EQ(prompter.texts, QStringList{QStringLiteral("保存失败！")});
+    // The dialog's text, and beneath it the database's reason.
+    ASSERT_EQ(prompter.texts.size(), 1);
+    EXPECT_TRUE(prompter.texts[0].startsWith(QStringLiteral("保存失败！\n")))
+        << prompter.texts[0].toStdString();
+    EXPECT_TRUE(prompter.texts[0].contains(QStringLiteral("no_such_table")))
+        << prompter.texts[0].toStdString();
     EXPECT_EQ(logRows(), 0);
     EXPECT_FALSE(context->db().inTransaction());
 
@@ -174,7 +179,9 @@ TEST_F(DialogRoutinesTest, SaveWithoutTransactionKeepsWhatRanBeforeTheFailure)
         context->db().exec(QStringLiteral("insert into no_such_table values (1)"));
     }));
     EXPECT_EQ(logRows(), 1);
-    EXPECT_EQ(prompter.texts, QStringList{QStringLiteral("发送失败！")});
+    ASSERT_EQ(prompter.texts.size(), 1);
+    EXPECT_TRUE(prompter.texts[0].startsWith(QStringLiteral("发送失败！\n")))
+        << prompter.texts[0].toStdString();
 }
 
 TEST_F(DialogRoutinesTest, MissingOrBrokenTemplateByVariant)

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSet>
+#include <QSqlQuery>
 
 namespace testing_support {
 
@@ -16,14 +18,137 @@ platform::ConnectionParams postgresServer()
     return platform::postgresParamsFromKeywords(qEnvironmentVariable("TARNXT_TEST_PG"));
 }
 
-// One PostgreSQL database per test process, so that test binaries can run in parallel; each
-// test case empties it and creates the schema anew.
+// One PostgreSQL database per test process, so that test binaries can run in parallel. The
+// schema is created once per process; each test case then gets its tables emptied and the
+// reference rows written again.
 QString processDatabaseName()
 {
     return QStringLiteral("tarnxt_test_%1").arg(QCoreApplication::applicationPid());
 }
 
 bool g_processDatabaseCreated = false;
+
+// The tables of the schema as created, while the process database holds them; empty when the
+// schema must be created (first case, or a case that wanted an empty database).
+QStringList g_postgresTables;
+
+// The embedded schema is created once per process into this file; each case gets a copy.
+std::unique_ptr<QTemporaryDir> g_sqliteTemplateDir;
+
+QString sqliteTemplatePath()
+{
+    return QDir(g_sqliteTemplateDir->path()).filePath(QStringLiteral("template.db"));
+}
+
+// The reference rows the schema writes when it is created.
+QStringList seedStatements(bool postgres)
+{
+    QStringList seeds;
+    for (const schema::Module &module : schema::modules()) {
+        QStringList statements = module.statements;
+        if (postgres)
+            statements += module.postgresStatements;
+        for (const QString &statement : std::as_const(statements)) {
+            if (statement.trimmed().startsWith(QLatin1String("insert"), Qt::CaseInsensitive))
+                seeds.append(statement);
+        }
+    }
+    return seeds;
+}
+
+QStringList publicTables(platform::DbSession &db)
+{
+    QStringList tables;
+    QSqlQuery rows = db.exec(
+        QStringLiteral("select tablename from pg_tables where schemaname='public' order by tablename"));
+    while (rows.next())
+        tables.append(rows.value(0).toString());
+    return tables;
+}
+
+QString quotedName(const QString &name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+void emptyPostgres(platform::DbSession &db)
+{
+    g_postgresTables.clear();
+    db.exec(QStringLiteral("drop schema if exists public cascade"));
+    db.exec(QStringLiteral("create schema public"));
+}
+
+// Leaves the process database with the schema and only its reference rows: tables a case
+// created are dropped, every table of the schema is emptied and the reference rows written
+// again. A case that dropped or renamed a table of the schema has the schema created anew.
+void cleanPostgres(platform::DbSession &db)
+{
+    if (!g_postgresTables.isEmpty()) {
+        const QStringList present = publicTables(db);
+        const QSet<QString> known(g_postgresTables.cbegin(), g_postgresTables.cend());
+        const QSet<QString> now(present.cbegin(), present.cend());
+        if (now.contains(known)) {
+            for (const QString &table : present) {
+                if (!known.contains(table))
+                    db.exec(QStringLiteral("drop table if exists %1 cascade").arg(quotedName(table)));
+            }
+            // Emptying a table costs the server new files, so only tables that hold rows are
+            // emptied; those with reference rows always are, and get them again.
+            const QStringList seeds = seedStatements(true);
+            QStringList probes;
+            for (const QString &table : std::as_const(g_postgresTables))
+                probes.append(QStringLiteral("select '%1' where exists (select 1 from %2)")
+                                  .arg(table, quotedName(table)));
+            QStringList names;
+            QSqlQuery filled = db.exec(probes.join(QStringLiteral(" union all ")));
+            while (filled.next())
+                names.append(filled.value(0).toString());
+            filled.finish();
+            for (const QString &table : std::as_const(g_postgresTables)) {
+                for (const QString &seed : seeds) {
+                    if (seed.contains(QStringLiteral("into ") + table + QLatin1Char(' ')) &&
+                        !names.contains(table))
+                        names.append(table);
+                }
+            }
+            if (!names.isEmpty()) {
+                for (QString &name : names)
+                    name = quotedName(name);
+                db.exec(QStringLiteral("truncate table %1 restart identity cascade")
+                            .arg(names.join(QLatin1Char(','))));
+            }
+            for (const QString &seed : seeds)
+                db.exec(seed);
+            return;
+        }
+    }
+    emptyPostgres(db);
+    schema::createSchema(db);
+    g_postgresTables = publicTables(db);
+}
+
+// Copies a database with the schema into `path`, creating the process's template first.
+void copySqliteSchema(const QString &path)
+{
+    if (!g_sqliteTemplateDir) {
+        auto dir = std::make_unique<QTemporaryDir>();
+        if (!dir->isValid())
+            throw platform::DbError(QStringLiteral("no directory for the schema template"));
+        g_sqliteTemplateDir = std::move(dir);
+        platform::ConnectionParams params;
+        params.driver = QStringLiteral("QSQLITE");
+        params.database = sqliteTemplatePath();
+        platform::DbSession session(QStringLiteral("test_template"));
+        session.configure(params);
+        if (!session.open())
+            throw platform::DbError(session.lastError());
+        schema::createSchema(session);
+        // A plain journal leaves the whole template in its one file when it is closed.
+        session.exec(QStringLiteral("pragma journal_mode = delete"));
+    }
+    if (!QFile::copy(sqliteTemplatePath(), path))
+        throw platform::DbError(QStringLiteral("cannot copy the schema template to %1").arg(path));
+}
 
 void runOnServer(const QString &sql)
 {
@@ -80,16 +205,22 @@ void DatabaseTest::SetUp()
         m_params.driver = QStringLiteral("QSQLITE");
         m_params.database = QDir(m_home.path()).filePath(QStringLiteral("kelo_sever.db"));
     }
+    try {
+        if (!postgresRequested() && wantsSchema())
+            copySqliteSchema(m_params.database);
+    } catch (const platform::DbError &e) {
+        FAIL() << "schema: " << e.message().toStdString();
+    }
     m_db = std::make_unique<platform::DbSession>(QStringLiteral("test_main"));
     m_db->configure(m_params);
     ASSERT_TRUE(m_db->open()) << m_db->lastError().toStdString();
     try {
         if (postgresRequested()) {
-            m_db->exec(QStringLiteral("drop schema if exists public cascade"));
-            m_db->exec(QStringLiteral("create schema public"));
+            if (wantsSchema())
+                cleanPostgres(*m_db);
+            else
+                emptyPostgres(*m_db);
         }
-        if (wantsSchema())
-            schema::createSchema(*m_db);
     } catch (const platform::DbError &e) {
         FAIL() << "schema: " << e.message().toStdString();
     }

@@ -18,7 +18,8 @@ bool postgresConfigured();
 inline constexpr const char *kTestPasswordSection =
     "[password]\nkey=0x5A3C\nmultiplier=52845\naddend=22719\n";
 
-// A fresh database with the real schema for every test case, and an installation directory
+// A database with the real schema and only its reference rows for every test case (the schema
+// is created once per test program; cases get a copy or emptied tables), and an installation directory
 // (server.ini, installation.ini) whose settings point the console at it.
 class DatabaseTest : public ::testing::Test
 {
