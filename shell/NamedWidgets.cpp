@@ -54,7 +54,8 @@ std::map<ColumnKey, int> textColumnWidths()
                                            QRegularExpression::CaseInsensitiveOption);
     std::map<ColumnKey, int> widths;
     for (const schema::Module &module : schema::modules()) {
-        for (const QString &statement : module.statements) {
+        // A table the embedded database spells its own way is defined in both lists alike.
+        for (const QString &statement : module.statements + module.sqliteStatements) {
             const QRegularExpressionMatch definition = table.match(statement);
             if (!definition.hasMatch())
                 continue;

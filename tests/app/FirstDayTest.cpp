@@ -128,13 +128,16 @@ protected:
 
     void logIn()
     {
-        window = std::make_unique<shell::TForm_tarnserver_main>(*context, registry);
+        // The console opens the main database while the login dialog is up, and makes the main
+        // window only after the login.
+        ASSERT_TRUE(context->connectMainDatabase()) << context->db().lastError().toStdString();
         shell::TForm_login dialog(*context);
         dialog.show();
         QTest::keyClicks(dialog.findChild<QLineEdit *>(QStringLiteral("ed_username")), adminLogin);
         QTest::keyClicks(dialog.findChild<QLineEdit *>(QStringLiteral("me_password")), adminPassword);
         dialog.findChild<QPushButton *>(QStringLiteral("sb_log"))->click();
         ASSERT_EQ(dialog.result(), QDialog::Accepted) << prompter.last().toStdString();
+        window = std::make_unique<shell::TForm_tarnserver_main>(*context, registry);
         window->show(); // loads the operator's jurisdictions
     }
 

@@ -401,8 +401,11 @@ TEST_F(StockReceiptTest, OnlyAReceiptWhoseRollIsUnusedIsDeleted)
     db().exec(QStringLiteral("update fp_fpkc set fpzt='01',fpdqhm='00000501' where pzhm='00000003'"));
     EXPECT_FALSE(remove(QStringLiteral("00000003")));
     EXPECT_EQ(rowsOf("00000003"), 2);
-    EXPECT_EQ(prompter.texts, (QStringList{QStringLiteral("删除成功！"), QStringLiteral("删除失败！"),
-                                           QStringLiteral("删除失败！"), QStringLiteral("删除失败！")}));
+    // Each refusal is the failure text with the reason beneath it.
+    ASSERT_EQ(prompter.texts.size(), 4);
+    EXPECT_EQ(prompter.texts.at(0), QStringLiteral("删除成功！"));
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(prompter.texts.at(i).section(QLatin1Char('\n'), 0, 0), QStringLiteral("删除失败！"));
 }
 
 } // namespace
