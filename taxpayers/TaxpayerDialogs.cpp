@@ -1,7 +1,9 @@
 #include "taxpayers/TaxpayerDialogs.h"
 
 #include "shell/DialogRegistry.h"
+#include "taxpayers/TForm_cx_zgrd.h"
 #include "taxpayers/TForm_djgl_chswdj.h"
+#include "taxpayers/TForm_xg_zgrd.h"
 #include "taxpayers/TForm_zgrd.h"
 #include "taxpayers/TForm_zllr.h"
 
@@ -17,6 +19,12 @@ void registerTaxpayerDialogs(shell::DialogRegistry &registry)
     });
     registry.add(QStringLiteral("N_1010"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
         return new TForm_zgrd(context, owner);
+    });
+    registry.add(QStringLiteral("N_1011"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_xg_zgrd(context, owner);
+    });
+    registry.add(QStringLiteral("N_2002"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_cx_zgrd(context, owner);
     });
 }
 
