@@ -2,6 +2,7 @@
 
 #include "shell/DialogRegistry.h"
 #include "taxpayers/TForm_cx_zgrd.h"
+#include "taxpayers/TForm_djdccx.h"
 #include "taxpayers/TForm_djgl_chswdj.h"
 #include "taxpayers/TForm_fpcx_tzxk.h"
 #include "taxpayers/TForm_tz_kpje.h"
@@ -30,6 +31,9 @@ void registerTaxpayerDialogs(shell::DialogRegistry &registry)
     });
     registry.add(QStringLiteral("n_2006"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
         return new TForm_fpcx_tzxk(context, owner);
+    });
+    registry.add(QStringLiteral("N_2001"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_djdccx(context, owner);
     });
     registry.add(QStringLiteral("N_2002"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
         return new TForm_cx_zgrd(context, owner);
