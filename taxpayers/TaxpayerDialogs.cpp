@@ -4,6 +4,7 @@
 #include "taxpayers/TForm_cx_zgrd.h"
 #include "taxpayers/TForm_djdccx.h"
 #include "taxpayers/TForm_djgl_chswdj.h"
+#include "taxpayers/TForm_dy_kpxm.h"
 #include "taxpayers/TForm_fpcx_tzxk.h"
 #include "taxpayers/TForm_tz_kpje.h"
 #include "taxpayers/TForm_xg_zgrd.h"
@@ -25,6 +26,9 @@ void registerTaxpayerDialogs(shell::DialogRegistry &registry)
     });
     registry.add(QStringLiteral("N_1011"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
         return new TForm_xg_zgrd(context, owner);
+    });
+    registry.add(QStringLiteral("N_1012"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_dy_kpxm(context, owner);
     });
     registry.add(QStringLiteral("N_1013"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
         return new TForm_tz_kpje(context, owner);
