@@ -30,8 +30,7 @@ const QDate kToday = QDate::currentDate();
 // Three units, the limits, and grants in March 2014 that the register query tells apart by
 // their device numbers (SK + the last three characters of the grant number), plus the window
 // unit's current grant of the construction window kind.
-void addGrants(testing_support::TaxpayerTest &test,
-               const std::function<void(const QString &, const QVariantMap &)> &insert)
+void addGrants(const std::function<void(const QString &, const QVariantMap &)> &insert)
 {
     const GrantRow grants[] = {
         {QStringLiteral("RD001"), kUnitA, QStringLiteral("261"), QStringLiteral("01"), QDate(2014, 3, 1),
@@ -48,7 +47,6 @@ void addGrants(testing_support::TaxpayerTest &test,
     };
     for (const GrantRow &g : grants)
         insert(QStringLiteral("dy_kpzg"), testing_support::grantValues(g));
-    Q_UNUSED(test);
 }
 
 class QualificationChangeTest : public testing_support::TaxpayerTest
@@ -63,7 +61,7 @@ protected:
         addUnit(kUnitB, QStringLiteral("乙建筑公司"), kOtherOffice);
         addUnit(kWindowUnit, QStringLiteral("一分局窗口"), kOwnOffice);
         addLimits();
-        addGrants(*this, [this](const QString &t, const QVariantMap &v) { insertRow(t, v); });
+        addGrants([this](const QString &t, const QVariantMap &v) { insertRow(t, v); });
     }
     QStringList listed(const taxpayers::GrantRegisterFilter &filter, const shell::OfficeList &offices)
     {
@@ -225,7 +223,7 @@ protected:
         addUnit(kUnitB, QStringLiteral("乙建筑公司"), kOtherOffice);
         addUnit(kWindowUnit, QStringLiteral("一分局窗口"), kOwnOffice);
         addLimits();
-        addGrants(*this, [this](const QString &t, const QVariantMap &v) { insertRow(t, v); });
+        addGrants([this](const QString &t, const QVariantMap &v) { insertRow(t, v); });
     }
     QListWidget *list() { return control<QListWidget>("lv_rdzg"); }
     // Types the id and leaves the field with a click into the list.
@@ -394,7 +392,7 @@ protected:
         addUnit(kUnitB, QStringLiteral("乙建筑公司"), kOtherOffice);
         addUnit(kWindowUnit, QStringLiteral("一分局窗口"), kOwnOffice);
         addLimits();
-        addGrants(*this, [this](const QString &t, const QVariantMap &v) { insertRow(t, v); });
+        addGrants([this](const QString &t, const QVariantMap &v) { insertRow(t, v); });
         context->login().queryOffices = shell::OfficeList({kOwnOffice, kOtherOffice});
     }
 };
