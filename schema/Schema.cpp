@@ -6,9 +6,10 @@ namespace schema {
 
 std::vector<Module> modules()
 {
-    return {shellModule(),         taxpayerModule(),    logModule(),
-            qualificationModule(), invoiceModule(),     constructionModule(),
-            windowIssuingModule(), invoiceVoidModule(), realEstateModule()};
+    return {shellModule(),         taxpayerModule(),           logModule(),
+            qualificationModule(), qualificationExtraModule(), invoiceModule(),
+            constructionModule(),  windowIssuingModule(),      invoiceVoidModule(),
+            realEstateModule()};
 }
 
 void createSchema(platform::DbSession &session)

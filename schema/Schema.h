@@ -33,6 +33,7 @@ Module shellModule();
 Module taxpayerModule();
 Module logModule();
 Module qualificationModule();
+Module qualificationExtraModule();
 Module invoiceModule();
 Module constructionModule();
 Module windowIssuingModule();

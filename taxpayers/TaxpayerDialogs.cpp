@@ -1,7 +1,13 @@
 #include "taxpayers/TaxpayerDialogs.h"
 
 #include "shell/DialogRegistry.h"
+#include "taxpayers/TForm_cx_zgrd.h"
+#include "taxpayers/TForm_djdccx.h"
 #include "taxpayers/TForm_djgl_chswdj.h"
+#include "taxpayers/TForm_dy_kpxm.h"
+#include "taxpayers/TForm_fpcx_tzxk.h"
+#include "taxpayers/TForm_tz_kpje.h"
+#include "taxpayers/TForm_xg_zgrd.h"
 #include "taxpayers/TForm_zgrd.h"
 #include "taxpayers/TForm_zllr.h"
 
@@ -17,6 +23,24 @@ void registerTaxpayerDialogs(shell::DialogRegistry &registry)
     });
     registry.add(QStringLiteral("N_1010"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
         return new TForm_zgrd(context, owner);
+    });
+    registry.add(QStringLiteral("N_1011"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_xg_zgrd(context, owner);
+    });
+    registry.add(QStringLiteral("N_1012"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_dy_kpxm(context, owner);
+    });
+    registry.add(QStringLiteral("N_1013"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_tz_kpje(context, owner);
+    });
+    registry.add(QStringLiteral("n_2006"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_fpcx_tzxk(context, owner);
+    });
+    registry.add(QStringLiteral("N_2001"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_djdccx(context, owner);
+    });
+    registry.add(QStringLiteral("N_2002"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_cx_zgrd(context, owner);
     });
 }
 

@@ -1,0 +1,188 @@
+#include "taxpayers/TForm_cx_zgrd.h"
+
+#include "platform/ResultGrid.h"
+#include "platform/ResultGridReport.h"
+#include "shell/AppContext.h"
+#include "shell/DialogRoutines.h"
+#include "shell/NamedWidgets.h"
+#include "shell/ReportDisplay.h"
+#include "taxpayers/QualificationChange.h"
+#include "taxpayers/QualificationGrant.h"
+
+#include <QAbstractItemModel>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace taxpayers {
+
+using shell::namedButton;
+using shell::namedLabel;
+
+namespace {
+
+QComboBox *namedCombo(const QString &name, const QStringList &items = {})
+{
+    auto *combo = new QComboBox;
+    combo->setObjectName(name);
+    combo->addItems(items);
+    combo->setCurrentIndex(-1);
+    return combo;
+}
+
+// A swatch of the legend: the colour a status gives its rows.
+QLabel *legendSwatch(const QString &status, const QString &name)
+{
+    auto *swatch = new QLabel;
+    swatch->setObjectName(name);
+    swatch->setFixedSize(24, 14);
+    swatch->setAutoFillBackground(true);
+    QPalette palette = swatch->palette();
+    palette.setColor(QPalette::Window, grantStatusColour(status));
+    swatch->setPalette(palette);
+    return swatch;
+}
+
+} // namespace
+
+TForm_cx_zgrd::TForm_cx_zgrd(shell::AppContext &context, QWidget *parent)
+    : QDialog(parent), m_context(context)
+{
+    setObjectName(QStringLiteral("Form_cx_zgrd"));
+    setWindowTitle(QStringLiteral("开票人资格认定查询"));
+
+    dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
+    dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
+    cbb_swjg = namedCombo(QStringLiteral("cbb_swjg"));
+    cb_all = new QCheckBox(QStringLiteral("全部"));
+    cb_all->setObjectName(QStringLiteral("cb_all"));
+    auto *basic = new QGroupBox(QStringLiteral("基本条件"));
+    basic->setObjectName(QStringLiteral("gb_jbtj"));
+    auto *basicLayout = new QGridLayout(basic);
+    basicLayout->addWidget(namedLabel(QStringLiteral("认定日期"), QStringLiteral("lb_rq")), 0, 0);
+    basicLayout->addWidget(dtp_rq1, 0, 1);
+    basicLayout->addWidget(dtp_rq2, 0, 2);
+    basicLayout->addWidget(namedLabel(QStringLiteral("税务机关："), QStringLiteral("lb_swjg")), 1, 0);
+    basicLayout->addWidget(cbb_swjg, 1, 1);
+    basicLayout->addWidget(cb_all, 1, 2);
+
+    QStringList conditions;
+    for (const platform::QueryCondition &c : kGrantConditions)
+        conditions.append(QString::fromUtf8(c.caption));
+    cbb_tj = namedCombo(QStringLiteral("cbb_tj"), conditions);
+    ed_tj = shell::namedEdit(QStringLiteral("ed_tj"));
+    auto *condition = new QGroupBox(QStringLiteral("基本条件"));
+    condition->setObjectName(QStringLiteral("gb_tj"));
+    auto *conditionLayout = new QHBoxLayout(condition);
+    conditionLayout->addWidget(cbb_tj);
+    conditionLayout->addWidget(namedLabel(QStringLiteral("等于"), QStringLiteral("lb_dy")));
+    conditionLayout->addWidget(ed_tj);
+
+    cbb_fplx = namedCombo(QStringLiteral("cbb_fplx"));
+    auto *kind = new QGroupBox(QStringLiteral("发票类型"));
+    kind->setObjectName(QStringLiteral("gb_fplx"));
+    (new QHBoxLayout(kind))->addWidget(cbb_fplx);
+    cbb_rdzt = namedCombo(QStringLiteral("cbb_rdzt"), grantStatusNames());
+    auto *status = new QGroupBox(QStringLiteral("认定状态"));
+    status->setObjectName(QStringLiteral("gb_rdzt"));
+    (new QHBoxLayout(status))->addWidget(cbb_rdzt);
+    cb_print = new QCheckBox(QStringLiteral("使用税务打印机"));
+    cb_print->setObjectName(QStringLiteral("cb_print"));
+
+    sb_find = namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
+    sb_print = namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
+    sb_close = namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
+    auto *pl_con = new QWidget;
+    pl_con->setObjectName(QStringLiteral("pl_con"));
+    auto *buttons = new QVBoxLayout(pl_con);
+    buttons->addWidget(sb_find);
+    buttons->addWidget(sb_print);
+    buttons->addWidget(sb_close);
+
+    auto *legend = new QHBoxLayout;
+    legend->addWidget(namedLabel(QStringLiteral("正常:"), QStringLiteral("lb_zc")));
+    legend->addWidget(legendSwatch(QStringLiteral("01"), QStringLiteral("pl_zc")));
+    legend->addWidget(namedLabel(QStringLiteral("暂停:"), QStringLiteral("lb_zt")));
+    legend->addWidget(legendSwatch(QStringLiteral("02"), QStringLiteral("pl_zt")));
+    legend->addWidget(namedLabel(QStringLiteral("注销:"), QStringLiteral("lb_zx")));
+    legend->addWidget(legendSwatch(QStringLiteral("03"), QStringLiteral("pl_zx")));
+    legend->addStretch();
+    legend->addWidget(cb_print);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(basic);
+    top->addWidget(condition);
+    top->addWidget(kind);
+    top->addWidget(status);
+    top->addStretch();
+    top->addWidget(pl_con); // kept at the right edge when the window is resized
+
+    DBGridEh_zgrd = new platform::ResultGrid;
+    DBGridEh_zgrd->setObjectName(QStringLiteral("DBGridEh_zgrd"));
+    DBGridEh_zgrd->setColumns(grantRegisterColumns());
+    DBGridEh_zgrd->setBackgroundRule([](const QAbstractItemModel &model, int row, int) {
+        return grantStatusColour(model.index(row, kGrantStatusColumn).data().toString());
+    });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(legend);
+    layout->addWidget(DBGridEh_zgrd, 1);
+    resize(1100, 600);
+
+    dtp_rq1->setDate(QDate(2000, 1, 1));
+    dtp_rq2->setDate(QDate::currentDate());
+    cb_all->setChecked(true);
+    try {
+        shell::FillOfficeCombo(cbb_swjg, m_context, shell::OfficeScope::QueryJurisdiction);
+        cbb_fplx->addItems(enabledKindNames(m_context.db()));
+    } catch (const platform::DbError &error) {
+        m_context.prompter().error(this, error.message());
+    }
+    cbb_swjg->setCurrentIndex(-1);
+    cbb_swjg->setEnabled(false);
+    cbb_fplx->setCurrentIndex(-1);
+    sb_print->setEnabled(false);
+
+    shell::EnterToNext(ed_tj, sb_find);
+    connect(cb_all, &QCheckBox::clicked, this, [this] { cbb_swjg->setEnabled(!cb_all->isChecked()); });
+    connect(sb_find, &QPushButton::clicked, this, &TForm_cx_zgrd::find);
+    connect(sb_print, &QPushButton::clicked, this, &TForm_cx_zgrd::print);
+    connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void TForm_cx_zgrd::find()
+{
+    GrantRegisterFilter filter;
+    filter.from = dtp_rq1->date();
+    filter.to = dtp_rq2->date();
+    filter.allOffices = cb_all->isChecked();
+    filter.officeName = cbb_swjg->currentText();
+    filter.conditionIndex = cbb_tj->currentIndex();
+    filter.conditionText = ed_tj->text();
+    filter.kindName = cbb_fplx->currentIndex() >= 0 ? cbb_fplx->currentText() : QString();
+    filter.statusIndex = cbb_rdzt->currentIndex();
+    filter.printerOnly = cb_print->isChecked();
+    try {
+        DBGridEh_zgrd->open(m_context.db(), grantRegisterQuery(filter, m_context.login().queryOffices),
+                            grantRegisterOrder());
+    } catch (const platform::DbError &error) {
+        m_context.prompter().error(this, error.message());
+    }
+    sb_print->setEnabled(DBGridEh_zgrd->hasRows());
+}
+
+void TForm_cx_zgrd::print()
+{
+    shell::ShowReportTemplate(m_context, this, QStringLiteral("report_fpcx_zgrd.rls"), {},
+                              shell::MissingTemplate::Silent, platform::reportGridOf(*DBGridEh_zgrd));
+}
+
+} // namespace taxpayers

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+
+namespace platform {
+class ResultGrid;
+}
+
+namespace shell {
+class AppContext;
+}
+
+namespace taxpayers {
+
+// "开票人资格认定查询": lists the grants of a grant-date range within the operator's query
+// jurisdiction or one office, by taxpayer, kind, status and printer number, coloured by status,
+// and prints the list.
+class TForm_cx_zgrd : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TForm_cx_zgrd(shell::AppContext &context, QWidget *parent = nullptr);
+
+private:
+    void find();
+    void print();
+
+    shell::AppContext &m_context;
+    QDateEdit *dtp_rq1 = nullptr;
+    QDateEdit *dtp_rq2 = nullptr;
+    QComboBox *cbb_swjg = nullptr;
+    QCheckBox *cb_all = nullptr;
+    QComboBox *cbb_tj = nullptr;
+    QLineEdit *ed_tj = nullptr;
+    QComboBox *cbb_fplx = nullptr;
+    QComboBox *cbb_rdzt = nullptr;
+    QCheckBox *cb_print = nullptr;
+    QPushButton *sb_find = nullptr;
+    QPushButton *sb_print = nullptr;
+    QPushButton *sb_close = nullptr;
+    platform::ResultGrid *DBGridEh_zgrd = nullptr;
+};
+
+} // namespace taxpayers
