@@ -6,6 +6,8 @@
 #include "invoices/TForm_fptk_jzaz.h"
 #include "invoices/TForm_fptkzf.h"
 #include "invoices/TForm_jzaz_gczllr.h"
+#include "invoices/TForm_jzazjs_xg.h"
+#include "invoices/TForm_jzazys_xg.h"
 #include "invoices/TForm_xxbdc_fpdk.h"
 #include "shell/DialogRegistry.h"
 
@@ -38,6 +40,12 @@ void registerInvoiceDialogs(shell::DialogRegistry &registry)
     });
     registry.add(QStringLiteral("N_7030"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
         return new TForm_jzaz_gczllr(c, owner);
+    });
+    registry.add(QStringLiteral("N_8051"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
+        return new TForm_jzazys_xg(c, owner);
+    });
+    registry.add(QStringLiteral("N_1019"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
+        return new TForm_jzazjs_xg(c, owner);
     });
 }
 

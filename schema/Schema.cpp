@@ -6,9 +6,9 @@ namespace schema {
 
 std::vector<Module> modules()
 {
-    return {shellModule(),         taxpayerModule(),    logModule(),
-            qualificationModule(), invoiceModule(),     constructionModule(),
-            windowIssuingModule(), invoiceVoidModule(), realEstateModule()};
+    return {shellModule(),      taxpayerModule(),     logModule(),           qualificationModule(),
+            invoiceModule(),    constructionModule(), windowIssuingModule(), invoiceVoidModule(),
+            realEstateModule(), projectQueryModule()};
 }
 
 void createSchema(platform::DbSession &session)
