@@ -2,9 +2,13 @@
 
 #include "invoices/TForm_fpcd_jzaz.h"
 #include "invoices/TForm_fpcx_fpkc.h"
+#include "invoices/TForm_fpcx_jaxm.h"
+#include "invoices/TForm_fpcx_jazs.h"
+#include "invoices/TForm_fpcx_jzaz.h"
 #include "invoices/TForm_fplr.h"
 #include "invoices/TForm_fptk_jzaz.h"
 #include "invoices/TForm_fptkzf.h"
+#include "invoices/TForm_jzaz_gcxmcx.h"
 #include "invoices/TForm_jzaz_gczllr.h"
 #include "invoices/TForm_jzazjs_xg.h"
 #include "invoices/TForm_jzazys_xg.h"
@@ -46,6 +50,18 @@ void registerInvoiceDialogs(shell::DialogRegistry &registry)
     });
     registry.add(QStringLiteral("N_1019"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
         return new TForm_jzazjs_xg(c, owner);
+    });
+    registry.add(QStringLiteral("N_7080"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
+        return new TForm_fpcx_jzaz(c, owner);
+    });
+    registry.add(QStringLiteral("N_2020"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
+        return new TForm_jzaz_gcxmcx(c, owner);
+    });
+    registry.add(QStringLiteral("N_2021"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
+        return new TForm_fpcx_jazs(c, owner);
+    });
+    registry.add(QStringLiteral("N_2061"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
+        return new TForm_fpcx_jaxm(c, owner);
     });
 }
 
