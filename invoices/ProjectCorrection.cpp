@@ -72,6 +72,15 @@ QString correctionMenuText(ProjectCorrection kind)
                                              : QStringLiteral("修改建筑安装决算数据");
 }
 
+std::optional<QString> taxpayerName(DbSession &db, const QString &taxpayerId)
+{
+    QSqlQuery row = db.exec(QStringLiteral("select dwmc from dy_kpdw where qy_id=:qyid"),
+                            {{QStringLiteral("qyid"), DbSession::keyText(taxpayerId)}});
+    if (!row.next())
+        return std::nullopt;
+    return row.value(0).toString();
+}
+
 bool hasRequiredSettlement(DbSession &db, ProjectCorrection kind, const QString &taxpayerId,
                            const QString &projectCode)
 {

@@ -59,6 +59,9 @@ QString belowInvoicedText(ProjectCorrection kind);
 // The operation log's menu text of the correction.
 QString correctionMenuText(ProjectCorrection kind);
 
+// The registered name of the taxpayer, if it is registered. Throws DbError.
+std::optional<QString> taxpayerName(platform::DbSession &db, const QString &taxpayerId);
+
 // Whether project `projectCode` of taxpayer `taxpayerId` (both trimmed) is in the state the
 // correction needs; false for a project that does not exist. Throws DbError.
 bool hasRequiredSettlement(platform::DbSession &db, ProjectCorrection kind, const QString &taxpayerId,

@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 namespace invoices {
@@ -59,6 +58,9 @@ ProjectCorrectionDialog::ProjectCorrectionDialog(ProjectCorrection kind, shell::
     ed_dwmc = shell::namedEdit(QStringLiteral("ed_dwmc"));
     ed_dwmc->setReadOnly(true);
     ed_hth = shell::namedEdit(QStringLiteral("ed_hth"));
+    // No more than the taxpayer id and the project code columns hold.
+    ed_qyid->setMaxLength(20);
+    ed_hth->setMaxLength(50);
     sb_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
     auto *lookUp = new QGridLayout;
     addCaptionedFields(lookUp,
@@ -195,11 +197,10 @@ void ProjectCorrectionDialog::lookUpTaxpayer()
             sb_find->setEnabled(false);
             return;
         }
-        QSqlQuery row = m_context.db().exec(QStringLiteral("select dwmc from dy_kpdw where qy_id=:qyid"),
-                                            {{QStringLiteral("qyid"), platform::DbSession::keyText(id)}});
-        if (!row.next())
+        const std::optional<QString> name = taxpayerName(m_context.db(), id);
+        if (!name)
             return;
-        ed_dwmc->setText(row.value(0).toString());
+        ed_dwmc->setText(*name);
         m_confirmedTaxpayer = platform::DbSession::keyText(id);
         sb_find->setEnabled(true);
     } catch (const platform::DbError &error) {
