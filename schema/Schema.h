@@ -39,5 +39,6 @@ Module constructionModule();
 Module windowIssuingModule();
 Module invoiceVoidModule();
 Module realEstateModule();
+Module projectQueryModule();
 
 } // namespace schema

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "invoices/ProjectQueries.h"
+#include "platform/QueryBuilder.h"
+#include "shell/ReportDisplay.h"
+
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLineEdit;
+class QWidget;
+
+namespace platform {
+class ResultGrid;
+}
+
+namespace shell {
+class AppContext;
+}
+
+namespace invoices {
+
+// Pieces the invoice query windows are made of, each in the manner of the console's query windows.
+
+// A combo of condition names, nothing chosen.
+QComboBox *conditionCombo(const platform::QueryCondition *conditions, int count, const QString &name);
+// A group "模糊查询" or "精确查询": the combo, the relation ("包含" or "等于") and the edit.
+QGroupBox *conditionGroup(const QString &title, const QString &name, QComboBox *combo,
+                          const QString &relation, QLineEdit *edit);
+// What the two condition combos and their edits hold.
+ConditionInput conditionInput(const QComboBox *fuzzy, const QLineEdit *fuzzyText, const QComboBox *exact,
+                              const QLineEdit *exactText);
+// The date range starts at the first day of the current month and ends today.
+void startWithCurrentMonth(QDateEdit *from, QDateEdit *to);
+// The office combo of the query jurisdiction with its box "全部": filled, its text emptied, the box
+// ticked and the combo disabled; ticking and unticking the box disables and enables the combo.
+void setUpOfficeChoice(QComboBox *office, QCheckBox *all, shell::AppContext &context, QWidget *window);
+// Runs the query into the grid; a database error is shown over `window` and leaves the grid empty.
+// Returns whether rows are shown.
+bool openGrid(platform::ResultGrid *grid, shell::AppContext &context, QWidget *window,
+              const platform::QueryBuilder &query, const QString &orderBy);
+// ShowReportTemplate with the grid's rows as they are shown.
+void printGrid(shell::AppContext &context, QWidget *window, const platform::ResultGrid &grid,
+               const QString &templateFile, shell::MissingTemplate variant);
+// The row of the grid's current index, or -1.
+int currentRow(const platform::ResultGrid *grid);
+// The value the grid's row holds in `column`, trimmed.
+QString rowText(const platform::ResultGrid *grid, int row, int column);
+
+} // namespace invoices

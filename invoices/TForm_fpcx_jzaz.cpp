@@ -1,0 +1,139 @@
+#include "invoices/TForm_fpcx_jzaz.h"
+
+#include "invoices/ProjectQueries.h"
+#include "invoices/QueryWindowParts.h"
+#include "platform/ResultGrid.h"
+#include "shell/AppContext.h"
+#include "shell/NamedWidgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace invoices {
+
+TForm_fpcx_jzaz::TForm_fpcx_jzaz(shell::AppContext &context, QWidget *parent)
+    : QDialog(parent), m_context(context)
+{
+    setObjectName(QStringLiteral("Form_fpcx_jzaz"));
+    setWindowTitle(QStringLiteral("建筑安装发票填开查询"));
+
+    dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
+    dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
+    cbb_swjg = new QComboBox;
+    cbb_swjg->setObjectName(QStringLiteral("cbb_swjg"));
+    cb_all = new QCheckBox(QStringLiteral("全部"));
+    cb_all->setObjectName(QStringLiteral("cb_all"));
+    auto *basic = new QGroupBox(QStringLiteral("基本条件"));
+    basic->setObjectName(QStringLiteral("gb_jbtj"));
+    auto *basicLayout = new QGridLayout(basic);
+    basicLayout->addWidget(shell::namedLabel(QStringLiteral("税务机关："), QStringLiteral("lb_swjg")), 0, 0);
+    basicLayout->addWidget(cbb_swjg, 0, 1);
+    basicLayout->addWidget(cb_all, 0, 2);
+    basicLayout->addWidget(shell::namedLabel(QStringLiteral("开票日期"), QStringLiteral("lb_kprq")), 1, 0);
+    basicLayout->addWidget(dtp_rq1, 1, 1);
+    basicLayout->addWidget(dtp_rq2, 1, 2);
+
+    cbb_mhcxtj = conditionCombo(kWindowInvoiceFuzzy, kWindowInvoiceFuzzyCount, QStringLiteral("cbb_mhcxtj"));
+    ed_mhcxtj = shell::namedEdit(QStringLiteral("ed_mhcxtj"));
+    cbb_jqcxtj = conditionCombo(kWindowInvoiceExact, kWindowInvoiceExactCount, QStringLiteral("cbb_jqcxtj"));
+    ed_jqcxtj = shell::namedEdit(QStringLiteral("ed_jqcxtj"));
+
+    rb_1 = new QRadioButton(QStringLiteral("全部"));
+    rb_1->setObjectName(QStringLiteral("rb_1"));
+    rb_2 = new QRadioButton(QStringLiteral("填用"));
+    rb_2->setObjectName(QStringLiteral("rb_2"));
+    rb_3 = new QRadioButton(QStringLiteral("作废"));
+    rb_3->setObjectName(QStringLiteral("rb_3"));
+    auto *status = new QGroupBox(QStringLiteral("发票状态"));
+    status->setObjectName(QStringLiteral("gb_fpzt"));
+    auto *statusLayout = new QHBoxLayout(status);
+    for (QRadioButton *rb : {rb_1, rb_2, rb_3})
+        statusLayout->addWidget(rb);
+    rb_1->setChecked(true);
+
+    sb_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
+    sb_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
+    sb_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
+    auto *buttons = new QVBoxLayout;
+    for (QPushButton *b : {sb_find, sb_print, sb_close})
+        buttons->addWidget(b);
+
+    auto *conditions = new QHBoxLayout;
+    conditions->addWidget(basic);
+    conditions->addWidget(conditionGroup(QStringLiteral("模糊查询"), QStringLiteral("gb_mhcx"), cbb_mhcxtj,
+                                         QStringLiteral("包含"), ed_mhcxtj));
+    conditions->addWidget(conditionGroup(QStringLiteral("精确查询"), QStringLiteral("gb_jqcx"), cbb_jqcxtj,
+                                         QStringLiteral("等于"), ed_jqcxtj));
+    conditions->addWidget(status);
+    conditions->addLayout(buttons);
+
+    tv_czy = new QTreeWidget;
+    tv_czy->setObjectName(QStringLiteral("tv_czy"));
+    tv_czy->setHeaderHidden(true);
+    tv_czy->setMaximumWidth(160);
+    DBGridEh_fpcx = new platform::ResultGrid;
+    DBGridEh_fpcx->setObjectName(QStringLiteral("DBGridEh_fpcx"));
+    DBGridEh_fpcx->setColumns(windowInvoiceColumns());
+    auto *body = new QHBoxLayout;
+    body->addWidget(tv_czy);
+    body->addWidget(DBGridEh_fpcx, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(conditions);
+    layout->addLayout(body, 1);
+    resize(1100, 600);
+
+    startWithCurrentMonth(dtp_rq1, dtp_rq2);
+    setUpOfficeChoice(cbb_swjg, cb_all, m_context, this);
+    sb_print->setEnabled(false);
+    loadOperators();
+
+    connect(sb_find, &QPushButton::clicked, this, &TForm_fpcx_jzaz::find);
+    connect(sb_print, &QPushButton::clicked, this, &TForm_fpcx_jzaz::print);
+    connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void TForm_fpcx_jzaz::loadOperators()
+{
+    auto *root = new QTreeWidgetItem(tv_czy, {QStringLiteral("操作员")});
+    try {
+        for (const QString &name : windowOperatorNames(m_context.db(), m_context.login().currentOperatorUnit))
+            new QTreeWidgetItem(root, {name});
+    } catch (const platform::DbError &error) {
+        m_context.prompter().error(this, error.message());
+    }
+    tv_czy->expandAll();
+}
+
+void TForm_fpcx_jzaz::find()
+{
+    WindowInvoiceFilter filter;
+    filter.from = dtp_rq1->date();
+    filter.to = dtp_rq2->date();
+    filter.windowUnit = m_context.login().currentOperatorUnit;
+    filter.conditions = conditionInput(cbb_mhcxtj, ed_mhcxtj, cbb_jqcxtj, ed_jqcxtj);
+    const QTreeWidgetItem *chosen = tv_czy->currentItem();
+    if (chosen && chosen->parent())
+        filter.operatorName = chosen->text(0);
+    filter.status = rb_2->isChecked() ? 1 : rb_3->isChecked() ? 2 : 0;
+    sb_print->setEnabled(
+        openGrid(DBGridEh_fpcx, m_context, this, windowInvoiceQuery(filter), windowInvoiceOrder()));
+}
+
+void TForm_fpcx_jzaz::print()
+{
+    printGrid(m_context, this, *DBGridEh_fpcx, QStringLiteral("fpcx_jzaz.rls"),
+              shell::MissingTemplate::FormatMissing);
+}
+
+} // namespace invoices
