@@ -45,8 +45,9 @@ TEST_F(MenuWiringTest, ConnectedItemsOpenTheWindowTheirEntryNames)
         EXPECT_TRUE(className.endsWith(QLatin1String("::") + QString::fromLatin1(entry.form)))
             << name.toStdString() << " opened " << className.toStdString();
     }
-    // The log viewer, three taxpayer dialogs and eight invoice items (two open the stock receipt).
-    EXPECT_EQ(connected, 12);
+    // The log viewer, the tax operators, three taxpayer dialogs and eight invoice items (two
+    // open the stock receipt).
+    EXPECT_EQ(connected, 13);
 }
 
 } // namespace
