@@ -1,6 +1,7 @@
 #include "shell/ShellDialogs.h"
 
 #include "shell/DialogRegistry.h"
+#include "shell/TForm_menu.h"
 #include "shell/TForm_strz.h"
 #include "shell/TForm_sw_czygl.h"
 
@@ -13,6 +14,9 @@ void registerShellDialogs(DialogRegistry &registry)
     });
     registry.add(QStringLiteral("N_3002"), [](AppContext &context, QWidget *owner) -> QWidget * {
         return new TForm_sw_czygl(context, owner);
+    });
+    registry.add(QStringLiteral("N_3003"), [](AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_menu(context, owner);
     });
 }
 
