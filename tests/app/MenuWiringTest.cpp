@@ -45,9 +45,9 @@ TEST_F(MenuWiringTest, ConnectedItemsOpenTheWindowTheirEntryNames)
         EXPECT_TRUE(className.endsWith(QLatin1String("::") + QString::fromLatin1(entry.form)))
             << name.toStdString() << " opened " << className.toStdString();
     }
-    // The log viewer, the tax operators and their rights, three taxpayer dialogs and eight invoice items (two
-    // open the stock receipt).
-    EXPECT_EQ(connected, 14);
+    // The log viewer, the six operator, rights and password dialogs, three taxpayer dialogs and
+    // eight invoice items (two open the stock receipt).
+    EXPECT_EQ(connected, 18);
 }
 
 } // namespace
