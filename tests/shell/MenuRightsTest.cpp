@@ -7,15 +7,19 @@
 #include "shell/TForm_menu.h"
 #include "shell/TForm_right.h"
 #include "shell/TForm_strz.h"
+#include "shell/TForm_sw_addczy.h"
 #include "shell/TForm_tarnserver_main.h"
 #include "tests/shell/OperatorsTestSupport.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -67,10 +71,11 @@ protected:
         return all;
     }
 
-    QString column(const QString &name)
+    QString column(const QString &name, const QString &operatorCode = QStringLiteral("NQ00001"))
     {
         return db()
-            .scalar(QStringLiteral("select %1 from dy_czy where czybm='NQ00001'").arg(name))
+            .scalar(QStringLiteral("select %1 from dy_czy where czybm=:bm").arg(name),
+                    {{QStringLiteral("bm"), operatorCode}})
             .toString();
     }
 };
@@ -148,17 +153,29 @@ TEST_F(MenuRightsTest, GeneratingReplacesTheGeneratedRowsOnlyAndFailsWhole)
     EXPECT_EQ(first->checkState(0), Qt::Unchecked);
 }
 
-// An operator granted two items and the operate right logs in and finds exactly those enabled.
+// An operator created in the operator dialog and granted two items and the operate right logs in
+// and finds exactly those enabled.
 TEST_F(MenuRightsTest, GrantedItemsAreWhatTheOperatorFindsAtNextLogin)
 {
     generate();
     {
-        shell::TForm_right form(*context, QStringLiteral("NQ00001"));
+        shell::TForm_sw_addczy add(*context);
+        QTest::keyClicks(control<QLineEdit>(&add, "ed_dlm"), QStringLiteral("li"));
+        control<QLineEdit>(&add, "ed_yhmc")->setText(QStringLiteral("李四"));
+        QTest::keyClicks(control<QLineEdit>(&add, "me_yhmm"), QStringLiteral("pw"));
+        QTest::keyClicks(control<QLineEdit>(&add, "me_yhmm1"), QStringLiteral("pw"));
+        control<QComboBox>(&add, "cbb_dw")->setCurrentText(QStringLiteral("西区分局"));
+        control<QPushButton>(&add, "sb_save")->click();
+        ASSERT_EQ(prompter.last(), QStringLiteral("操作员保存成功!"));
+    }
+    const QString li = QStringLiteral("NQ00002");
+    {
+        shell::TForm_right form(*context, li);
         form.show();
         auto *notGranted = control<shell::MenuRightsTree>(&form, "tv_menu1");
         auto *granted = control<shell::MenuRightsTree>(&form, "tv_menu2");
         EXPECT_EQ(control<QTreeWidget>(&form, "tv_czqx")->topLevelItem(0)->child(0)->text(0),
-                  QStringLiteral("张三"));
+                  QStringLiteral("李四"));
         // Both "退出系统" nodes are told apart by their names.
         notGranted->moveTo(find(notGranted, QStringLiteral("纳税人资料录入")), granted);
         QTreeWidgetItem *exitMenu = notGranted->topLevelItem(notGranted->topLevelItemCount() - 1);
@@ -177,15 +194,15 @@ TEST_F(MenuRightsTest, GrantedItemsAreWhatTheOperatorFindsAtNextLogin)
         EXPECT_EQ(prompter.last(), QStringLiteral("权限分配成功！"));
     }
     // Top-level menus are stored too; each name goes in front of those before it.
-    EXPECT_EQ(column(QStringLiteral("czyqx")), QStringLiteral("N_5010,N_5000,N_9000,N_4000,N_2000,N_6000,"
-                                                              "N22,N_8000,N_7200,N_7100,N_1001,N_1000,"));
-    EXPECT_EQ(column(QStringLiteral("czyczqx")), QStringLiteral("01"));
-    EXPECT_EQ(column(QStringLiteral("czycxqx")), QStringLiteral("00"));
+    EXPECT_EQ(column(QStringLiteral("czyqx"), li), QStringLiteral("N_5010,N_5000,N_9000,N_4000,N_2000,N_6000,"
+                                                                  "N22,N_8000,N_7200,N_7100,N_1001,N_1000,"));
+    EXPECT_EQ(column(QStringLiteral("czyczqx"), li), QStringLiteral("01"));
+    EXPECT_EQ(column(QStringLiteral("czycxqx"), li), QStringLiteral("00"));
 
     shell::DialogRegistry dialogs;
     shell::AppContext console(installationDir(), prompter);
     shell::TForm_tarnserver_main window(console, dialogs);
-    ASSERT_TRUE(logIn(console, QStringLiteral("zhang"), QStringLiteral("pw")).ok);
+    ASSERT_TRUE(logIn(console, QStringLiteral("li"), QStringLiteral("pw")).ok);
     EXPECT_TRUE(console.login().canOperate);
     window.show();
     QStringList enabled;
