@@ -22,6 +22,8 @@ QLineEdit *passwordEdit(const QString &name)
 {
     QLineEdit *edit = namedEdit(name);
     edit->setEchoMode(QLineEdit::Password);
+    // The stored form takes two characters per byte of czymm (128): 32 characters of two bytes.
+    edit->setMaxLength(32);
     edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     return edit;
 }
