@@ -36,6 +36,17 @@ Module shellModule()
                        " qybj varchar(2) default '01')"),
         QStringLiteral("create index ix_dy_swjg_parent on dy_swjg (sjswjg)"),
         QStringLiteral("create index ix_dy_swjg_name on dy_swjg (swjgmc)"),
+
+        // The menu items as the rights dialog knows them: rows with menu_qybj "1" are generated
+        // from the console's menu, rows with "2" are kept by the generation.
+        QStringLiteral("create table fp_menu ("
+                       " menu_id varchar(10) not null,"
+                       " menu_cname varchar(100),"
+                       " menu_level integer default 0,"
+                       " menu_name varchar(20),"
+                       " menu_qybj varchar(1) not null,"
+                       " primary key (menu_qybj, menu_id))"),
+        QStringLiteral("create index ix_fp_menu_name on fp_menu (menu_name)"),
     };
     return m;
 }

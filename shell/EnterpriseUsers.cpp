@@ -1,0 +1,171 @@
+#include "shell/EnterpriseUsers.h"
+
+#include "platform/DbSession.h"
+#include "shell/CommonRoutines.h"
+#include "shell/ConsoleSettings.h"
+#include "shell/OperatorCodes.h"
+#include "shell/PasswordScrambler.h"
+
+namespace shell {
+
+using platform::DbSession;
+
+namespace {
+
+void requireOperateRight(platform::DbSession &db, const OfficeList &operateOffices, const QString &taxpayerId)
+{
+    if (!hasOperateRight(db, operateOffices, taxpayerId))
+        throw platform::DbError(QStringLiteral("您没有该户的操作权限！"));
+}
+
+void requireKey(const PasswordKey &key)
+{
+    if (!key.configured)
+        throw platform::DbError(QStringLiteral("安装设置中缺少口令密钥"));
+}
+
+} // namespace
+
+EnterpriseUnit findEnterpriseUnit(platform::DbSession &db, const QString &taxpayerId)
+{
+    EnterpriseUnit unit;
+    const QVariantMap key{{QStringLiteral("qyid"), DbSession::keyText(taxpayerId)}};
+    QSqlQuery query =
+        db.exec(QStringLiteral("select a.dwmc,a.frdb,a.dwdz,b.swjgmc,a.kyrq from dy_kpdw a,dy_swjg b"
+                               " where a.swjgbm=b.swjgbm and a.qy_id=:qyid"),
+                key);
+    if (query.next()) {
+        unit.found = true;
+        unit.name = query.value(0).toString();
+        unit.legalRep = query.value(1).toString();
+        unit.address = query.value(2).toString();
+        unit.office = query.value(3).toString();
+        unit.opened = DbSession::toDateTime(query.value(4)).date();
+    }
+    QSqlQuery users =
+        db.exec(QStringLiteral("select czydlm from dy_czy where qy_id=:qyid order by czybm"), key);
+    if (users.next()) {
+        unit.hasUser = true;
+        unit.userLogin = users.value(0).toString().trimmed();
+    }
+    return unit;
+}
+
+bool enterpriseLoginTaken(platform::DbSession &db, const QString &login)
+{
+    return db.exists(QStringLiteral("select czybm from dy_czy where trim(czydlm)=:dlm"),
+                     {{QStringLiteral("dlm"), login.trimmed()}});
+}
+
+QString insertEnterpriseUser(platform::DbSession &db, const PasswordKey &key,
+                             const OfficeList &operateOffices, const QString &taxpayerId,
+                             const QString &login, const QString &password)
+{
+    requireKey(key);
+    const QString trimmedLogin = login.trimmed();
+    if (trimmedLogin.isEmpty() || password.isEmpty())
+        throw platform::DbError(QStringLiteral("登录名和初始密码不能为空"));
+    // The code's lock comes first: it also keeps a second console from storing the same login.
+    const QString code = takeOperatorCode(db);
+    requireOperateRight(db, operateOffices, taxpayerId);
+    if (enterpriseLoginTaken(db, trimmedLogin))
+        throw platform::DbError(QStringLiteral("该操作员登录名已存在,请重新输入!"));
+    db.exec(QStringLiteral("insert into dy_czy(czybm,czydlm,czymc,czymm,qy_id,czybh,czyzt,swczy)"
+                           " values(:czybm,:czydlm,:czymc,:czymm,:qyid,:czybh,:czyzt,:swczy)"),
+            {{QStringLiteral("czybm"), code},
+             {QStringLiteral("czydlm"), trimmedLogin},
+             {QStringLiteral("czymc"), trimmedLogin},
+             {QStringLiteral("czymm"), scramblePasswordText(password, key)},
+             {QStringLiteral("qyid"), DbSession::keyText(taxpayerId)},
+             {QStringLiteral("czybh"), 1},
+             {QStringLiteral("czyzt"), QStringLiteral("01")},
+             {QStringLiteral("swczy"), QStringLiteral("0")}});
+    return code;
+}
+
+QString resetPassword(const ConsoleSettings &settings)
+{
+    return settings.installation.value(QStringLiteral("enterpriseusers"), QStringLiteral("resetpassword"));
+}
+
+UnitLogins unitLogins(platform::DbSession &db, const QString &taxpayerId)
+{
+    UnitLogins result;
+    QSqlQuery query = db.exec(QStringLiteral("select a.dwmc,b.czydlm from dy_kpdw a,dy_czy b"
+                                             " where a.qy_id=b.qy_id and a.qy_id=:qyid order by b.czybm"),
+                              {{QStringLiteral("qyid"), DbSession::keyText(taxpayerId)}});
+    while (query.next()) {
+        result.unitName = result.logins.isEmpty() ? query.value(0).toString() : result.unitName;
+        result.logins.append(query.value(1).toString().trimmed());
+    }
+    return result;
+}
+
+bool unitHasLogin(platform::DbSession &db, const QString &taxpayerId, const QString &login)
+{
+    return db.exists(
+        QStringLiteral("select czydlm from dy_czy where qy_id=:qyid and trim(czydlm)=:dlm"),
+        {{QStringLiteral("qyid"), DbSession::keyText(taxpayerId)}, {QStringLiteral("dlm"), login.trimmed()}});
+}
+
+void resetUnitPasswords(platform::DbSession &db, const PasswordKey &key, const OfficeList &operateOffices,
+                        const QString &taxpayerId, const QString &password)
+{
+    requireKey(key);
+    if (password.isEmpty())
+        throw platform::DbError(QStringLiteral("安装设置中缺少初始密码"));
+    requireOperateRight(db, operateOffices, taxpayerId);
+    const int changed = db.execAffected(QStringLiteral("update dy_czy set czymm=:mm where qy_id=:qyid"),
+                                        {{QStringLiteral("mm"), scramblePasswordText(password, key)},
+                                         {QStringLiteral("qyid"), DbSession::keyText(taxpayerId)}});
+    if (changed < 1)
+        throw platform::DbError(QStringLiteral("该开票单位没有用户"));
+}
+
+OldPasswordCheck checkOldPassword(platform::DbSession &db, const PasswordKey &key,
+                                  const QString &operatorCode, const QString &oldPassword)
+{
+    const QVariant stored = db.scalar(QStringLiteral("select czymm from dy_czy where czybm=:bm"),
+                                      {{QStringLiteral("bm"), operatorCode}});
+    if (!stored.isValid())
+        return OldPasswordCheck::NoOperator;
+    return DbSession::keyText(stored.toString()) == scramblePasswordText(oldPassword.trimmed(), key)
+               ? OldPasswordCheck::Matches
+               : OldPasswordCheck::Wrong;
+}
+
+void changeOwnPassword(platform::DbSession &db, const PasswordKey &key, const QString &operatorCode,
+                       const QString &oldPassword, const QString &newPassword)
+{
+    requireKey(key);
+    const QString password = newPassword.trimmed();
+    if (password.isEmpty())
+        throw platform::DbError(QStringLiteral("新密码不能为空"));
+    const int changed =
+        db.execAffected(QStringLiteral("update dy_czy set czymm=:mm where czybm=:bm and czymm=:old"),
+                        {{QStringLiteral("mm"), scramblePasswordText(password, key)},
+                         {QStringLiteral("bm"), operatorCode},
+                         {QStringLiteral("old"), scramblePasswordText(oldPassword.trimmed(), key)}});
+    if (changed != 1)
+        throw platform::DbError(QStringLiteral("用户密码输入错误！"));
+}
+
+platform::QueryBuilder enterpriseUserQuery(int conditionIndex, const QString &text)
+{
+    platform::QueryBuilder query(QStringLiteral("a.qy_id,b.dwmc,a.czybm,a.czydlm,a.czymc,a.czybh,a.czyzt"),
+                                 QStringLiteral("from dy_czy a, dy_kpdw b where a.qy_id=b.qy_id"));
+    if (text.isEmpty())
+        return query;
+    if (conditionIndex == 1)
+        query.addLike(kEnterpriseUserConditions, kEnterpriseUserConditionCount, conditionIndex, text);
+    else
+        query.addEquals(kEnterpriseUserConditions, kEnterpriseUserConditionCount, conditionIndex, text);
+    return query;
+}
+
+QString enterpriseUserOrder()
+{
+    return QStringLiteral("a.qy_id,a.czybm");
+}
+
+} // namespace shell

@@ -1,0 +1,75 @@
+#include "shell/TaxOperators.h"
+
+#include "platform/DbSession.h"
+#include "shell/OperatorCodes.h"
+#include "shell/PasswordScrambler.h"
+
+namespace shell {
+
+using platform::DbSession;
+
+QList<TaxOperatorRow> taxOperatorRows(platform::DbSession &db, const QString &operatorCode)
+{
+    QList<TaxOperatorRow> rows;
+    if (operatorCode.isEmpty())
+        return rows;
+    QSqlQuery query =
+        db.exec(QStringLiteral("select a.czybm,a.czydlm,a.czymc,b.swjgmc,a.czyqx,a.czybh"
+                               " from dy_czy a, dy_swjg b where a.qy_id=b.swjgbm"
+                               " and a.czybm=:bm and a.swczy=:sw"),
+                {{QStringLiteral("bm"), operatorCode}, {QStringLiteral("sw"), QStringLiteral("1")}});
+    while (query.next()) {
+        rows.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                     query.value(3).toString(), query.value(4).toString(), query.value(5).toString()});
+    }
+    return rows;
+}
+
+void changeTaxOperator(platform::DbSession &db, const QString &operatorCode, OperatorChange change)
+{
+    if (operatorCode.isEmpty())
+        throw platform::DbError(QStringLiteral("未选择操作员"));
+    QVariantMap binds{{QStringLiteral("bm"), operatorCode}, {QStringLiteral("sw"), QStringLiteral("1")}};
+    QString sql;
+    if (change == OperatorChange::Delete) {
+        sql = QStringLiteral("delete from dy_czy where czybm=:bm and swczy=:sw");
+    } else {
+        sql = QStringLiteral("update dy_czy set czyzt=:zt where czybm=:bm and swczy=:sw");
+        binds.insert(QStringLiteral("zt"),
+                     change == OperatorChange::Stop ? QStringLiteral("02") : QStringLiteral("01"));
+    }
+    if (db.execAffected(sql, binds) != 1)
+        throw platform::DbError(QStringLiteral("操作员 %1 不存在").arg(operatorCode));
+}
+
+bool loginNameTaken(platform::DbSession &db, const QString &login)
+{
+    return db.exists(QStringLiteral("select czybm from dy_czy where czydlm=:dlm"),
+                     {{QStringLiteral("dlm"), DbSession::keyText(login)}});
+}
+
+QString insertTaxOperator(platform::DbSession &db, const PasswordKey &key, const NewTaxOperator &op)
+{
+    if (!key.configured)
+        throw platform::DbError(QStringLiteral("安装设置中缺少口令密钥"));
+    const QString code = takeOperatorCode(db);
+    if (loginNameTaken(db, op.login))
+        throw platform::DbError(QStringLiteral("登录名 %1 已存在").arg(op.login));
+    const QVariant office = db.scalar(QStringLiteral("select swjgbm from dy_swjg where swjgmc=:mc"),
+                                      {{QStringLiteral("mc"), DbSession::keyText(op.officeName)}});
+    if (!office.isValid())
+        throw platform::DbError(QStringLiteral("税务机关 %1 不存在").arg(op.officeName));
+    db.exec(QStringLiteral("insert into dy_czy(czybm,czydlm,czymc,czymm,qy_id,czybh,czyzt,swczy)"
+                           " values(:czybm,:czydlm,:czymc,:czymm,:qyid,:czybh,:czyzt,:swczy)"),
+            {{QStringLiteral("czybm"), code},
+             {QStringLiteral("czydlm"), DbSession::keyText(op.login)},
+             {QStringLiteral("czymc"), DbSession::keyText(op.name)},
+             {QStringLiteral("czymm"), scramblePasswordText(op.password, key)},
+             {QStringLiteral("qyid"), DbSession::keyText(office.toString())},
+             {QStringLiteral("czybh"), 1},
+             {QStringLiteral("czyzt"), QStringLiteral("01")},
+             {QStringLiteral("swczy"), QStringLiteral("1")}});
+    return code;
+}
+
+} // namespace shell
