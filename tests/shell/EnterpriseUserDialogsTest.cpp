@@ -216,7 +216,7 @@ TEST_F(EnterpriseUserDialogsTest, UserDialogStoresNothingWithoutRightLoginOrPass
     QTest::keyClicks(password, QStringLiteral("p"));
     context->login().operateOffices = shell::OfficeList({code(kEast)});
     QTest::mouseClick(save, Qt::LeftButton);
-    EXPECT_EQ(prompter.last(), QStringLiteral("操作员保存失败!"));
+    EXPECT_EQ(prompter.last().section(QLatin1Char('\n'), 0, 0), QStringLiteral("操作员保存失败!"));
     EXPECT_TRUE(users(kUnitB).isEmpty());
 
     // Editing the id after the find takes the confirmation back.
@@ -287,7 +287,7 @@ TEST_F(EnterpriseUserDialogsTest, ResetAsksForTheOperateRightOnFindAndSave)
     ASSERT_TRUE(save->isEnabled());
     context->login().operateOffices = shell::OfficeList({code(kWest)});
     save->click();
-    EXPECT_EQ(prompter.last(), QStringLiteral("用户密码初始化失败!"));
+    EXPECT_EQ(prompter.last().section(QLatin1Char('\n'), 0, 0), QStringLiteral("用户密码初始化失败!"));
     EXPECT_EQ(users(kUnitA).first().section(QLatin1Char('|'), 2, 2), scrambled(QStringLiteral("old")));
 
     // Without a reset password in the installation nothing is reset.
@@ -342,7 +342,7 @@ TEST_F(EnterpriseUserDialogsTest, OwnPasswordChangesOnlyWithTheOldOne)
 
     // The old password is checked again by the save: it no longer matches.
     QTest::mouseClick(save, Qt::LeftButton);
-    EXPECT_EQ(prompter.last(), QStringLiteral("密码更改失败！"));
+    EXPECT_EQ(prompter.last().section(QLatin1Char('\n'), 0, 0), QStringLiteral("密码更改失败！"));
 }
 
 TEST_F(EnterpriseUserDialogsTest, RegisterListsUsersOfRegisteredUnitsByCondition)

@@ -201,8 +201,9 @@ TEST_F(MenuRightsTest, GrantedItemsAreWhatTheOperatorFindsAtNextLogin)
 
     shell::DialogRegistry dialogs;
     shell::AppContext console(installationDir(), prompter);
-    shell::TForm_tarnserver_main window(console, dialogs);
+    ASSERT_TRUE(console.connectMainDatabase()) << console.db().lastError().toStdString();
     ASSERT_TRUE(logIn(console, QStringLiteral("li"), QStringLiteral("pw")).ok);
+    shell::TForm_tarnserver_main window(console, dialogs);
     EXPECT_TRUE(console.login().canOperate);
     window.show();
     QStringList enabled;
@@ -243,9 +244,9 @@ TEST_F(MenuRightsTest, ApplyingKeepsFlagsAndStoresOnlyItemsTheMenuTableKnows)
     db().exec(QStringLiteral("delete from dy_czy where czybm='NQ00001'"));
     pages->setCurrentWidget(control<QWidget>(&form, "ts_1"));
     control<QPushButton>(&form, "sb_apply")->click();
-    EXPECT_EQ(prompter.last(), QStringLiteral("权限分配失败！"));
+    EXPECT_EQ(prompter.last().section(QLatin1Char('\n'), 0, 0), QStringLiteral("权限分配失败！"));
     control<QPushButton>(&form, "sb_jzswjg")->click();
-    EXPECT_EQ(prompter.last(), QStringLiteral("权限分配失败！"));
+    EXPECT_EQ(prompter.last().section(QLatin1Char('\n'), 0, 0), QStringLiteral("权限分配失败！"));
 }
 
 // A query jurisdiction granted here decides what the operator's query windows list.

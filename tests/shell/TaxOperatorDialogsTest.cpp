@@ -154,7 +154,8 @@ TEST_F(TaxOperatorDialogsTest, ActionsWithoutAnOperatorOrRowFail)
         select(form, node(form, QStringLiteral("东区分局")));
         EXPECT_EQ(control<QTableWidget>(&form, "DBGridEh_find")->rowCount(), 0);
         control<QPushButton>(&form, b.button)->click();
-        EXPECT_EQ(prompter.last(), b.failure) << b.button;
+        // The failure text, with the reason beneath it.
+        EXPECT_EQ(prompter.last().section(QLatin1Char('\n'), 0, 0), b.failure) << b.button;
     }
 
     // An operator removed by another console meanwhile changes no row.
@@ -171,7 +172,8 @@ TEST_F(TaxOperatorDialogsTest, ActionsWithoutAnOperatorOrRowFail)
     for (const auto &b : buttons) {
         select(form, item);
         control<QPushButton>(&form, b.button)->click();
-        EXPECT_EQ(prompter.last(), b.failure) << b.button;
+        // The failure text, with the reason beneath it.
+        EXPECT_EQ(prompter.last().section(QLatin1Char('\n'), 0, 0), b.failure) << b.button;
     }
 }
 
