@@ -7,9 +7,12 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QSqlQuery>
 #include <QTableView>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -76,10 +79,18 @@ protected:
 
 TEST_F(ResultGridTest, RowsAreReadAPageAtATimeWhileTheFooterCountsAndSumsThemAll)
 {
-    EXPECT_EQ(grid.open(db(), rowsFrom(1), QStringLiteral("n")), kRows);
     platform::ResultGridModel *model = grid.model();
+    // The first page shows at once; the rest of the rows wait for the count.
+    EXPECT_EQ(grid.open(db(), rowsFrom(1), QStringLiteral("n")), model->pageRows());
+    EXPECT_EQ(model->rowCount(), model->pageRows());
+    EXPECT_EQ(model->heldPages(), 1);
+    EXPECT_TRUE(grid.isCounting());
+    EXPECT_FALSE(grid.isFooterShown());
+
+    ASSERT_TRUE(grid.waitForTotals());
+    EXPECT_EQ(grid.rowCount(), kRows);
     EXPECT_EQ(model->rowCount(), kRows);
-    EXPECT_EQ(model->heldPages(), 1); // only the first page is read up front
+    EXPECT_EQ(model->heldPages(), 1);
     EXPECT_TRUE(grid.isFooterShown());
     EXPECT_EQ(grid.footerText(0), QStringLiteral("合计"));
     EXPECT_EQ(grid.footerText(1), QString::number(kRows));
@@ -100,6 +111,7 @@ TEST_F(ResultGridTest, PagesFitTogetherWhenTheOrderLeavesRowsTied)
     platform::ResultGridModel *model = grid.model();
     model->setPaging(64, 4);
     grid.open(db(), query, QStringLiteral("name"));
+    ASSERT_TRUE(grid.waitForTotals());
     ASSERT_EQ(model->rowCount(), kRows);
     QList<int> seen;
     for (int row = kRows - 1; row >= 0; --row) // backwards: every page read anew, out of order
@@ -115,6 +127,7 @@ TEST_F(ResultGridTest, PagesFitTogetherWhenTheOrderLeavesRowsTied)
 TEST_F(ResultGridTest, FooterFollowsTheConditionsAndDisappearsWithoutRows)
 {
     grid.open(db(), rowsFrom(901), QStringLiteral("n"));
+    ASSERT_TRUE(grid.waitForTotals());
     EXPECT_EQ(grid.footerText(1), QStringLiteral("100"));
     EXPECT_EQ(grid.footerText(2), QStringLiteral("950.50"));
 
@@ -137,6 +150,7 @@ TEST_F(ResultGridTest, FailingQueryLeavesTheGridEmpty)
 TEST_F(ResultGridTest, FooterAndGroupHeaderStayAlignedWithTheColumns)
 {
     grid.open(db(), rowsFrom(1), QStringLiteral("n"));
+    ASSERT_TRUE(grid.waitForTotals());
     QCoreApplication::processEvents();
     for (int column = 0; column < 3; ++column)
         EXPECT_EQ(footerX(column), headerX(column)) << column;
@@ -160,6 +174,7 @@ TEST_F(ResultGridTest, FooterAndGroupHeaderStayAlignedWithTheColumns)
 TEST_F(ResultGridTest, HiddenColumnsAreNeitherShownNorPrinted)
 {
     grid.open(db(), rowsFrom(1), QStringLiteral("n"));
+    ASSERT_TRUE(grid.waitForTotals());
     grid.setColumnHidden(1, true);
     EXPECT_TRUE(grid.view()->isColumnHidden(1));
     EXPECT_TRUE(grid.footer()->cellRect(1).isEmpty());
@@ -184,6 +199,93 @@ TEST_F(ResultGridTest, ColourRulesColourRowsAndCells)
     EXPECT_EQ(model->index(1, 1).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::yellow));
     EXPECT_EQ(model->index(0, 2).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
     EXPECT_FALSE(model->index(0, 1).data(Qt::ForegroundRole).isValid());
+}
+
+// Every way a page can be read (on from the page before, back from the page after, the end read
+// backwards, by position) must give exactly the rows of the whole ordered statement, also where
+// the first order column ties across page edges, runs backwards or is empty.
+TEST_F(ResultGridTest, PagesReadInAnyOrderMatchTheWholeOrderedStatement)
+{
+    db().exec(QStringLiteral("alter table grid_rows add grp integer"));
+    db().exec(QStringLiteral("update grid_rows set grp=n/7"));
+    db().exec(QStringLiteral("update grid_rows set grp=null where n>990 or n<4"));
+    const platform::QueryBuilder query(QStringLiteral("n,name"),
+                                       QStringLiteral("from grid_rows where n>:low"),
+                                       {{QStringLiteral("low"), 0}});
+    platform::ResultGridModel *model = grid.model();
+    model->setPaging(50, 3);
+    for (const char *order : {"n", "n desc", "grp", "grp desc", "grp,name desc"}) {
+        const QString orderBy = QString::fromLatin1(order);
+        QList<int> expected;
+        for (QSqlQuery all = db().exec(query.statement(orderBy + QStringLiteral(",1,2")), query.binds());
+             all.next();)
+            expected.append(all.value(0).toInt());
+        ASSERT_EQ(expected.size(), kRows);
+
+        grid.open(db(), query, orderBy);
+        ASSERT_TRUE(grid.waitForTotals());
+        ASSERT_EQ(model->rowCount(), kRows);
+        const auto readRow = [&](int row) {
+            return model->rawValue(row, 0).toInt();
+        };
+        const auto reopen = [&] {
+            grid.open(db(), query, orderBy);
+            ASSERT_TRUE(grid.waitForTotals());
+        };
+        QList<int> forwards;
+        for (int row = 0; row < kRows; ++row)
+            forwards.append(readRow(row));
+        EXPECT_EQ(forwards, expected) << order << ", forwards";
+        reopen();
+        QList<int> backwards(kRows);
+        for (int row = kRows - 1; row >= 0; --row)
+            backwards[row] = readRow(row);
+        EXPECT_EQ(backwards, expected) << order << ", from the end backwards";
+        reopen();
+        for (int row : {kRows - 1, 500, 499, 120, 551, 0, 999, 949, 950})
+            EXPECT_EQ(readRow(row), expected.at(row)) << order << ", jumping to row " << row;
+    }
+}
+
+// The count of an earlier query must never fill the footer of a later one, and a grid closed while
+// its count runs must neither wait for it nor leave it running.
+TEST_F(ResultGridTest, ALongCountNeitherHoldsTheWindowNorOutlivesIt)
+{
+    // A sum that takes minutes: for every row, a count over a cross join.
+    QList<GridColumn> columns = grid.columns();
+    columns[2].sumExpression =
+        QStringLiteral("(select count(*) from grid_rows x, grid_rows y, grid_rows z where x.n<=grid_rows.n)");
+    QList<QStringList> footers;
+    {
+        platform::ResultGrid slow;
+        QObject::connect(&slow, &platform::ResultGrid::totalsReady, [&] {
+            footers.append({slow.footerText(1), slow.footerText(2)});
+        });
+        slow.setColumns(columns);
+        QElapsedTimer timer;
+        timer.start();
+        slow.open(db(), rowsFrom(1), QStringLiteral("n"));
+        EXPECT_LT(timer.elapsed(), 5000);
+        EXPECT_TRUE(slow.isCounting());
+        EXPECT_EQ(slow.model()->rawValue(0, 0).toInt(), 1);
+
+        // Asked again meanwhile: only the new count reaches the footer.
+        slow.setColumns(grid.columns());
+        slow.open(db(), rowsFrom(901), QStringLiteral("n"));
+        ASSERT_TRUE(slow.waitForTotals(20000));
+        EXPECT_EQ(slow.footerText(1), QStringLiteral("100"));
+        EXPECT_EQ(slow.footerText(2), QStringLiteral("950.50"));
+
+        slow.setColumns(columns);
+        slow.open(db(), rowsFrom(1), QStringLiteral("n"));
+        EXPECT_TRUE(slow.isCounting());
+    }
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(20000)) << "the count still runs";
+    EXPECT_LT(timer.elapsed(), 20000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(footers, (QList<QStringList>{{QStringLiteral("100"), QStringLiteral("950.50")}}));
 }
 
 TEST(QueryBuilder, ConditionsComeFromTheTableByIndexWithTheirOwnPlaceholders)
