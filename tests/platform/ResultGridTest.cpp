@@ -1,7 +1,10 @@
 #include "platform/ResultGrid.h"
+#include "ReportTestSupport.h"
 #include "platform/DbSession.h"
 #include "platform/GridBand.h"
 #include "platform/QueryBuilder.h"
+#include "platform/ReportDocument.h"
+#include "platform/ReportTemplate.h"
 #include "platform/ResultGridModel.h"
 #include "platform/ResultGridReport.h"
 #include "tests/support/TestDatabase.h"
@@ -9,9 +12,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -286,6 +291,82 @@ TEST_F(ResultGridTest, ALongCountNeitherHoldsTheWindowNorOutlivesIt)
     EXPECT_LT(timer.elapsed(), 20000);
     QCoreApplication::processEvents();
     EXPECT_EQ(footers, (QList<QStringList>{{QStringLiteral("100"), QStringLiteral("950.50")}}));
+}
+
+// A spreadsheet sorts and filters by date only when the cell is a date: date-time and date columns
+// are written as date cells with a date format, amounts as numbers, texts of digits as texts.
+TEST_F(ResultGridTest, ExcelExportKeepsDatesAsDatesAndAmountsAsNumbers)
+{
+    db().exec(
+        QStringLiteral("create table grid_dated (id varchar(20), d timestamp(3), amount numeric(12,2))"));
+    db().exec(QStringLiteral("insert into grid_dated values (:id, :d, :amount)"),
+              {{QStringLiteral("id"), QStringLiteral("370100000001")},
+               {QStringLiteral("d"),
+                platform::DbSession::dateTimeValue(QDateTime(QDate(2014, 3, 5), QTime(18, 0)))},
+               {QStringLiteral("amount"), 1234.5}});
+    QList<GridColumn> columns(4);
+    columns[0].title = QStringLiteral("微机编码");
+    columns[1].title = QStringLiteral("操作日期");
+    columns[1].kind = GridColumn::Kind::DateTime;
+    columns[2].title = QStringLiteral("领入日期");
+    columns[2].kind = GridColumn::Kind::Date;
+    columns[3].title = QStringLiteral("金额");
+    columns[3].kind = GridColumn::Kind::Number;
+    grid.setColumns(columns);
+    grid.open(db(),
+              platform::QueryBuilder(QStringLiteral("id,d,d,amount"), QStringLiteral("from grid_dated")),
+              QStringLiteral("id"));
+    ASSERT_TRUE(grid.waitForTotals());
+    const platform::ReportDocument doc(platform::ReportTemplate(), platform::reportGridOf(grid));
+    EXPECT_EQ(doc.cellText(0, 1), QStringLiteral("2014-03-05 18:00:00"));
+    EXPECT_EQ(doc.cellText(0, 2), QStringLiteral("2014-03-05"));
+    EXPECT_EQ(doc.cellText(0, 3), QStringLiteral("1234.50"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grid.xlsx"));
+    QString error;
+    ASSERT_TRUE(doc.exportXlsx(path, &error)) << error.toStdString();
+    const QString sheet = report_test::zipMember(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QString styles = report_test::zipMember(path, QStringLiteral("xl/styles.xml"));
+    // The serial day numbers of the spreadsheet: 2014-03-05 is 41703, 18:00 three quarters of it.
+    const struct
+    {
+        const char *cell;
+        const char *value; // nullptr: a text cell
+        const char *format;
+    } cases[] = {
+        {"A2", nullptr, nullptr},
+        {"B2", "41703.75", "yyyy-mm-dd hh:mm:ss"},
+        {"C2", "41703", "yyyy-mm-dd"},
+        {"D2", "1234.5", "0.00"},
+    };
+    static const QRegularExpression styleIds(QStringLiteral("<xf numFmtId=\"([0-9]+)\""));
+    static const QRegularExpression numberFormats(
+        QStringLiteral("<numFmt numFmtId=\"([0-9]+)\" formatCode=\"([^\"]*)\""));
+    QStringList formatOfStyle; // cellXfs in order; the first xf list is the cell styles' own
+    const QString cellXfs = styles.mid(styles.indexOf(QStringLiteral("<cellXfs")));
+    QHash<QString, QString> formatCodes;
+    for (auto it = numberFormats.globalMatch(styles); it.hasNext();) {
+        const auto m = it.next();
+        formatCodes.insert(m.captured(1), m.captured(2));
+    }
+    for (auto it = styleIds.globalMatch(cellXfs); it.hasNext();)
+        formatOfStyle.append(formatCodes.value(it.next().captured(1)));
+    for (const auto &c : cases) {
+        const QRegularExpression cell(QStringLiteral("<c r=\"%1\"([^>]*)>(?:<v>([^<]*)</v>)?").arg(c.cell));
+        const QRegularExpressionMatch m = cell.match(sheet);
+        ASSERT_TRUE(m.hasMatch()) << c.cell << "\n" << sheet.toStdString();
+        const QString attributes = m.captured(1);
+        if (!c.value) {
+            EXPECT_TRUE(attributes.contains(QStringLiteral("t=\""))) << c.cell << " is not a text cell";
+            continue;
+        }
+        EXPECT_FALSE(attributes.contains(QStringLiteral("t="))) << c.cell << " is not a number cell";
+        EXPECT_NEAR(m.captured(2).toDouble(), QByteArray(c.value).toDouble(), 1e-6) << c.cell;
+        static const QRegularExpression style(QStringLiteral("s=\"([0-9]+)\""));
+        const int styleIndex = style.match(attributes).captured(1).toInt();
+        EXPECT_EQ(formatOfStyle.value(styleIndex), QString::fromLatin1(c.format)) << c.cell;
+    }
 }
 
 TEST(QueryBuilder, ConditionsComeFromTheTableByIndexWithTheirOwnPlaceholders)
