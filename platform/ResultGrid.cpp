@@ -50,6 +50,19 @@ void ResultGrid::setColumns(const QList<GridColumn> &columns)
 qint64 ResultGrid::open(DbSession &db, const QueryBuilder &query, const QString &orderBy)
 {
     clear();
+    QStringList aggregates{QStringLiteral("count(*)")};
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns.at(i).footer == GridColumn::Footer::Sum && !m_columns.at(i).sumExpression.isEmpty()) {
+            aggregates.append(QStringLiteral("sum(") + m_columns.at(i).sumExpression + QLatin1Char(')'));
+            m_summed.append(i);
+        }
+    }
+    // The count starts first, so that it runs while the first page is read. Another connection
+    // would not see what an open transaction of this session wrote so far: then the session
+    // counts after the first page.
+    const bool ownTransaction = db.inTransaction();
+    if (!ownTransaction)
+        m_totals->start(db.params(), query.aggregateStatement(aggregates), query.binds());
     try {
         m_model->setQuery(db, query, orderBy);
     } catch (const DbError &) {
@@ -67,23 +80,16 @@ qint64 ResultGrid::open(DbSession &db, const QueryBuilder &query, const QString 
     }
     updateGroups();
 
-    QStringList aggregates{QStringLiteral("count(*)")};
-    for (int i = 0; i < m_columns.size(); ++i) {
-        if (m_columns.at(i).footer == GridColumn::Footer::Sum && !m_columns.at(i).sumExpression.isEmpty()) {
-            aggregates.append(QStringLiteral("sum(") + m_columns.at(i).sumExpression + QLatin1Char(')'));
-            m_summed.append(i);
-        }
-    }
     if (m_model->isRowCountKnown()) {
         // The first page held every row: the count is known without asking.
         m_rowCount = m_model->rowCount();
         if (m_summed.isEmpty()) {
+            m_totals->cancel();
             updateFooter();
             return m_rowCount;
         }
     }
-    if (db.inTransaction()) {
-        // Another connection would not see what this transaction wrote so far.
+    if (ownTransaction) {
         QSqlQuery totals = db.exec(query.aggregateStatement(aggregates), query.binds());
         ResultGridTotals::Result result;
         result.ok = totals.next();
@@ -93,8 +99,6 @@ qint64 ResultGrid::open(DbSession &db, const QueryBuilder &query, const QString 
                 result.sums.append(totals.value(i).toDouble());
         }
         totalsFinished(result);
-    } else {
-        m_totals->start(db.params(), query.aggregateStatement(aggregates), query.binds());
     }
     return rowCount();
 }
