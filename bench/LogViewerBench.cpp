@@ -126,6 +126,12 @@ int fill(const QString &backend, const QString &dir)
     db.configure(params);
     if (!db.open())
         return std::fprintf(stderr, "%s\n", qPrintable(db.lastError())), 1;
+    if (db.backend() == platform::DbBackend::Sqlite) {
+        // A throw-away file: no need to survive a crash while it is filled, and the indexes of a
+        // million random dates want a cache that holds them.
+        db.exec(QStringLiteral("pragma synchronous = off"));
+        db.exec(QStringLiteral("pragma cache_size = -524288"));
+    }
     schema::createSchema(db);
 
     QElapsedTimer timer;
@@ -282,7 +288,8 @@ int measure(const QString &backend, const QString &dir, const QString &range)
                            {QStringLiteral("rq2"), query.binds().value(QStringLiteral("rq2"))}};
     QSqlDatabase db = context.db().database();
 
-    Figure firstRows{"first rows shown", {}, {}};
+    Figure firstPage{"first page read", {}, {}};
+    Figure firstRows{"first rows painted", {}, {}};
     Figure footer{"whole screen (count+page)", {}, {}};
     Figure aggregate{"footer filled vs count", {}, {}};
     Figure lastPage{"last page", {}, {}};
@@ -305,6 +312,7 @@ int measure(const QString &backend, const QString &dir, const QString &range)
         runBare(db, tableCountSql, rangeBinds, 1);
         tableCount.bare.append(timer.nsecsElapsed() / 1e6);
         firstRows.bare.append(bareFirst);
+        firstPage.bare.append(bareFirst);
         footer.bare.append(bareCount + bareFirst);
         aggregate.bare.append(bareCount);
 
@@ -312,13 +320,14 @@ int measure(const QString &backend, const QString &dir, const QString &range)
         // the operator jumps to the last row.
         timer.restart();
         find->click();
+        firstPage.program.append(timer.nsecsElapsed() / 1e6);
         grid->view()->viewport()->repaint();
         firstRows.program.append(timer.nsecsElapsed() / 1e6);
         grid->waitForTotals();
         grid->footer()->repaint();
         const double filled = timer.nsecsElapsed() / 1e6;
         footer.program.append(filled);
-        // The count starts with the click and runs beside the first page.
+        // From the click: the count follows the first page.
         aggregate.program.append(filled);
         tableCount.program.append(filled);
         timer.restart();
@@ -336,7 +345,7 @@ int measure(const QString &backend, const QString &dir, const QString &range)
     std::printf("%s, range %s, %lld rows of %d, page %d, runs %d, peak %ld MB\n", qPrintable(backend),
                 qPrintable(range), rows, kLogRows, page, kRuns, peakMegabytes());
     std::printf("  %-30s %12s %12s %7s\n", "figure", "program ms", "baseline ms", "ratio");
-    for (const Figure *f : {&firstRows, &aggregate, &footer, &lastPage, &tableCount}) {
+    for (const Figure *f : {&firstPage, &firstRows, &aggregate, &footer, &lastPage, &tableCount}) {
         const double p = median(f->program);
         const double b = median(f->bare);
         std::printf("  %-30s %12.1f %12.1f %6.2fx\n", f->what, p, b, p / b);

@@ -57,12 +57,6 @@ qint64 ResultGrid::open(DbSession &db, const QueryBuilder &query, const QString 
             m_summed.append(i);
         }
     }
-    // The count starts first, so that it runs while the first page is read. Another connection
-    // would not see what an open transaction of this session wrote so far: then the session
-    // counts after the first page.
-    const bool ownTransaction = db.inTransaction();
-    if (!ownTransaction)
-        m_totals->start(db.params(), query.aggregateStatement(aggregates), query.binds());
     try {
         m_model->setQuery(db, query, orderBy);
     } catch (const DbError &) {
@@ -84,12 +78,16 @@ qint64 ResultGrid::open(DbSession &db, const QueryBuilder &query, const QString 
         // The first page held every row: the count is known without asking.
         m_rowCount = m_model->rowCount();
         if (m_summed.isEmpty()) {
-            m_totals->cancel();
             updateFooter();
             return m_rowCount;
         }
     }
-    if (ownTransaction) {
+    // The count runs once the first page is shown, on a connection of its own, so that it takes
+    // nothing from the first rows. Another connection would not see what an open transaction of
+    // this session wrote so far: then the session counts itself.
+    if (!db.inTransaction()) {
+        m_totals->start(db.params(), query.aggregateStatement(aggregates), query.binds());
+    } else {
         QSqlQuery totals = db.exec(query.aggregateStatement(aggregates), query.binds());
         ResultGridTotals::Result result;
         result.ok = totals.next();
