@@ -47,7 +47,7 @@ constexpr int kOperators = 200;
 constexpr int kTaxpayers = 20000;
 constexpr int kDays = 730; // the rows spread over two years up to today
 constexpr int kBatch = 100;
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 
 platform::ConnectionParams connection(const QString &backend, const QString &dir)
 {
@@ -287,8 +287,20 @@ int measure(const QString &backend, const QString &dir, const QString &range)
     QVariantMap rangeBinds{{QStringLiteral("rq1"), query.binds().value(QStringLiteral("rq1"))},
                            {QStringLiteral("rq2"), query.binds().value(QStringLiteral("rq2"))}};
     QSqlDatabase db = context.db().database();
+    // The grid's own first-page statement: its order ends with every shown column, so that rows
+    // the window's order leaves tied come in the same order on every page.
+    QString gridOrder = order;
+    for (int i = 1; i <= query.columnCount(); ++i)
+        gridOrder += QLatin1Char(',') + QString::number(i);
+    const QString gridFirstSql = query.seekStatement({QStringLiteral("a.czrq")}, QString(), gridOrder) +
+                                 QStringLiteral(" limit :grid_limit offset :grid_offset");
+    QVariantMap gridBinds = query.binds();
+    gridBinds.insert(QStringLiteral("grid_limit"), page);
+    gridBinds.insert(QStringLiteral("grid_offset"), 0);
 
     Figure firstPage{"first page read", {}, {}};
+    // The window's first page against its own statement run bare: what the grid adds around it.
+    Figure gridStatement{"first page vs its own SQL", {}, {}};
     Figure firstRows{"first rows painted", {}, {}};
     Figure footer{"whole screen (count+page)", {}, {}};
     Figure aggregate{"footer filled vs count", {}, {}};
@@ -311,6 +323,9 @@ int measure(const QString &backend, const QString &dir, const QString &range)
         timer.restart();
         runBare(db, tableCountSql, rangeBinds, 1);
         tableCount.bare.append(timer.nsecsElapsed() / 1e6);
+        timer.restart();
+        runBare(db, gridFirstSql, gridBinds, page);
+        gridStatement.bare.append(timer.nsecsElapsed() / 1e6);
         firstRows.bare.append(bareFirst);
         firstPage.bare.append(bareFirst);
         footer.bare.append(bareCount + bareFirst);
@@ -321,6 +336,7 @@ int measure(const QString &backend, const QString &dir, const QString &range)
         timer.restart();
         find->click();
         firstPage.program.append(timer.nsecsElapsed() / 1e6);
+        gridStatement.program.append(firstPage.program.last());
         grid->view()->viewport()->repaint();
         firstRows.program.append(timer.nsecsElapsed() / 1e6);
         grid->waitForTotals();
@@ -345,7 +361,8 @@ int measure(const QString &backend, const QString &dir, const QString &range)
     std::printf("%s, range %s, %lld rows of %d, page %d, runs %d, peak %ld MB\n", qPrintable(backend),
                 qPrintable(range), rows, kLogRows, page, kRuns, peakMegabytes());
     std::printf("  %-30s %12s %12s %7s\n", "figure", "program ms", "baseline ms", "ratio");
-    for (const Figure *f : {&firstPage, &firstRows, &aggregate, &footer, &lastPage, &tableCount}) {
+    for (const Figure *f :
+         {&firstPage, &gridStatement, &firstRows, &aggregate, &footer, &lastPage, &tableCount}) {
         const double p = median(f->program);
         const double b = median(f->bare);
         std::printf("  %-30s %12.1f %12.1f %6.2fx\n", f->what, p, b, p / b);
