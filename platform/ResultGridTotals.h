@@ -9,13 +9,17 @@
 
 #include <memory>
 
+class QThread;
+class QTimer;
+
 namespace platform {
 
-// The count and sums of a result grid, read on a connection of their own in a worker thread so
-// that the window shows its first rows and stays usable while a long aggregate runs. A Qt SQL
-// connection belongs to the thread that made it, so the worker makes its own from the session's
-// parameters. Only the latest request reports: starting another or cancelling drops the answer
-// of the one before, and cancelling also interrupts its statement on the server.
+// The count and sums of a result grid, read on a connection of their own in a thread of their own
+// so that the window shows its first rows and stays usable while a long aggregate runs. A Qt SQL
+// connection belongs to the thread that made it, so the counting thread makes its own from the
+// session's parameters and keeps it for the grid's next count. Only the latest request reports:
+// starting another or cancelling drops the answer of the one before, and cancelling also
+// interrupts its statement on the server.
 class ResultGridTotals : public QObject
 {
     Q_OBJECT
@@ -42,9 +46,16 @@ signals:
 
 private:
     struct Job;
+    struct Counter;
     void deliver(const std::shared_ptr<Job> &job, const Result &result);
+    void repeatCancels();
 
+    QThread *m_thread;
+    QObject *m_context; // lives in m_thread: counts run as its queued calls
+    std::shared_ptr<Counter> m_counter;
     std::shared_ptr<Job> m_current;
+    QList<std::shared_ptr<Job>> m_cancelling; // cancelled, but perhaps still running
+    QTimer *m_repeat = nullptr;
 };
 
 } // namespace platform

@@ -17,7 +17,6 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -261,6 +260,7 @@ TEST_F(ResultGridTest, ALongCountNeitherHoldsTheWindowNorOutlivesIt)
     columns[2].sumExpression =
         QStringLiteral("(select count(*) from grid_rows x, grid_rows y, grid_rows z where x.n<=grid_rows.n)");
     QList<QStringList> footers;
+    QElapsedTimer closing;
     {
         platform::ResultGrid slow;
         QObject::connect(&slow, &platform::ResultGrid::totalsReady, [&] {
@@ -284,11 +284,11 @@ TEST_F(ResultGridTest, ALongCountNeitherHoldsTheWindowNorOutlivesIt)
         slow.setColumns(columns);
         slow.open(db(), rowsFrom(1), QStringLiteral("n"));
         EXPECT_TRUE(slow.isCounting());
+        closing.start();
     }
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(20000)) << "the count still runs";
-    EXPECT_LT(timer.elapsed(), 20000);
+    // Closing interrupts the count on the server; a grid that waited for it would take minutes,
+    // and one that left it running would give up waiting after three seconds.
+    EXPECT_LT(closing.elapsed(), 2000);
     QCoreApplication::processEvents();
     EXPECT_EQ(footers, (QList<QStringList>{{QStringLiteral("100"), QStringLiteral("950.50")}}));
 }
