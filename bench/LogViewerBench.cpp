@@ -5,12 +5,16 @@
 //
 // SQLite keeps its file in DIR; PostgreSQL uses the server named by TARNXT_TEST_PG and the
 // database tarnxt_bench. "measure" runs in its own process so that its peak memory is the
-// viewer's alone. Times are from the click to the first rows and the footer painted.
+// viewer's alone. Bare statements and the window alternate within each run; medians are printed.
+// The window's figures: from the click to the first rows painted, and to the footer painted
+// (against the bare count, and against count and first page together), and from the jump to the
+// last row to that row painted.
 
 #include "platform/DbSession.h"
 #include "platform/GridBand.h"
 #include "platform/PostgresKeywords.h"
 #include "platform/ResultGrid.h"
+#include "platform/ResultGridModel.h"
 #include "schema/Schema.h"
 #include "shell/AppContext.h"
 #include "shell/OperationLog.h"
@@ -24,7 +28,9 @@
 #include <QFile>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTableView>
 
 #include <sys/resource.h>
@@ -41,7 +47,7 @@ constexpr int kOperators = 200;
 constexpr int kTaxpayers = 20000;
 constexpr int kDays = 730; // the rows spread over two years up to today
 constexpr int kBatch = 100;
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 
 platform::ConnectionParams connection(const QString &backend, const QString &dir)
 {
@@ -120,6 +126,12 @@ int fill(const QString &backend, const QString &dir)
     db.configure(params);
     if (!db.open())
         return std::fprintf(stderr, "%s\n", qPrintable(db.lastError())), 1;
+    if (db.backend() == platform::DbBackend::Sqlite) {
+        // A throw-away file: no need to survive a crash while it is filled, and the indexes of a
+        // million random dates want a cache that holds them.
+        db.exec(QStringLiteral("pragma synchronous = off"));
+        db.exec(QStringLiteral("pragma cache_size = -524288"));
+    }
     schema::createSchema(db);
 
     QElapsedTimer timer;
@@ -180,6 +192,33 @@ double median(QList<double> values)
     return values.at(values.size() / 2);
 }
 
+// One bare statement through the same driver, its rows walked as a screen would take them.
+qint64 runBare(QSqlDatabase db, const QString &sql, const QVariantMap &binds, int rows)
+{
+    QSqlQuery statement(db);
+    statement.setForwardOnly(true);
+    statement.prepare(sql);
+    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
+        statement.bindValue(QLatin1Char(':') + it.key(), it.value());
+    if (!statement.exec())
+        throw platform::DbError(statement.lastError().text());
+    qint64 first = 0;
+    for (int i = 0; i < rows && statement.next(); ++i) {
+        if (i == 0)
+            first = statement.value(0).toLongLong();
+        for (int c = 0; c < statement.record().count(); ++c)
+            statement.value(c);
+    }
+    return first;
+}
+
+struct Figure
+{
+    const char *what;
+    QList<double> program;
+    QList<double> bare;
+};
+
 int measure(const QString &backend, const QString &dir, const QString &range)
 {
     platform::ConnectionParams params = connection(backend, dir);
@@ -223,8 +262,6 @@ int measure(const QString &backend, const QString &dir, const QString &range)
         range == QLatin1String("all") ? today.addDays(-kDays - 1) : QDate(today.year(), today.month(), 1);
     filter.to = today;
     const platform::QueryBuilder query = shell::operationLogQuery(filter, context.login().queryOffices);
-    const QString rowsSql = query.statement(shell::operationLogOrder());
-    const QString countSql = query.aggregateStatement({QStringLiteral("count(*)")});
 
     shell::TForm_strz form(context);
     form.findChild<QDateEdit *>(QStringLiteral("dtp_rq1"))->setDate(filter.from);
@@ -233,46 +270,103 @@ int measure(const QString &backend, const QString &dir, const QString &range)
     QApplication::processEvents();
     auto *grid = form.findChild<platform::ResultGrid *>(QStringLiteral("DBGridEh_rz"));
     auto *find = form.findChild<QPushButton *>(QStringLiteral("sb_find"));
+    const int page = grid->model()->pageRows();
 
-    QList<double> bare;
-    QList<double> window;
+    // The cheapest bare statements that give the same screen: the count, the first page with a
+    // limit, and the last page as the first of the reverse order with a limit.
+    const QString order = shell::operationLogOrder();
+    QString reverse = order;
+    reverse.replace(QLatin1Char(','), QStringLiteral(" desc,")).append(QStringLiteral(" desc"));
+    const QString limit = QStringLiteral(" limit %1").arg(page);
+    const QString countSql = query.aggregateStatement({QStringLiteral("count(*)")});
+    const QString firstSql = query.statement(order) + limit;
+    const QString lastSql = query.statement(reverse) + limit;
+    // What the log table alone holds for the range, without the joins the viewer needs.
+    const QString tableCountSql =
+        QStringLiteral("select count(*) from dy_czrz a where a.czrq>=:rq1 and a.czrq<=:rq2");
+    QVariantMap rangeBinds{{QStringLiteral("rq1"), query.binds().value(QStringLiteral("rq1"))},
+                           {QStringLiteral("rq2"), query.binds().value(QStringLiteral("rq2"))}};
+    QSqlDatabase db = context.db().database();
+    // The grid's own first-page statement: its order ends with every shown column, so that rows
+    // the window's order leaves tied come in the same order on every page.
+    QString gridOrder = order;
+    for (int i = 1; i <= query.columnCount(); ++i)
+        gridOrder += QLatin1Char(',') + QString::number(i);
+    const QString gridFirstSql = query.seekStatement({QStringLiteral("a.czrq")}, QString(), gridOrder) +
+                                 QStringLiteral(" limit :grid_limit offset :grid_offset");
+    QVariantMap gridBinds = query.binds();
+    gridBinds.insert(QStringLiteral("grid_limit"), page);
+    gridBinds.insert(QStringLiteral("grid_offset"), 0);
+
+    Figure firstPage{"first page read", {}, {}};
+    // The window's first page against its own statement run bare: what the grid adds around it.
+    Figure gridStatement{"first page vs its own SQL", {}, {}};
+    Figure firstRows{"first rows painted", {}, {}};
+    Figure footer{"whole screen (count+page)", {}, {}};
+    Figure aggregate{"footer filled vs count", {}, {}};
+    Figure lastPage{"last page", {}, {}};
+    Figure tableCount{"count vs bare dy_czrz count", {}, {}};
     qint64 rows = 0;
+    qint64 shownRows = 0;
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer timer;
+        // Bare statements.
         timer.start();
-        {
-            // The bare statements through the same driver: the rows a screen shows, and the count.
-            QSqlQuery statement(context.db().database());
-            statement.setForwardOnly(true);
-            statement.prepare(rowsSql);
-            for (auto it = query.binds().cbegin(); it != query.binds().cend(); ++it)
-                statement.bindValue(QLatin1Char(':') + it.key(), it.value());
-            statement.exec();
-            for (int i = 0; i < 255 && statement.next(); ++i)
-                statement.value(0);
-            QSqlQuery count(context.db().database());
-            count.prepare(countSql);
-            for (auto it = query.binds().cbegin(); it != query.binds().cend(); ++it)
-                count.bindValue(QLatin1Char(':') + it.key(), it.value());
-            count.exec();
-            count.next();
-            rows = count.value(0).toLongLong();
-        }
-        bare.append(timer.nsecsElapsed() / 1e6);
+        rows = runBare(db, countSql, query.binds(), 1);
+        const double bareCount = timer.nsecsElapsed() / 1e6;
+        timer.restart();
+        runBare(db, firstSql, query.binds(), page);
+        const double bareFirst = timer.nsecsElapsed() / 1e6;
+        timer.restart();
+        runBare(db, lastSql, query.binds(), page);
+        lastPage.bare.append(timer.nsecsElapsed() / 1e6);
+        timer.restart();
+        runBare(db, tableCountSql, rangeBinds, 1);
+        tableCount.bare.append(timer.nsecsElapsed() / 1e6);
+        timer.restart();
+        runBare(db, gridFirstSql, gridBinds, page);
+        gridStatement.bare.append(timer.nsecsElapsed() / 1e6);
+        firstRows.bare.append(bareFirst);
+        firstPage.bare.append(bareFirst);
+        footer.bare.append(bareCount + bareFirst);
+        aggregate.bare.append(bareCount);
 
+        // The window: the click, the first rows painted, the footer painted when counted, then
+        // the operator jumps to the last row.
         timer.restart();
         find->click();
+        firstPage.program.append(timer.nsecsElapsed() / 1e6);
+        gridStatement.program.append(firstPage.program.last());
         grid->view()->viewport()->repaint();
+        firstRows.program.append(timer.nsecsElapsed() / 1e6);
+        grid->waitForTotals();
         grid->footer()->repaint();
-        window.append(timer.nsecsElapsed() / 1e6);
-        if (grid->rowCount() != rows)
-            std::fprintf(stderr, "row counts differ: %lld vs %lld\n", grid->rowCount(), rows);
+        const double filled = timer.nsecsElapsed() / 1e6;
+        footer.program.append(filled);
+        // From the click: the count follows the first page.
+        aggregate.program.append(filled);
+        tableCount.program.append(filled);
+        timer.restart();
+        grid->view()->scrollToBottom();
+        grid->view()->viewport()->repaint();
+        lastPage.program.append(timer.nsecsElapsed() / 1e6);
+        shownRows = grid->rowCount();
+        if (grid->footerText(1) != QString::number(rows) || shownRows != rows)
+            std::fprintf(stderr, "row counts differ: footer %s, grid %lld, bare %lld\n",
+                         qPrintable(grid->footerText(1)), shownRows, rows);
+        const QVariant last = grid->model()->rawValue(int(shownRows - 1), 0);
+        if (!last.isValid())
+            std::fprintf(stderr, "the last row was not read\n");
     }
-    const double b = median(bare);
-    const double w = median(window);
-    std::printf(
-        "%s, range %s: %lld rows of %d; bare statements %.1f ms, window %.1f ms (%.2fx); peak %ld MB\n",
-        qPrintable(backend), qPrintable(range), rows, kLogRows, b, w, w / b, peakMegabytes());
+    std::printf("%s, range %s, %lld rows of %d, page %d, runs %d, peak %ld MB\n", qPrintable(backend),
+                qPrintable(range), rows, kLogRows, page, kRuns, peakMegabytes());
+    std::printf("  %-30s %12s %12s %7s\n", "figure", "program ms", "baseline ms", "ratio");
+    for (const Figure *f :
+         {&firstPage, &gridStatement, &firstRows, &aggregate, &footer, &lastPage, &tableCount}) {
+        const double p = median(f->program);
+        const double b = median(f->bare);
+        std::printf("  %-30s %12.1f %12.1f %6.2fx\n", f->what, p, b, p / b);
+    }
     return 0;
 }
 

@@ -51,6 +51,44 @@ QString QueryBuilder::statement(const QString &orderBy) const
     return sql;
 }
 
+QString QueryBuilder::seekStatement(const QStringList &extraColumns, const QString &extraCondition,
+                                    const QString &orderBy) const
+{
+    QString sql = QStringLiteral("select ") + m_columns;
+    for (const QString &column : extraColumns)
+        sql += QLatin1Char(',') + column;
+    sql += QLatin1Char(' ') + m_fromWhere + m_conditions.join(QString());
+    if (!extraCondition.isEmpty()) {
+        const bool hasWhere = m_fromWhere.contains(QLatin1String(" where "), Qt::CaseInsensitive);
+        sql += (hasWhere ? QStringLiteral(" and ") : QStringLiteral(" where ")) + extraCondition;
+    }
+    if (!orderBy.isEmpty())
+        sql += QStringLiteral(" order by ") + orderBy;
+    return sql;
+}
+
+int QueryBuilder::columnCount() const
+{
+    int count = 1;
+    int depth = 0;
+    QChar quote;
+    for (const QChar c : m_columns) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (c == QLatin1Char(',') && depth == 0) {
+            ++count;
+        }
+    }
+    return count;
+}
+
 QString QueryBuilder::aggregateStatement(const QStringList &aggregates) const
 {
     return QStringLiteral("select ") + aggregates.join(QLatin1Char(',')) + QLatin1Char(' ') + m_fromWhere +

@@ -42,7 +42,14 @@ public:
     QString statement(const QString &orderBy = QString()) const;
     // "select <aggregates> <from/where/conditions>", e.g. {"count(*)", "sum(a.je)"}.
     QString aggregateStatement(const QStringList &aggregates) const;
+    // The rows statement with `extraColumns` after the select list and `extraCondition` (fixed
+    // text with its own placeholders, no leading "and") after the conditions: what a grid reads
+    // one page with, seeking on its order columns. A base without " where " gets one.
+    QString seekStatement(const QStringList &extraColumns, const QString &extraCondition,
+                          const QString &orderBy) const;
     const QVariantMap &binds() const { return m_binds; }
+    // How many columns the select list has (commas outside parentheses and quotes, plus one).
+    int columnCount() const;
 
 private:
     QString m_columns;

@@ -1,6 +1,7 @@
 #include "platform/ReportDocument.h"
 
 #include "platform/ReportFormat.h"
+#include "platform/ReportTableFit.h"
 #include "platform/ReportVariables.h"
 
 #include <QAbstractItemModel>
@@ -50,7 +51,7 @@ ReportDocument::ReportDocument() : ReportDocument(ReportTemplate()) {}
 
 ReportDocument::ReportDocument(const ReportTemplate &reportTemplate, const ReportGrid &grid)
     : m_template(reportTemplate), m_table(reportTemplate.table()), m_layout(reportTemplate.pageLayout()),
-      m_variables(ReportVariables::all()), m_model(grid.model)
+      m_variables(ReportVariables::all()), m_model(grid.model), m_valueRole(grid.valueRole)
 {
     if (m_model) {
         // A SQL model hands its rows over in batches; the printout must hold all of them.
@@ -169,6 +170,12 @@ void ReportDocument::setPageLayout(const QPageLayout &layout)
 void ReportDocument::layoutColumns()
 {
     const double available = m_layout.paintRect(QPageLayout::Millimeter).width();
+    m_lineHeights.clear();
+    m_headerHeight = m_table.headerHeight;
+    if (m_model && m_hasGrid) {
+        fitColumnsToContent(available);
+        return;
+    }
     double fixed = 0;
     double weights = 0;
     for (const Column &c : std::as_const(m_columns)) {
@@ -190,6 +197,44 @@ void ReportDocument::layoutColumns()
     }
 }
 
+void ReportDocument::fitColumnsToContent(double available)
+{
+    // Printed rows are as wide as their longest text (the template's width being the least), and
+    // where the paper is too narrow for all of them the longest texts wrap onto more lines of a
+    // taller row instead of being cut at the column's edge.
+    const ReportTextMeasure plain(m_table.fontSize, false);
+    const ReportTextMeasure bold(m_table.fontSize, true);
+    const int lines = m_rowCount + (m_footer.isEmpty() ? 0 : 1);
+    const auto text = [this](int line, int column) {
+        return line < m_rowCount ? cellText(line, column) : m_footer.value(column);
+    };
+    QList<double> natural;
+    for (int i = 0; i < m_columns.size(); ++i) {
+        double widest = bold.width(m_columns[i].title);
+        for (int line = 0; line < lines; ++line)
+            widest = std::max(widest, (line < m_rowCount ? plain : bold).width(text(line, i)));
+        natural.append(std::max({widest + 2 * cellPadding + 0.5, m_columns[i].templateWidth, 8.0}));
+    }
+    const QList<double> widths = fitColumnWidths(natural, available);
+    for (int i = 0; i < m_columns.size(); ++i)
+        m_columns[i].width = widths[i];
+
+    const auto heightOf = [&](const ReportTextMeasure &measure, const QString &t, const Column &c) {
+        const double inner = std::max(c.width - 2 * cellPadding, 0.0);
+        return measure.width(t) <= inner ? 0.0 : measure.wrappedHeight(t, inner) + 1.0;
+    };
+    for (const Column &c : std::as_const(m_columns))
+        m_headerHeight = std::max(m_headerHeight, heightOf(bold, c.title, c));
+    m_lineHeights.reserve(lines);
+    for (int line = 0; line < lines; ++line) {
+        double height = m_table.rowHeight;
+        for (int i = 0; i < m_columns.size(); ++i)
+            height =
+                std::max(height, heightOf(line < m_rowCount ? plain : bold, text(line, i), m_columns[i]));
+        m_lineHeights.append(height);
+    }
+}
+
 void ReportDocument::layoutPages()
 {
     layoutColumns();
@@ -200,11 +245,25 @@ void ReportDocument::layoutPages()
     if (!m_hasGrid)
         return;
     const double bottom = paint.bottom() - m_template.footer().height;
-    const double forRows = bottom - m_tableTop - m_table.headerHeight;
+    const double forRows = bottom - m_tableTop - m_headerHeight;
     m_rowsPerPage = std::max(1, int(std::floor(forRows / m_table.rowHeight + 1e-9)));
     // The sum footer is one more line after the last row and may start a page of its own.
     const int lines = m_rowCount + (m_footer.isEmpty() ? 0 : 1);
     m_pageCount = std::max(1, (lines + m_rowsPerPage - 1) / m_rowsPerPage);
+    m_pageFirst.clear();
+    if (!m_lineHeights.isEmpty()) {
+        // Rows of their own heights: a page takes rows while they fit, and at least one.
+        m_pageFirst.append(0);
+        double used = 0;
+        for (int line = 0; line < lines; ++line) {
+            if (used > 0 && used + m_lineHeights[line] > forRows + 1e-9) {
+                m_pageFirst.append(line);
+                used = 0;
+            }
+            used += m_lineHeights[line];
+        }
+        m_pageCount = int(m_pageFirst.size());
+    }
 }
 
 QStringList ReportDocument::columnTitles() const
@@ -220,7 +279,7 @@ QVariant ReportDocument::cellValue(int row, int column) const
     const Column c = m_columns.value(column);
     if (!m_model || c.modelColumn < 0 || row < 0 || row >= m_rowCount)
         return QVariant();
-    return m_model->data(m_model->index(row, c.modelColumn));
+    return m_model->data(m_model->index(row, c.modelColumn), m_valueRole);
 }
 
 QString ReportDocument::cellText(int row, int column) const
@@ -276,9 +335,11 @@ void ReportDocument::addBand(ReportPage &page, const ReportBand &band, const QPo
 void ReportDocument::addTable(ReportPage &page, int pageIndex) const
 {
     const double left = m_layout.paintRect(QPageLayout::Millimeter).left();
-    const int first = pageIndex * m_rowsPerPage;
     const int lines = m_rowCount + (m_footer.isEmpty() ? 0 : 1);
-    const int last = std::min(lines, first + m_rowsPerPage); // exclusive
+    const bool ownHeights = !m_pageFirst.isEmpty();
+    const int first = ownHeights ? m_pageFirst.value(pageIndex) : pageIndex * m_rowsPerPage;
+    const int last = ownHeights ? (pageIndex + 1 < m_pageFirst.size() ? m_pageFirst[pageIndex + 1] : lines)
+                                : std::min(lines, first + m_rowsPerPage); // exclusive
 
     auto cell = [&](const QString &text, double x, double y, double w, double h, Qt::Alignment align,
                     bool bold) {
@@ -288,6 +349,7 @@ void ReportDocument::addTable(ReportPage &page, int pageIndex) const
         e.fontSize = m_table.fontSize;
         e.bold = bold;
         e.alignment = align | Qt::AlignVCenter;
+        e.wrap = ownHeights;
         page.elements.append(e);
     };
     auto line = [&](double x1, double y1, double x2, double y2) {
@@ -299,24 +361,25 @@ void ReportDocument::addTable(ReportPage &page, int pageIndex) const
 
     double x = left;
     for (const Column &c : m_columns) {
-        cell(c.title, x, m_tableTop, c.width, m_table.headerHeight, Qt::AlignHCenter, true);
+        cell(c.title, x, m_tableTop, c.width, m_headerHeight, Qt::AlignHCenter, true);
         x += c.width;
     }
     const double right = x;
-    double y = m_tableTop + m_table.headerHeight;
+    double y = m_tableTop + m_headerHeight;
     line(left, m_tableTop, right, m_tableTop);
     line(left, y, right, y);
     for (int r = first; r < last; ++r) {
         const bool footer = r >= m_rowCount;
+        const double rowHeight = ownHeights ? m_lineHeights[r] : m_table.rowHeight;
         x = left;
         for (int i = 0; i < m_columns.size(); ++i) {
             const Column &c = m_columns[i];
             const QString text = footer ? m_footer.value(i) : cellText(r, i);
             const Qt::Alignment align = footer && i == 0 ? Qt::AlignHCenter : c.alignment;
-            cell(text, x, y, c.width, m_table.rowHeight, align, footer);
+            cell(text, x, y, c.width, rowHeight, align, footer);
             x += c.width;
         }
-        y += m_table.rowHeight;
+        y += rowHeight;
         line(left, y, right, y);
     }
     x = left;

@@ -71,6 +71,7 @@ private:
     void resolveColumns(const ReportGrid &grid);
     void computeFooter(const QStringList &given);
     void layoutColumns();
+    void fitColumnsToContent(double available);
     void layoutPages();
     QString substitute(const ReportItem &item, int pageIndex) const;
     void addBand(ReportPage &page, const ReportBand &band, const QPointF &origin, int pageIndex) const;
@@ -82,11 +83,15 @@ private:
     QPageLayout m_layout;
     QMap<QString, QVariant> m_variables;
     const QAbstractItemModel *m_model = nullptr;
+    int m_valueRole = Qt::DisplayRole;
     bool m_hasGrid = false;
     QList<Column> m_columns;
     QStringList m_footer;
     int m_rowCount = 0;
     int m_rowsPerPage = 1;
+    double m_headerHeight = 0;
+    QList<double> m_lineHeights; // per row and footer line when rows take their own heights
+    QList<int> m_pageFirst;      // the first line of each page then
     int m_pageCount = 1;
     double m_tableTop = 0;
 };

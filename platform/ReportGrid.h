@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <Qt>
 
 class QAbstractItemModel;
 
@@ -28,6 +29,9 @@ struct ReportGrid
     const QAbstractItemModel *model = nullptr;
     QList<ReportGridColumn> columns;
     QStringList footer;
+    // The model role that gives a cell's value as stored (a date as a date, an amount as a number),
+    // so that the column's format prints it and the Excel export keeps its type.
+    int valueRole = Qt::DisplayRole;
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 // The Excel export of grid reports, kept apart from the page layout because only it speaks to
 // libxlsxwriter.
+#include "platform/DbSession.h"
 #include "platform/ReportDocument.h"
 #include "platform/ReportFormat.h"
 
@@ -7,6 +8,21 @@
 #include <xlsxwriter.h>
 
 namespace platform {
+
+namespace {
+
+// Date patterns are those of the printouts: "yyyy-MM-dd", with " HH:mm:ss" for a time of day.
+bool isDatePattern(const QString &pattern)
+{
+    return pattern.contains(QLatin1String("yyyy"));
+}
+
+bool hasTimeOfDay(const QString &pattern)
+{
+    return pattern.contains(QLatin1String("HH")) || pattern.contains(QLatin1String("hh"));
+}
+
+} // namespace
 
 bool ReportDocument::exportXlsx(const QString &path, QString *error) const
 {
@@ -32,6 +48,7 @@ bool ReportDocument::exportXlsx(const QString &path, QString *error) const
 
     const int columns = int(m_columns.size());
     QList<lxw_format *> numberFormats(columns, nullptr);
+    QList<lxw_format *> dateFormats(columns, nullptr);
     QList<QByteArray> patterns(columns);
     for (int c = 0; c < columns; ++c) {
         const Column &col = m_columns[c];
@@ -41,6 +58,11 @@ bool ReportDocument::exportXlsx(const QString &path, QString *error) const
             patterns[c] = col.format.toUtf8();
             numberFormats[c] = workbook_add_format(workbook);
             format_set_num_format(numberFormats[c], patterns[c].constData());
+        } else if (isDatePattern(col.format)) {
+            // Excel spells minutes and months alike and tells them apart by place.
+            dateFormats[c] = workbook_add_format(workbook);
+            format_set_num_format(dateFormats[c],
+                                  hasTimeOfDay(col.format) ? "yyyy-mm-dd hh:mm:ss" : "yyyy-mm-dd");
         }
     }
 
@@ -55,12 +77,31 @@ bool ReportDocument::exportXlsx(const QString &path, QString *error) const
         const lxw_row_t row = lxw_row_t(r + 1);
         for (int c = 0; c < columns; ++c) {
             const QVariant v = cellValue(r, c);
-            // Numbers stay numbers so the sheet can be summed again; everything else as printed
-            // (a taxpayer id of digits is a text in the database and stays one here).
-            if (isNumericValue(v))
-                worksheet_write_number(sheet, row, lxw_col_t(c), v.toDouble(), numberFormats[c]);
-            else
-                writeText(row, c, formatReportValue(v, m_columns[c].format), nullptr);
+            // Numbers stay numbers so the sheet can be summed again, and dates dates so it can
+            // sort and filter by them; everything else as printed (a taxpayer id of digits is a
+            // text in the database and stays one here). A column with a number or date pattern
+            // also takes numbers and date-times that a driver hands over as text.
+            bool isNumber = isNumericValue(v);
+            double number = isNumber ? v.toDouble() : 0;
+            if (!isNumber && numberFormats[c] && v.typeId() == QMetaType::QString)
+                number = v.toString().toDouble(&isNumber);
+            if (isNumber) {
+                worksheet_write_number(sheet, row, lxw_col_t(c), number, numberFormats[c]);
+                continue;
+            }
+            if (dateFormats[c] && !v.isNull()) {
+                const QDateTime when =
+                    v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : DbSession::toDateTime(v);
+                if (when.isValid()) {
+                    lxw_datetime stamp = {
+                        when.date().year(),   when.date().month(),
+                        when.date().day(),    when.time().hour(),
+                        when.time().minute(), when.time().second() + when.time().msec() / 1000.0};
+                    worksheet_write_datetime(sheet, row, lxw_col_t(c), &stamp, dateFormats[c]);
+                    continue;
+                }
+            }
+            writeText(row, c, formatReportValue(v, m_columns[c].format), nullptr);
         }
     }
     const lxw_row_t footerRow = lxw_row_t(m_rowCount + 1);

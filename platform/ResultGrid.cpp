@@ -6,9 +6,11 @@
 #include "platform/ReportFormat.h"
 #include "platform/ResultGridModel.h"
 
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace platform {
@@ -33,6 +35,8 @@ ResultGrid::ResultGrid(QWidget *parent)
     layout->addWidget(m_footer);
     m_footer->hide();
     m_groups->hide();
+    m_totals = new ResultGridTotals(this);
+    connect(m_totals, &ResultGridTotals::finished, this, &ResultGrid::totalsFinished);
 }
 
 ResultGrid::~ResultGrid() = default;
@@ -47,49 +51,107 @@ void ResultGrid::setColumns(const QList<GridColumn> &columns)
 qint64 ResultGrid::open(DbSession &db, const QueryBuilder &query, const QString &orderBy)
 {
     clear();
-    // The count and sums first: they decide whether there is anything to show, and the rows
-    // are then read a page at a time as the view needs them.
     QStringList aggregates{QStringLiteral("count(*)")};
-    QList<int> summed;
     for (int i = 0; i < m_columns.size(); ++i) {
         if (m_columns.at(i).footer == GridColumn::Footer::Sum && !m_columns.at(i).sumExpression.isEmpty()) {
             aggregates.append(QStringLiteral("sum(") + m_columns.at(i).sumExpression + QLatin1Char(')'));
-            summed.append(i);
+            m_summed.append(i);
         }
     }
     try {
-        QSqlQuery totals = db.exec(query.aggregateStatement(aggregates), query.binds());
-        if (totals.next()) {
-            m_rowCount = totals.value(0).toLongLong();
-            for (int i = 0; i < summed.size(); ++i)
-                m_sums.insert(summed.at(i), totals.value(i + 1).toDouble());
-        }
-        if (m_rowCount == 0) {
-            // A query without rows leaves the grid unbound and without a footer.
-            clear();
-            return 0;
-        }
-        m_model->setQuery(db, query.statement(), orderBy, query.binds(), m_rowCount);
+        m_model->setQuery(db, query, orderBy);
     } catch (const DbError &) {
         clear();
         throw;
+    }
+    if (m_model->rowCount() == 0) {
+        // A query without rows leaves the grid unbound and without a footer.
+        clear();
+        return 0;
     }
     for (int i = 0; i < m_columns.size(); ++i) {
         m_view->setColumnWidth(i, m_columns.at(i).width);
         m_view->setColumnHidden(i, m_columns.at(i).hidden);
     }
     updateGroups();
-    updateFooter();
-    return m_rowCount;
+
+    if (m_model->isRowCountKnown()) {
+        // The first page held every row: the count is known without asking.
+        m_rowCount = m_model->rowCount();
+        if (m_summed.isEmpty()) {
+            updateFooter();
+            return m_rowCount;
+        }
+    }
+    // The count runs once the first page is shown, on a connection of its own, so that it takes
+    // nothing from the first rows. Another connection would not see what an open transaction of
+    // this session wrote so far: then the session counts itself.
+    if (!db.inTransaction()) {
+        m_totals->start(db.params(), query.aggregateStatement(aggregates), query.binds());
+    } else {
+        QSqlQuery totals = db.exec(query.aggregateStatement(aggregates), query.binds());
+        ResultGridTotals::Result result;
+        result.ok = totals.next();
+        if (result.ok) {
+            result.rows = totals.value(0).toLongLong();
+            for (int i = 1; i < aggregates.size(); ++i)
+                result.sums.append(totals.value(i).toDouble());
+        }
+        totalsFinished(result);
+    }
+    return rowCount();
+}
+
+void ResultGrid::totalsFinished(const ResultGridTotals::Result &result)
+{
+    if (result.ok) {
+        m_rowCount = result.rows;
+        for (int i = 0; i < m_summed.size() && i < result.sums.size(); ++i)
+            m_sums.insert(m_summed.at(i), result.sums.at(i));
+        m_model->setTotalRows(result.rows);
+        if (result.rows == 0)
+            clear();
+        else
+            updateFooter();
+    }
+    emit totalsReady();
 }
 
 void ResultGrid::clear()
 {
+    m_totals->cancel();
     m_model->clear();
     m_rowCount = 0;
     m_sums.clear();
+    m_summed.clear();
     m_footer->setCells({});
     m_footer->hide();
+}
+
+qint64 ResultGrid::rowCount() const
+{
+    return m_model->rowCount();
+}
+
+bool ResultGrid::hasRows() const
+{
+    return m_model->rowCount() > 0;
+}
+
+bool ResultGrid::isCounting() const
+{
+    return m_totals->isRunning();
+}
+
+bool ResultGrid::waitForTotals(int msecs)
+{
+    if (!m_totals->isRunning())
+        return true;
+    QEventLoop loop;
+    QTimer::singleShot(msecs, &loop, &QEventLoop::quit);
+    connect(this, &ResultGrid::totalsReady, &loop, &QEventLoop::quit);
+    loop.exec();
+    return !m_totals->isRunning();
 }
 
 bool ResultGrid::isFooterShown() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/GridColumn.h"
+#include "platform/ResultGridTotals.h"
 
 #include <QList>
 #include <QWidget>
@@ -17,6 +18,8 @@ class ResultGridModel;
 // The result grid of query windows: a table view over rows fetched lazily from the database,
 // optional group headers above the column titles, and a sum footer ("合计", the row count and
 // column sums from one aggregate over the same conditions) shown only while rows are shown.
+// The first page shows at once; the aggregate runs on a connection of its own off the window
+// thread and fills the footer when it is ready, so a long count never holds the window.
 class ResultGrid : public QWidget
 {
     Q_OBJECT
@@ -28,14 +31,21 @@ public:
     void setColumns(const QList<GridColumn> &columns);
     const QList<GridColumn> &columns() const { return m_columns; }
 
-    // Runs `query` ordered by `orderBy` and shows its rows; the footer comes from the aggregate
-    // of the same statement. With no row the grid is unbound and the footer hidden. Returns the
-    // number of rows. Throws DbError (the grid is then empty).
+    // Runs `query` ordered by `orderBy` (see ResultGridModel::setQuery) and shows its first rows;
+    // the footer comes from the aggregate of the same conditions when it is ready (totalsReady).
+    // With no row the grid is unbound and the footer hidden. Returns rowCount(). Throws DbError
+    // (the grid is then empty). Opening again or clearing drops the answer of a running count.
     qint64 open(DbSession &db, const QueryBuilder &query, const QString &orderBy);
     void clear();
 
-    qint64 rowCount() const { return m_rowCount; }
-    bool hasRows() const { return m_rowCount > 0; }
+    // The number of rows: all of them once counted; while the count runs, those read so far.
+    qint64 rowCount() const;
+    bool hasRows() const;
+    // True while the aggregate of the last query runs.
+    bool isCounting() const;
+    // Waits, keeping the window's events going, until the footer is filled or `msecs` pass;
+    // true when nothing is left to count (what a printout of the footer needs).
+    bool waitForTotals(int msecs = 120000);
     bool isFooterShown() const;
     QString footerText(int column) const;
     // The column sums of the last query, by column (Footer::Sum columns only).
@@ -54,7 +64,12 @@ public:
     GridBand *footer() const { return m_footer; }
     GridBand *groupHeader() const { return m_groups; }
 
+signals:
+    // The footer's count and sums arrived (or failed: the footer then stays hidden).
+    void totalsReady();
+
 private:
+    void totalsFinished(const ResultGridTotals::Result &result);
     void updateFooter();
     void updateGroups();
 
@@ -65,6 +80,8 @@ private:
     GridBand *m_groups = nullptr;
     qint64 m_rowCount = 0;
     QHash<int, double> m_sums;
+    QList<int> m_summed; // the Sum columns, in the order of the aggregate's sums
+    ResultGridTotals *m_totals = nullptr;
 };
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #include <QBrush>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <limits>
 
 namespace platform {
@@ -13,6 +14,16 @@ namespace platform {
 namespace {
 const QString kLimit = QStringLiteral("grid_limit");
 const QString kOffset = QStringLiteral("grid_offset");
+const QString kKey = QStringLiteral("grid_key");
+
+// A value read from the first order column, bound back to seek from it: date-times go back in
+// the canonical form every backend compares alike.
+QVariant keyBinding(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QDateTime)
+        return DbSession::dateTimeValue(value.toDateTime());
+    return value;
+}
 } // namespace
 
 ResultGridModel::ResultGridModel(QObject *parent) : QAbstractTableModel(parent) {}
@@ -20,45 +31,60 @@ ResultGridModel::ResultGridModel(QObject *parent) : QAbstractTableModel(parent) 
 void ResultGridModel::setPaging(int pageRows, int heldPages)
 {
     m_pageRows = qMax(1, pageRows);
-    m_heldPages = qMax(1, heldPages);
+    m_heldPages = qMax(2, heldPages);
     m_pages.clear();
     m_recent.clear();
 }
 
-void ResultGridModel::setQuery(DbSession &db, const QString &statement, const QString &orderBy,
-                               const QVariantMap &binds, qint64 rowCount)
+void ResultGridModel::setQuery(DbSession &db, const QueryBuilder &query, const QString &orderBy)
 {
     beginResetModel();
     m_pages.clear();
     m_recent.clear();
     m_fieldNames.clear();
     m_db = &db;
-    m_binds = binds;
-    m_rows = int(qMin<qint64>(rowCount, std::numeric_limits<int>::max()));
+    m_query = query;
+    m_width = query.columnCount();
+    m_rows = 0;
+    m_known = true;
+
+    QStringList forward;
+    QStringList backward;
+    m_key.clear();
+    for (QString term : orderBy.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        term = term.trimmed();
+        bool descending = false;
+        if (term.endsWith(QLatin1String(" desc"), Qt::CaseInsensitive)) {
+            descending = true;
+            term.chop(5);
+        } else if (term.endsWith(QLatin1String(" asc"), Qt::CaseInsensitive)) {
+            term.chop(4);
+        }
+        term = term.trimmed();
+        if (m_key.isEmpty()) {
+            m_key = term;
+            m_keyDescending = descending;
+        }
+        forward.append(descending ? term + QStringLiteral(" desc") : term);
+        backward.append(descending ? term : term + QStringLiteral(" desc"));
+    }
+    for (int i = 1; i <= m_width; ++i) {
+        forward.append(QString::number(i));
+        backward.append(QString::number(i) + QStringLiteral(" desc"));
+    }
+    m_order = forward.join(QLatin1Char(','));
+    m_reverse = backward.join(QLatin1Char(','));
+
     try {
-        // The select list's width decides the tie-breaking order, so it is read first from an
-        // empty result of the same statement.
-        QVariantMap probe = binds;
-        probe.insert(kLimit, 0);
-        probe.insert(kOffset, 0);
-        const QSqlRecord record =
-            db.exec(statement + QStringLiteral(" limit :grid_limit offset :grid_offset"), probe).record();
-        QStringList order;
-        if (!orderBy.isEmpty())
-            order.append(orderBy);
-        for (int i = 0; i < record.count(); ++i) {
-            m_fieldNames.append(record.fieldName(i));
-            order.append(QString::number(i + 1));
-        }
-        m_pageStatement = statement + QStringLiteral(" order by ") + order.join(QLatin1Char(',')) +
-                          QStringLiteral(" limit :grid_limit offset :grid_offset");
-        if (m_rows > 0) {
-            m_pages.insert(0, readPage(0));
-            m_recent.append(0);
-        }
+        const Page first = run(QString(), QVariant(), false, m_pageRows, 0);
+        m_rows = int(first.size());
+        m_known = first.size() < m_pageRows;
+        if (!first.isEmpty())
+            hold(0, first);
     } catch (const DbError &) {
         m_db = nullptr;
         m_rows = 0;
+        m_known = true;
         m_fieldNames.clear();
         m_pages.clear();
         m_recent.clear();
@@ -68,35 +94,128 @@ void ResultGridModel::setQuery(DbSession &db, const QString &statement, const QS
     endResetModel();
 }
 
+void ResultGridModel::setTotalRows(qint64 rows)
+{
+    const int total = int(qMin<qint64>(rows, std::numeric_limits<int>::max()));
+    if (!m_db || total == m_rows) {
+        m_known = true;
+        return;
+    }
+    if (total > m_rows) {
+        beginInsertRows(QModelIndex(), m_rows, total - 1);
+        m_rows = total;
+        m_known = true;
+        endInsertRows();
+    } else {
+        // Rows went away between the first page and the count: show what the count says.
+        beginRemoveRows(QModelIndex(), total, m_rows - 1);
+        m_rows = total;
+        m_known = true;
+        m_pages.clear();
+        m_recent.clear();
+        endRemoveRows();
+    }
+}
+
 void ResultGridModel::clear()
 {
     beginResetModel();
     m_db = nullptr;
     m_rows = 0;
+    m_known = true;
+    m_width = 0;
     m_fieldNames.clear();
-    m_pageStatement.clear();
-    m_binds.clear();
+    m_query = QueryBuilder();
     m_pages.clear();
     m_recent.clear();
     endResetModel();
 }
 
-ResultGridModel::Page ResultGridModel::readPage(int index) const
+ResultGridModel::Page ResultGridModel::run(const QString &condition, const QVariant &key, bool reverse,
+                                           qint64 limit, qint64 offset) const
 {
-    QVariantMap binds = m_binds;
-    binds.insert(kLimit, m_pageRows);
-    binds.insert(kOffset, qint64(index) * m_pageRows);
-    QSqlQuery query = m_db->exec(m_pageStatement, binds);
+    QVariantMap binds = m_query.binds();
+    binds.insert(kLimit, limit);
+    binds.insert(kOffset, offset);
+    if (!condition.isEmpty())
+        binds.insert(kKey, keyBinding(key));
+    const QString sql = m_query.seekStatement(m_key.isEmpty() ? QStringList() : QStringList{m_key}, condition,
+                                              reverse ? m_reverse : m_order) +
+                        QStringLiteral(" limit :grid_limit offset :grid_offset");
+    QSqlQuery query = m_db->exec(sql, binds);
+    const QSqlRecord record = query.record();
+    if (m_fieldNames.isEmpty()) {
+        for (int i = 0; i < m_width && i < record.count(); ++i)
+            m_fieldNames.append(record.fieldName(i));
+    }
+    const int width = record.count();
     Page rows;
-    const int width = query.record().count();
     while (query.next()) {
         QVariantList values;
         values.reserve(width);
         for (int c = 0; c < width; ++c)
             values.append(query.value(c));
+        if (m_key.isEmpty())
+            values.append(QVariant());
         rows.append(values);
     }
+    if (reverse)
+        std::reverse(rows.begin(), rows.end());
     return rows;
+}
+
+ResultGridModel::Page ResultGridModel::readPage(int index) const
+{
+    const qint64 first = qint64(index) * m_pageRows;
+    const int expected = m_known ? int(qMin<qint64>(m_pageRows, m_rows - first)) : m_pageRows;
+    const QString after =
+        m_key + (m_keyDescending ? QStringLiteral("<=:grid_key") : QStringLiteral(">=:grid_key"));
+    const QString before =
+        m_key + (m_keyDescending ? QStringLiteral(">=:grid_key") : QStringLiteral("<=:grid_key"));
+
+    // Next to a held page: seek from its edge, skipping the rows there that tie with the edge's
+    // order value (they are already shown). A page that ties throughout gives no edge to seek
+    // from. A seek that comes back short (rows with an empty order value lie beyond) is read
+    // again by position.
+    if (!m_key.isEmpty()) {
+        const auto previous = m_pages.constFind(index - 1);
+        if (previous != m_pages.cend() && !previous->isEmpty() && !previous->last().last().isNull()) {
+            const QVariant edge = previous->last().last();
+            int tied = 0;
+            while (tied < previous->size() && previous->at(previous->size() - 1 - tied).last() == edge)
+                ++tied;
+            if (tied < previous->size()) {
+                Page rows = run(after, edge, false, expected, tied);
+                if (rows.size() == expected)
+                    return rows;
+            }
+        }
+        const auto next = m_pages.constFind(index + 1);
+        if (next != m_pages.cend() && !next->isEmpty() && !next->first().last().isNull()) {
+            const QVariant edge = next->first().last();
+            int tied = 0;
+            while (tied < next->size() && next->at(tied).last() == edge)
+                ++tied;
+            if (tied < next->size()) {
+                Page rows = run(before, edge, true, expected, tied);
+                if (rows.size() == expected)
+                    return rows;
+            }
+        }
+    }
+    // Elsewhere by position, counted from the nearer end: the last page is the first rows of the
+    // order read backwards.
+    if (m_known && first >= m_rows / 2)
+        return run(QString(), QVariant(), true, expected, m_rows - first - expected);
+    return run(QString(), QVariant(), false, expected, first);
+}
+
+void ResultGridModel::hold(int index, const Page &rows) const
+{
+    if (m_recent.size() >= m_heldPages)
+        m_pages.remove(m_recent.takeFirst());
+    m_recent.append(index);
+    m_pages.insert(index, rows);
 }
 
 const ResultGridModel::Page *ResultGridModel::page(int index) const
@@ -109,18 +228,40 @@ const ResultGridModel::Page *ResultGridModel::page(int index) const
     }
     if (!m_db)
         return nullptr;
-    Page rows;
     try {
-        rows = readPage(index);
+        hold(index, readPage(index));
     } catch (const DbError &) {
         // A page that cannot be read (the connection went away) shows empty cells; the next
         // look at it tries again.
         return nullptr;
     }
-    if (m_recent.size() >= m_heldPages)
-        m_pages.remove(m_recent.takeFirst());
-    m_recent.append(index);
-    return &*m_pages.insert(index, rows);
+    return &m_pages.find(index).value();
+}
+
+bool ResultGridModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_db && !m_known;
+}
+
+void ResultGridModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    const int index = m_rows / m_pageRows;
+    Page rows;
+    try {
+        rows = readPage(index);
+    } catch (const DbError &) {
+        return;
+    }
+    if (rows.size() < m_pageRows)
+        m_known = true;
+    if (rows.isEmpty())
+        return;
+    beginInsertRows(QModelIndex(), m_rows, m_rows + int(rows.size()) - 1);
+    hold(index, rows);
+    m_rows += int(rows.size());
+    endInsertRows();
 }
 
 QVariant ResultGridModel::rawValue(int row, int column) const
@@ -171,6 +312,22 @@ QVariant ResultGridModel::data(const QModelIndex &index, int role) const
     case Qt::EditRole: {
         const QVariant value = rawValue(index.row(), index.column());
         return described ? QVariant(displayText(m_columns.at(index.column()), value)) : value;
+    }
+    case ValueRole: {
+        const QVariant value = rawValue(index.row(), index.column());
+        if (!described || value.isNull())
+            return value;
+        switch (m_columns.at(index.column()).kind) {
+        case GridColumn::Kind::DateTime:
+            return DbSession::toDateTime(value);
+        case GridColumn::Kind::Date:
+            return DbSession::toDateTime(value).date();
+        case GridColumn::Kind::Number:
+            return value.toDouble();
+        case GridColumn::Kind::Text:
+            break;
+        }
+        return value;
     }
     case Qt::TextAlignmentRole:
         return described ? QVariant::fromValue(m_columns.at(index.column()).alignment) : QVariant();

@@ -20,9 +20,13 @@ Module logModule()
                        " xmmc varchar(200),"
                        " xmlx varchar(10),"
                        " czcd varchar(100))"),
-        // The log viewer lists a date range in date order; a renumbered taxpayer is found by id.
-        QStringLiteral("create index ix_dy_czrz_czrq on dy_czrz (czrq)"),
-        QStringLiteral("create index ix_dy_czrz_qy_id on dy_czrz (qy_id)"),
+        // The log viewer lists a date range in date order and joins each row to its unit and
+        // operator: the range index carries the order's document number and both join columns,
+        // so the viewer's count and its pages read the index alone, not a million table rows.
+        // A renumbered taxpayer is found by id, the viewer's exact conditions by id or project.
+        QStringLiteral("create index ix_dy_czrz_czrq on dy_czrz (czrq, wdh, qy_id, czybm)"),
+        QStringLiteral("create index ix_dy_czrz_qy_id on dy_czrz (qy_id, czrq)"),
+        QStringLiteral("create index ix_dy_czrz_xmbm on dy_czrz (xmbm, czrq)"),
         QStringLiteral("create index ix_dy_czrz_wdh on dy_czrz (wdh)"),
 
         // The counter behind get_wdh: one row per operator code, created on its first use and

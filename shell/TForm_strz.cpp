@@ -7,6 +7,7 @@
 #include "shell/OperationLog.h"
 #include "shell/OperationLogPrint.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -150,6 +151,12 @@ void TForm_strz::find()
 
 void TForm_strz::print()
 {
+    // The printout's footer is the grid's: wait for a count still running.
+    if (m_grid->isCounting()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_grid->waitForTotals();
+        QApplication::restoreOverrideCursor();
+    }
     const QString format = QStringLiteral("yyyy-MM-dd");
     printOperationLog(m_context, this, *m_grid, m_from->date().toString(format),
                       m_to->date().toString(format));

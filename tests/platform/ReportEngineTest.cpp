@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -384,6 +385,78 @@ TEST_F(ReportEngine, ShippedOperationLogTemplatePrintsTheLogGrid)
          {"系统操作日志", "2014-03-01 至 2014-03-31", "操作日志", "370100000000123", "修改建筑安装预算数据",
           "2014-03-05 09:30:00", "张三", "合计", "第1页 共1页"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+}
+
+// A grid printout of the log: the menu column widens to its whole caption, and a log text longer
+// than the paper is wide wraps onto more lines of a taller row instead of being cut.
+TEST_F(ReportEngine, GridPrintoutColumnsFitTheirContentAndWrapWhatIsTooLong)
+{
+    const QString path =
+        qEnvironmentVariable("TARNXT_SOURCE_DIR") + QStringLiteral("/report/report_strz.rmf");
+    QString error;
+    const ReportTemplate t = ReportTemplate::load(path, &error);
+    ASSERT_TRUE(t.isValid()) << error.toStdString();
+    const QStringList fields = {QStringLiteral("qy_id"), QStringLiteral("dwmc"), QStringLiteral("czcd"),
+                                QStringLiteral("czrz"),  QStringLiteral("czrq"), QStringLiteral("xmbm"),
+                                QStringLiteral("xmmc"),  QStringLiteral("czymc")};
+    QString longLog;
+    for (int i = 1; i <= 12; ++i)
+        longLog += QStringLiteral("第%1项预算总额由一百万元改为二百万元；").arg(i);
+    std::unique_ptr<QStandardItemModel> model(makeModel(
+        fields,
+        {{QStringLiteral("370100000000123"), QStringLiteral("某某建筑公司"),
+          QStringLiteral("修改建筑安装预算数据"), longLog, QDateTime(QDate(2014, 3, 5), QTime(9, 30, 0)),
+          QStringLiteral("GC001"), QStringLiteral("综合楼"), QStringLiteral("张三")},
+         {QStringLiteral("370100000000124"), QStringLiteral("另一建筑公司"),
+          QStringLiteral("修改售房合同数据"), QStringLiteral("短"),
+          QDateTime(QDate(2014, 3, 6), QTime(8, 0, 0)), QStringLiteral("GC002"), QStringLiteral("住宅楼"),
+          QStringLiteral("李四")}}));
+    const QStringList titles = {QStringLiteral("微机编码"), QStringLiteral("开票单位"),
+                                QStringLiteral("操作菜单"), QStringLiteral("操作日志"),
+                                QStringLiteral("操作日期"), QStringLiteral("项目编号"),
+                                QStringLiteral("项目名称"), QStringLiteral("操作员")};
+    ReportGrid grid{model.get(), {}, {}};
+    for (int i = 0; i < titles.size(); ++i)
+        grid.columns.append({titles.at(i), i, Qt::AlignLeft, false, {}});
+    grid.columns[4].format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    const ReportDocument doc(t, grid);
+    double total = 0;
+    for (int i = 0; i < titles.size(); ++i)
+        total += doc.columnWidth(i);
+    EXPECT_NEAR(total, 277.0, 0.01);
+    const QString pdf = dir.filePath(QStringLiteral("wrap.pdf"));
+    ASSERT_TRUE(doc.exportPdf(pdf, &error)) << error.toStdString();
+
+    // Every printed piece of text lies within its own column: the words of a column end before
+    // the next column begins.
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    const QString boxes = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>"));
+    QString logText;
+    double menuRight = -1;
+    double logLeft = 1e9;
+    double logRight = 0;
+    double dateLeft = 1e9;
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString w = m.captured(4);
+        if (w == QStringLiteral("修改建筑安装预算数据"))
+            menuRight = m.captured(3).toDouble();
+        if (w.startsWith(QStringLiteral("第")) && w.contains(QStringLiteral("项"))) {
+            logText += w;
+            logLeft = std::min(logLeft, m.captured(1).toDouble());
+            logRight = std::max(logRight, m.captured(3).toDouble());
+        }
+        if (w == QStringLiteral("2014-03-05"))
+            dateLeft = m.captured(1).toDouble();
+    }
+    EXPECT_GT(menuRight, 0) << "the menu caption is not printed whole\n" << boxes.toStdString();
+    EXPECT_LT(menuRight, logLeft);
+    EXPECT_LT(logRight, dateLeft);
+    EXPECT_EQ(logText.toStdString(), longLog.toStdString()) << "the long log text is not printed whole";
 }
 
 // A year's listing: building, summing and drawing the last page must stay linear in the rows.

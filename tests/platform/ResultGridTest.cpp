@@ -1,15 +1,22 @@
 #include "platform/ResultGrid.h"
+#include "ReportTestSupport.h"
 #include "platform/DbSession.h"
 #include "platform/GridBand.h"
 #include "platform/QueryBuilder.h"
+#include "platform/ReportDocument.h"
+#include "platform/ReportTemplate.h"
 #include "platform/ResultGridModel.h"
 #include "platform/ResultGridReport.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QSqlQuery>
 #include <QTableView>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -76,10 +83,18 @@ protected:
 
 TEST_F(ResultGridTest, RowsAreReadAPageAtATimeWhileTheFooterCountsAndSumsThemAll)
 {
-    EXPECT_EQ(grid.open(db(), rowsFrom(1), QStringLiteral("n")), kRows);
     platform::ResultGridModel *model = grid.model();
+    // The first page shows at once; the rest of the rows wait for the count.
+    EXPECT_EQ(grid.open(db(), rowsFrom(1), QStringLiteral("n")), model->pageRows());
+    EXPECT_EQ(model->rowCount(), model->pageRows());
+    EXPECT_EQ(model->heldPages(), 1);
+    EXPECT_TRUE(grid.isCounting());
+    EXPECT_FALSE(grid.isFooterShown());
+
+    ASSERT_TRUE(grid.waitForTotals());
+    EXPECT_EQ(grid.rowCount(), kRows);
     EXPECT_EQ(model->rowCount(), kRows);
-    EXPECT_EQ(model->heldPages(), 1); // only the first page is read up front
+    EXPECT_EQ(model->heldPages(), 1);
     EXPECT_TRUE(grid.isFooterShown());
     EXPECT_EQ(grid.footerText(0), QStringLiteral("合计"));
     EXPECT_EQ(grid.footerText(1), QString::number(kRows));
@@ -100,6 +115,7 @@ TEST_F(ResultGridTest, PagesFitTogetherWhenTheOrderLeavesRowsTied)
     platform::ResultGridModel *model = grid.model();
     model->setPaging(64, 4);
     grid.open(db(), query, QStringLiteral("name"));
+    ASSERT_TRUE(grid.waitForTotals());
     ASSERT_EQ(model->rowCount(), kRows);
     QList<int> seen;
     for (int row = kRows - 1; row >= 0; --row) // backwards: every page read anew, out of order
@@ -115,6 +131,7 @@ TEST_F(ResultGridTest, PagesFitTogetherWhenTheOrderLeavesRowsTied)
 TEST_F(ResultGridTest, FooterFollowsTheConditionsAndDisappearsWithoutRows)
 {
     grid.open(db(), rowsFrom(901), QStringLiteral("n"));
+    ASSERT_TRUE(grid.waitForTotals());
     EXPECT_EQ(grid.footerText(1), QStringLiteral("100"));
     EXPECT_EQ(grid.footerText(2), QStringLiteral("950.50"));
 
@@ -137,6 +154,7 @@ TEST_F(ResultGridTest, FailingQueryLeavesTheGridEmpty)
 TEST_F(ResultGridTest, FooterAndGroupHeaderStayAlignedWithTheColumns)
 {
     grid.open(db(), rowsFrom(1), QStringLiteral("n"));
+    ASSERT_TRUE(grid.waitForTotals());
     QCoreApplication::processEvents();
     for (int column = 0; column < 3; ++column)
         EXPECT_EQ(footerX(column), headerX(column)) << column;
@@ -160,6 +178,7 @@ TEST_F(ResultGridTest, FooterAndGroupHeaderStayAlignedWithTheColumns)
 TEST_F(ResultGridTest, HiddenColumnsAreNeitherShownNorPrinted)
 {
     grid.open(db(), rowsFrom(1), QStringLiteral("n"));
+    ASSERT_TRUE(grid.waitForTotals());
     grid.setColumnHidden(1, true);
     EXPECT_TRUE(grid.view()->isColumnHidden(1));
     EXPECT_TRUE(grid.footer()->cellRect(1).isEmpty());
@@ -184,6 +203,170 @@ TEST_F(ResultGridTest, ColourRulesColourRowsAndCells)
     EXPECT_EQ(model->index(1, 1).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::yellow));
     EXPECT_EQ(model->index(0, 2).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
     EXPECT_FALSE(model->index(0, 1).data(Qt::ForegroundRole).isValid());
+}
+
+// Every way a page can be read (on from the page before, back from the page after, the end read
+// backwards, by position) must give exactly the rows of the whole ordered statement, also where
+// the first order column ties across page edges, runs backwards or is empty.
+TEST_F(ResultGridTest, PagesReadInAnyOrderMatchTheWholeOrderedStatement)
+{
+    db().exec(QStringLiteral("alter table grid_rows add grp integer"));
+    db().exec(QStringLiteral("update grid_rows set grp=n/7"));
+    db().exec(QStringLiteral("update grid_rows set grp=null where n>990 or n<4"));
+    const platform::QueryBuilder query(QStringLiteral("n,name"),
+                                       QStringLiteral("from grid_rows where n>:low"),
+                                       {{QStringLiteral("low"), 0}});
+    platform::ResultGridModel *model = grid.model();
+    model->setPaging(50, 3);
+    for (const char *order : {"n", "n desc", "grp", "grp desc", "grp,name desc"}) {
+        const QString orderBy = QString::fromLatin1(order);
+        QList<int> expected;
+        for (QSqlQuery all = db().exec(query.statement(orderBy + QStringLiteral(",1,2")), query.binds());
+             all.next();)
+            expected.append(all.value(0).toInt());
+        ASSERT_EQ(expected.size(), kRows);
+
+        grid.open(db(), query, orderBy);
+        ASSERT_TRUE(grid.waitForTotals());
+        ASSERT_EQ(model->rowCount(), kRows);
+        const auto readRow = [&](int row) {
+            return model->rawValue(row, 0).toInt();
+        };
+        const auto reopen = [&] {
+            grid.open(db(), query, orderBy);
+            ASSERT_TRUE(grid.waitForTotals());
+        };
+        QList<int> forwards;
+        for (int row = 0; row < kRows; ++row)
+            forwards.append(readRow(row));
+        EXPECT_EQ(forwards, expected) << order << ", forwards";
+        reopen();
+        QList<int> backwards(kRows);
+        for (int row = kRows - 1; row >= 0; --row)
+            backwards[row] = readRow(row);
+        EXPECT_EQ(backwards, expected) << order << ", from the end backwards";
+        reopen();
+        for (int row : {kRows - 1, 500, 499, 120, 551, 0, 999, 949, 950})
+            EXPECT_EQ(readRow(row), expected.at(row)) << order << ", jumping to row " << row;
+    }
+}
+
+// The count of an earlier query must never fill the footer of a later one, and a grid closed while
+// its count runs must neither wait for it nor leave it running.
+TEST_F(ResultGridTest, ALongCountNeitherHoldsTheWindowNorOutlivesIt)
+{
+    // A sum that takes minutes: for every row, a count over a cross join.
+    QList<GridColumn> columns = grid.columns();
+    columns[2].sumExpression =
+        QStringLiteral("(select count(*) from grid_rows x, grid_rows y, grid_rows z where x.n<=grid_rows.n)");
+    QList<QStringList> footers;
+    QElapsedTimer closing;
+    {
+        platform::ResultGrid slow;
+        QObject::connect(&slow, &platform::ResultGrid::totalsReady, [&] {
+            footers.append({slow.footerText(1), slow.footerText(2)});
+        });
+        slow.setColumns(columns);
+        QElapsedTimer timer;
+        timer.start();
+        slow.open(db(), rowsFrom(1), QStringLiteral("n"));
+        EXPECT_LT(timer.elapsed(), 5000);
+        EXPECT_TRUE(slow.isCounting());
+        EXPECT_EQ(slow.model()->rawValue(0, 0).toInt(), 1);
+
+        // Asked again meanwhile: only the new count reaches the footer.
+        slow.setColumns(grid.columns());
+        slow.open(db(), rowsFrom(901), QStringLiteral("n"));
+        ASSERT_TRUE(slow.waitForTotals(20000));
+        EXPECT_EQ(slow.footerText(1), QStringLiteral("100"));
+        EXPECT_EQ(slow.footerText(2), QStringLiteral("950.50"));
+
+        slow.setColumns(columns);
+        slow.open(db(), rowsFrom(1), QStringLiteral("n"));
+        EXPECT_TRUE(slow.isCounting());
+        closing.start();
+    }
+    // Closing interrupts the count on the server; a grid that waited for it would take minutes,
+    // and one that left it running would give up waiting after three seconds.
+    EXPECT_LT(closing.elapsed(), 2000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(footers, (QList<QStringList>{{QStringLiteral("100"), QStringLiteral("950.50")}}));
+}
+
+// A spreadsheet sorts and filters by date only when the cell is a date: date-time and date columns
+// are written as date cells with a date format, amounts as numbers, texts of digits as texts.
+TEST_F(ResultGridTest, ExcelExportKeepsDatesAsDatesAndAmountsAsNumbers)
+{
+    db().exec(
+        QStringLiteral("create table grid_dated (id varchar(20), d timestamp(3), amount numeric(12,2))"));
+    db().exec(QStringLiteral("insert into grid_dated values (:id, :d, :amount)"),
+              {{QStringLiteral("id"), QStringLiteral("370100000001")},
+               {QStringLiteral("d"),
+                platform::DbSession::dateTimeValue(QDateTime(QDate(2014, 3, 5), QTime(18, 0)))},
+               {QStringLiteral("amount"), 1234.5}});
+    QList<GridColumn> columns(4);
+    columns[0].title = QStringLiteral("微机编码");
+    columns[1].title = QStringLiteral("操作日期");
+    columns[1].kind = GridColumn::Kind::DateTime;
+    columns[2].title = QStringLiteral("领入日期");
+    columns[2].kind = GridColumn::Kind::Date;
+    columns[3].title = QStringLiteral("金额");
+    columns[3].kind = GridColumn::Kind::Number;
+    grid.setColumns(columns);
+    grid.open(db(),
+              platform::QueryBuilder(QStringLiteral("id,d,d,amount"), QStringLiteral("from grid_dated")),
+              QStringLiteral("id"));
+    ASSERT_TRUE(grid.waitForTotals());
+    const platform::ReportDocument doc(platform::ReportTemplate(), platform::reportGridOf(grid));
+    EXPECT_EQ(doc.cellText(0, 1), QStringLiteral("2014-03-05 18:00:00"));
+    EXPECT_EQ(doc.cellText(0, 2), QStringLiteral("2014-03-05"));
+    EXPECT_EQ(doc.cellText(0, 3), QStringLiteral("1234.50"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grid.xlsx"));
+    QString error;
+    ASSERT_TRUE(doc.exportXlsx(path, &error)) << error.toStdString();
+    const QString sheet = report_test::zipMember(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QString styles = report_test::zipMember(path, QStringLiteral("xl/styles.xml"));
+    // The serial day numbers of the spreadsheet: 2014-03-05 is 41703, 18:00 three quarters of it.
+    const struct
+    {
+        const char *cell;
+        const char *value; // nullptr: a text cell
+        const char *format;
+    } cases[] = {
+        {"A2", nullptr, nullptr},
+        {"B2", "41703.75", "yyyy-mm-dd hh:mm:ss"},
+        {"C2", "41703", "yyyy-mm-dd"},
+        {"D2", "1234.5", "0.00"},
+    };
+    static const QRegularExpression styleIds(QStringLiteral("<xf numFmtId=\"([0-9]+)\""));
+    static const QRegularExpression numberFormats(
+        QStringLiteral("<numFmt numFmtId=\"([0-9]+)\" formatCode=\"([^\"]*)\""));
+    QStringList formatOfStyle; // cellXfs in order; the first xf list is the cell styles' own
+    const QString cellXfs = styles.mid(styles.indexOf(QStringLiteral("<cellXfs")));
+    QHash<QString, QString> formatCodes;
+    for (auto it = numberFormats.globalMatch(styles); it.hasNext();) {
+        const auto m = it.next();
+        formatCodes.insert(m.captured(1), m.captured(2));
+    }
+    for (auto it = styleIds.globalMatch(cellXfs); it.hasNext();)
+        formatOfStyle.append(formatCodes.value(it.next().captured(1)));
+    for (const auto &c : cases) {
+        const QRegularExpression cell(QStringLiteral("<c r=\"%1\"([^>]*)>(?:<v>([^<]*)</v>)?").arg(c.cell));
+        const QRegularExpressionMatch m = cell.match(sheet);
+        ASSERT_TRUE(m.hasMatch()) << c.cell << "\n" << sheet.toStdString();
+        const QString attributes = m.captured(1);
+        if (!c.value) {
+            EXPECT_TRUE(attributes.contains(QStringLiteral("t=\""))) << c.cell << " is not a text cell";
+            continue;
+        }
+        EXPECT_FALSE(attributes.contains(QStringLiteral("t="))) << c.cell << " is not a number cell";
+        EXPECT_NEAR(m.captured(2).toDouble(), QByteArray(c.value).toDouble(), 1e-6) << c.cell;
+        static const QRegularExpression style(QStringLiteral("s=\"([0-9]+)\""));
+        const int styleIndex = style.match(attributes).captured(1).toInt();
+        EXPECT_EQ(formatOfStyle.value(styleIndex), QString::fromLatin1(c.format)) << c.cell;
+    }
 }
 
 TEST(QueryBuilder, ConditionsComeFromTheTableByIndexWithTheirOwnPlaceholders)

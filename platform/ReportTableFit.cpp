@@ -1,0 +1,85 @@
+#include "platform/ReportTableFit.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+
+namespace platform {
+
+namespace {
+// Measured on a fine raster so that hinting at screen sizes does not shift the result.
+constexpr int kDotsPerInch = 1200;
+constexpr double kMmPerDot = 25.4 / kDotsPerInch;
+} // namespace
+
+struct ReportTextMeasure::Private
+{
+    QImage device{1, 1, QImage::Format_Mono};
+    QFont font;
+    std::unique_ptr<QFontMetricsF> metrics;
+};
+
+ReportTextMeasure::ReportTextMeasure(double pointSize, bool bold) : d(new Private)
+{
+    d->device.setDotsPerMeterX(qRound(kDotsPerInch / 0.0254));
+    d->device.setDotsPerMeterY(qRound(kDotsPerInch / 0.0254));
+    d->font = QFont(QStringLiteral("WenQuanYi Micro Hei"));
+    d->font.setPointSizeF(pointSize);
+    d->font.setBold(bold);
+    d->metrics = std::make_unique<QFontMetricsF>(d->font, &d->device);
+}
+
+ReportTextMeasure::~ReportTextMeasure()
+{
+    delete d;
+}
+
+double ReportTextMeasure::width(const QString &text) const
+{
+    return text.isEmpty() ? 0 : d->metrics->horizontalAdvance(text) * kMmPerDot;
+}
+
+double ReportTextMeasure::wrappedHeight(const QString &text, double width) const
+{
+    const QRectF box(0, 0, std::max(width / kMmPerDot, 1.0), 1e7);
+    return d->metrics->boundingRect(box, Qt::TextWordWrap, text).height() * kMmPerDot;
+}
+
+QList<double> fitColumnWidths(const QList<double> &natural, double available)
+{
+    QList<double> widths = natural;
+    const double total = std::accumulate(natural.cbegin(), natural.cend(), 0.0);
+    if (natural.isEmpty() || total <= 0)
+        return widths;
+    if (total <= available) {
+        for (double &w : widths)
+            w *= available / total;
+        return widths;
+    }
+    QList<bool> settled(natural.size(), false);
+    double left = available;
+    int open = int(natural.size());
+    for (bool changed = true; changed && open > 0;) {
+        changed = false;
+        const double share = left / open;
+        for (int i = 0; i < natural.size(); ++i) {
+            if (!settled[i] && natural[i] <= share) {
+                settled[i] = true;
+                left -= natural[i];
+                --open;
+                changed = true;
+            }
+        }
+    }
+    for (int i = 0; i < natural.size(); ++i) {
+        if (!settled[i])
+            widths[i] = left / open;
+    }
+    return widths;
+}
+
+} // namespace platform

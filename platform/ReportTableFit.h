@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace platform {
+
+// Measures printed text in millimetres in the printouts' font, as the renderers draw it.
+class ReportTextMeasure
+{
+public:
+    ReportTextMeasure(double pointSize, bool bold);
+    ~ReportTextMeasure();
+    ReportTextMeasure(const ReportTextMeasure &) = delete;
+    ReportTextMeasure &operator=(const ReportTextMeasure &) = delete;
+
+    // The width of `text` on one line.
+    double width(const QString &text) const;
+    // The height `text` takes when wrapped at word (and Chinese character) breaks into `width`.
+    double wrappedHeight(const QString &text, double width) const;
+
+private:
+    struct Private;
+    Private *d;
+};
+
+// Column widths that fit `available`: columns keep their natural width when all fit (the spare
+// width is shared in proportion); otherwise columns narrower than an even share keep theirs and
+// the wider ones share what is left evenly, so only the longest texts wrap.
+QList<double> fitColumnWidths(const QList<double> &natural, double available);
+
+} // namespace platform

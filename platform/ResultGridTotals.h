@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/DbSession.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <memory>
+
+class QThread;
+class QTimer;
+
+namespace platform {
+
+// The count and sums of a result grid, read on a connection of their own in a thread of their own
+// so that the window shows its first rows and stays usable while a long aggregate runs. A Qt SQL
+// connection belongs to the thread that made it, so the counting thread makes its own from the
+// session's parameters and keeps it for the grid's next count. Only the latest request reports:
+// starting another or cancelling drops the answer of the one before, and cancelling also
+// interrupts its statement on the server.
+class ResultGridTotals : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Result
+    {
+        bool ok = false;
+        QString error;
+        qint64 rows = 0;
+        QList<double> sums; // in the order of the aggregates after count(*)
+    };
+
+    explicit ResultGridTotals(QObject *parent = nullptr);
+    ~ResultGridTotals() override;
+
+    // Runs `sql` (a select of count(*) and sums) with `binds` on a new connection like `params`.
+    void start(const ConnectionParams &params, const QString &sql, const QVariantMap &binds);
+    void cancel();
+    bool isRunning() const { return m_current != nullptr; }
+
+signals:
+    void finished(const platform::ResultGridTotals::Result &result);
+
+private:
+    struct Job;
+    struct Counter;
+    void deliver(const std::shared_ptr<Job> &job, const Result &result);
+    void repeatCancels();
+
+    QThread *m_thread;
+    QObject *m_context; // lives in m_thread: counts run as its queued calls
+    std::shared_ptr<Counter> m_counter;
+    std::shared_ptr<Job> m_current;
+    QList<std::shared_ptr<Job>> m_cancelling; // cancelled, but perhaps still running
+    QTimer *m_repeat = nullptr;
+};
+
+} // namespace platform
