@@ -253,8 +253,11 @@ void DbSession::attempt(const std::function<void()> &action)
     }
     try {
         action();
-    } catch (const DbError &) {
-        if (m_inTransaction || !serverConnectionLost())
+    } catch (const DbError &failure) {
+        // A statement the server cancelled (its time-out, or a count the window called off) failed
+        // on a live connection: probing it then could meet the next repeated cancel and run the
+        // statement again on a new connection that nobody can cancel.
+        if (m_inTransaction || failure.kind() == DbError::Kind::Timeout || !serverConnectionLost())
             throw;
         reconnect();
         action();

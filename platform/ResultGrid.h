@@ -47,6 +47,7 @@ public:
     // true when nothing is left to count (what a printout of the footer needs).
     bool waitForTotals(int msecs = 120000);
     bool isFooterShown() const;
+    // The footer's text in `column` for the whole result: waits for a running count first.
     QString footerText(int column) const;
     // The column sums of the last query, by column (Footer::Sum columns only).
     double columnSum(int column) const { return m_sums.value(column); }
