@@ -6,6 +6,7 @@
 #include "invoices/TForm_fpcx_jaxm.h"
 #include "invoices/TForm_fpcx_jazs.h"
 #include "invoices/TForm_fpcx_jzaz.h"
+#include "invoices/TForm_fpcx_kpsj.h"
 #include "invoices/TForm_fpcx_xxbdcdk.h"
 #include "invoices/TForm_fplr.h"
 #include "invoices/TForm_fptk_jzaz.h"
@@ -56,6 +57,9 @@ void registerInvoiceDialogs(shell::DialogRegistry &registry)
     });
     registry.add(QStringLiteral("N_7080"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
         return new TForm_fpcx_jzaz(c, owner);
+    });
+    registry.add(QStringLiteral("N_2010"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
+        return new TForm_fpcx_kpsj(c, owner);
     });
     registry.add(QStringLiteral("N_2020"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
         return new TForm_jzaz_gcxmcx(c, owner);
