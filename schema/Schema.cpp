@@ -9,7 +9,8 @@ std::vector<Module> modules()
     return {shellModule(),         taxpayerModule(),           logModule(),
             qualificationModule(), qualificationExtraModule(), invoiceModule(),
             constructionModule(),  windowIssuingModule(),      invoiceVoidModule(),
-            realEstateModule(),    projectQueryModule(),       surrenderModule()};
+            realEstateModule(),    projectQueryModule(),       surrenderModule(),
+            comparisonModule()};
 }
 
 void createSchema(platform::DbSession &session)

@@ -41,5 +41,6 @@ Module invoiceVoidModule();
 Module realEstateModule();
 Module projectQueryModule();
 Module surrenderModule();
+Module comparisonModule();
 
 } // namespace schema

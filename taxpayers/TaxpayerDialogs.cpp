@@ -6,6 +6,10 @@
 #include "taxpayers/TForm_djgl_chswdj.h"
 #include "taxpayers/TForm_dy_kpxm.h"
 #include "taxpayers/TForm_fpcx_tzxk.h"
+#include "taxpayers/TForm_kpzg_hf.h"
+#include "taxpayers/TForm_kpzg_zt.h"
+#include "taxpayers/TForm_sjbd_jz.h"
+#include "taxpayers/TForm_sjbdqc.h"
 #include "taxpayers/TForm_tz_kpje.h"
 #include "taxpayers/TForm_xg_zgrd.h"
 #include "taxpayers/TForm_zgrd.h"
@@ -41,6 +45,18 @@ void registerTaxpayerDialogs(shell::DialogRegistry &registry)
     });
     registry.add(QStringLiteral("N_2002"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
         return new TForm_cx_zgrd(context, owner);
+    });
+    registry.add(QStringLiteral("N_6003"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_sjbd_jz(context, owner);
+    });
+    registry.add(QStringLiteral("N_6005"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_sjbdqc(context, owner);
+    });
+    registry.add(QStringLiteral("N_6007"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_kpzg_zt(context, owner);
+    });
+    registry.add(QStringLiteral("N_6008"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_kpzg_hf(context, owner);
     });
 }
 

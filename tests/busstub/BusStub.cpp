@@ -135,11 +135,12 @@ void BusStub::onReadyRead(QTcpSocket *socket)
 void BusStub::answer(QTcpSocket *socket, const ReceivedRequest &request)
 {
     const QString kind = request.tranId.section(QLatin1Char('.'), -1);
+    const QString scenario = m_queued.isEmpty() ? m_scenario : m_queued.takeFirst();
     const QStringList candidates = {
-        kind + QLatin1Char('.') + m_scenario + QLatin1String(".xml"),
-        kind + QLatin1Char('.') + m_scenario + QLatin1String(".http"),
-        m_scenario + QLatin1String(".xml"),
-        m_scenario + QLatin1String(".http"),
+        kind + QLatin1Char('.') + scenario + QLatin1String(".xml"),
+        kind + QLatin1Char('.') + scenario + QLatin1String(".http"),
+        scenario + QLatin1String(".xml"),
+        scenario + QLatin1String(".http"),
     };
     QByteArray response = httpResponse(404, QByteArray());
     for (const QString &name : candidates) {

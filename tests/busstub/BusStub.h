@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTcpServer>
 
 class QTcpSocket;
@@ -44,6 +45,9 @@ public:
     QString endpointUrl() const;
 
     void setScenario(const QString &scenario) { m_scenario = scenario; }
+    // Scenarios for the next requests, one each in order (a run that asks once per taxpayer);
+    // once they are used up the scenario of setScenario answers again.
+    void queueScenarios(const QStringList &scenarios) { m_queued = scenarios; }
     // Holds every answer back for this long (a slow service).
     void setReplyDelayMs(int ms) { m_delayMs = ms; }
 
@@ -61,6 +65,7 @@ private:
     QTcpServer m_server;
     QDir m_fixtures;
     QString m_scenario = QStringLiteral("ok");
+    QStringList m_queued;
     int m_delayMs = 0;
     QList<ReceivedRequest> m_requests;
 };
