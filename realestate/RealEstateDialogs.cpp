@@ -1,0 +1,19 @@
+#include "realestate/RealEstateDialogs.h"
+
+#include "realestate/TForm_xxbdc_tzje.h"
+#include "realestate/TForm_xxbdc_xght.h"
+#include "shell/DialogRegistry.h"
+
+namespace realestate {
+
+void registerRealEstateDialogs(shell::DialogRegistry &registry)
+{
+    registry.add(QStringLiteral("N_1018"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
+        return new TForm_xxbdc_xght(c, owner);
+    });
+    registry.add(QStringLiteral("N_8020"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
+        return new TForm_xxbdc_tzje(c, owner);
+    });
+}
+
+} // namespace realestate
