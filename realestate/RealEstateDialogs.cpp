@@ -1,5 +1,6 @@
 #include "realestate/RealEstateDialogs.h"
 
+#include "realestate/TForm_cssz_fdcyj.h"
 #include "realestate/TForm_xxbdc_tzje.h"
 #include "realestate/TForm_xxbdc_xght.h"
 #include "shell/DialogRegistry.h"
@@ -13,6 +14,9 @@ void registerRealEstateDialogs(shell::DialogRegistry &registry)
     });
     registry.add(QStringLiteral("N_8020"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
         return new TForm_xxbdc_tzje(c, owner);
+    });
+    registry.add(QStringLiteral("N_4040"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
+        return new TForm_cssz_fdcyj(c, owner);
     });
 }
 
