@@ -1,5 +1,6 @@
 #include "realestate/RealEstateDialogs.h"
 
+#include "realestate/CostLedgerWindow.h"
 #include "realestate/TForm_cssz_fdcyj.h"
 #include "realestate/TForm_xxbdc_tzje.h"
 #include "realestate/TForm_xxbdc_xght.h"
@@ -17,6 +18,15 @@ void registerRealEstateDialogs(shell::DialogRegistry &registry)
     });
     registry.add(QStringLiteral("N_4040"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
         return new TForm_cssz_fdcyj(c, owner);
+    });
+    registry.add(QStringLiteral("N_8061"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
+        return new TForm_xxbdc_tdcbcx(c, owner);
+    });
+    registry.add(QStringLiteral("N_8062"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
+        return new TForm_xxbdc_jacbcx(c, owner);
+    });
+    registry.add(QStringLiteral("N_8064"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
+        return new TForm_xxbdc_fscbcx(c, owner);
     });
 }
 

@@ -43,8 +43,8 @@ TEST_F(MenuWiringTest, ConnectedItemsOpenTheWindowTheirEntryNames)
     }
     // The log viewer, the six operator, rights and password dialogs, nine taxpayer dialogs and
     // seventeen invoice items (two open the stock receipt), and the real-estate items: the two
-    // agreement corrections and the cost warning values.
-    EXPECT_EQ(connected, 36);
+    // agreement corrections, the cost warning values and the three cost ledger queries.
+    EXPECT_EQ(connected, 39);
 }
 
 } // namespace
