@@ -2,6 +2,7 @@
 
 #include "realestate/CostLedgerWindow.h"
 #include "realestate/TForm_cssz_fdcyj.h"
+#include "realestate/TForm_xxbdc_pg.h"
 #include "realestate/TForm_xxbdc_tzje.h"
 #include "realestate/TForm_xxbdc_xght.h"
 #include "shell/DialogRegistry.h"
@@ -27,6 +28,9 @@ void registerRealEstateDialogs(shell::DialogRegistry &registry)
     });
     registry.add(QStringLiteral("N_8064"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
         return new TForm_xxbdc_fscbcx(c, owner);
+    });
+    registry.add(QStringLiteral("N_8066"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
+        return new TForm_xxbdc_pg(c, owner);
     });
 }
 

@@ -43,8 +43,9 @@ TEST_F(MenuWiringTest, ConnectedItemsOpenTheWindowTheirEntryNames)
     }
     // The log viewer, the six operator, rights and password dialogs, nine taxpayer dialogs and
     // seventeen invoice items (two open the stock receipt), and the real-estate items: the two
-    // agreement corrections, the cost warning values and the three cost ledger queries.
-    EXPECT_EQ(connected, 39);
+    // agreement corrections, the cost warning values and the three cost ledger queries
+    // and the cost assessment.
+    EXPECT_EQ(connected, 40);
 }
 
 } // namespace
