@@ -10,7 +10,7 @@ std::vector<Module> modules()
             qualificationModule(), qualificationExtraModule(), invoiceModule(),
             constructionModule(),  windowIssuingModule(),      invoiceVoidModule(),
             realEstateModule(),    projectQueryModule(),       surrenderModule(),
-            comparisonModule()};
+            comparisonModule(),    costAssessmentModule()};
 }
 
 void createSchema(platform::DbSession &session)

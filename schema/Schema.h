@@ -42,5 +42,6 @@ Module realEstateModule();
 Module projectQueryModule();
 Module surrenderModule();
 Module comparisonModule();
+Module costAssessmentModule();
 
 } // namespace schema

@@ -1,0 +1,173 @@
+#include "realestate/CostLedgerWindow.h"
+
+#include "platform/DbSession.h"
+#include "platform/Prompter.h"
+#include "platform/ResultGrid.h"
+#include "platform/ResultGridReport.h"
+#include "shell/AppContext.h"
+#include "shell/DialogRoutines.h"
+#include "shell/NamedWidgets.h"
+#include "shell/ReportDisplay.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace realestate {
+
+CostLedgerWindow::CostLedgerWindow(CostLedger ledger, const char *gridName, const QString &templateFile,
+                                   shell::AppContext &context, QWidget *parent)
+    : QDialog(parent), m_ledger(ledger), m_template(templateFile), m_context(context)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    sb_find = shell::namedButton(QStringLiteral("查找"), QStringLiteral("sb_find"));
+    sb_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
+    sb_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
+
+    cbb_swjg = new QComboBox;
+    cbb_swjg->setObjectName(QStringLiteral("cbb_swjg"));
+    cb_all = new QCheckBox(QStringLiteral("全部"));
+    cb_all->setObjectName(QStringLiteral("cb_all"));
+    dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
+    dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
+    auto *basic = new QGroupBox(QStringLiteral("基本条件"));
+    basic->setObjectName(QStringLiteral("gb_jbtj"));
+    auto *basicLayout = new QHBoxLayout(basic);
+    basicLayout->addWidget(shell::namedLabel(QStringLiteral("税务机关："), QStringLiteral("lb_swjg")));
+    basicLayout->addWidget(cbb_swjg);
+    basicLayout->addWidget(cb_all);
+    basicLayout->addWidget(shell::namedLabel(QStringLiteral("录入日期"), QStringLiteral("lb_lrrq")));
+    basicLayout->addWidget(dtp_rq1);
+    basicLayout->addWidget(shell::namedLabel(QStringLiteral("至"), QStringLiteral("lb_zhi")));
+    basicLayout->addWidget(dtp_rq2);
+
+    cbb_mhcx = new QComboBox;
+    cbb_mhcx->setObjectName(QStringLiteral("cbb_mhcx"));
+    for (const platform::QueryCondition &c : kCostLedgerFuzzy)
+        cbb_mhcx->addItem(QString::fromUtf8(c.caption));
+    ed_mhcx = shell::namedEdit(QStringLiteral("ed_mhcx"));
+    auto *fuzzy = new QGroupBox(QStringLiteral("模糊查询"));
+    fuzzy->setObjectName(QStringLiteral("gb_mhcx"));
+    auto *fuzzyLayout = new QHBoxLayout(fuzzy);
+    fuzzyLayout->addWidget(cbb_mhcx);
+    fuzzyLayout->addWidget(shell::namedLabel(QStringLiteral("包含"), QStringLiteral("lb_bh")));
+    fuzzyLayout->addWidget(ed_mhcx);
+
+    cbb_jqcx = new QComboBox;
+    cbb_jqcx->setObjectName(QStringLiteral("cbb_jqcx"));
+    for (const platform::QueryCondition &c : kCostLedgerExact)
+        cbb_jqcx->addItem(QString::fromUtf8(c.caption));
+    cbb_jqcx->addItem(QString()); // adds no condition
+    ed_jqcx = shell::namedEdit(QStringLiteral("ed_jqcx"), "hs_tdcb", "qy_id");
+    auto *exact = new QGroupBox(QStringLiteral("精确查询"));
+    exact->setObjectName(QStringLiteral("gb_jqcx"));
+    auto *exactLayout = new QHBoxLayout(exact);
+    exactLayout->addWidget(cbb_jqcx);
+    exactLayout->addWidget(shell::namedLabel(QStringLiteral("等于"), QStringLiteral("lb_dy")));
+    exactLayout->addWidget(ed_jqcx);
+
+    m_grid = new platform::ResultGrid;
+    m_grid->setObjectName(QString::fromLatin1(gridName));
+    m_grid->setColumns(costLedgerColumns(ledger));
+
+    auto *conditions = new QHBoxLayout;
+    conditions->addWidget(basic);
+    conditions->addWidget(fuzzy);
+    conditions->addWidget(exact);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(sb_find);
+    buttons->addWidget(sb_print);
+    buttons->addWidget(sb_close);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(conditions);
+    layout->addLayout(buttons);
+    layout->addWidget(m_grid, 1);
+
+    shell::WhenLeft(ed_jqcx, [this] { completeExactId(); });
+    connect(sb_find, &QPushButton::clicked, this, &CostLedgerWindow::find);
+    connect(sb_print, &QPushButton::clicked, this, &CostLedgerWindow::print);
+    connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
+    connect(cb_all, &QCheckBox::toggled, cbb_swjg, [this](bool checked) { cbb_swjg->setEnabled(!checked); });
+
+    cbb_mhcx->setCurrentIndex(-1);
+    ed_mhcx->clear();
+    cbb_jqcx->setCurrentIndex(-1);
+    ed_jqcx->clear();
+    cb_all->setChecked(true);
+    try {
+        shell::FillOfficeCombo(cbb_swjg, context, shell::OfficeScope::QueryJurisdiction);
+    } catch (const platform::DbError &error) {
+        context.prompter().error(this, error.message());
+    }
+    cbb_swjg->setCurrentIndex(-1);
+    cbb_swjg->setEnabled(false);
+    const QDate today = QDate::currentDate();
+    dtp_rq1->setDate(QDate(today.year(), 1, 1));
+    dtp_rq2->setDate(today);
+    resize(1000, 560);
+}
+
+void CostLedgerWindow::completeExactId()
+{
+    if (cbb_jqcx->currentIndex() == 0)
+        shell::CompleteTaxpayerId(ed_jqcx, shell::IdCompletion::Always, m_context);
+}
+
+void CostLedgerWindow::find()
+{
+    CostLedgerFilter filter;
+    filter.from = dtp_rq1->date();
+    filter.to = dtp_rq2->date();
+    filter.fuzzyIndex = cbb_mhcx->currentIndex();
+    filter.fuzzyText = ed_mhcx->text();
+    filter.exactIndex = cbb_jqcx->currentIndex();
+    filter.exactText = ed_jqcx->text();
+    filter.allOffices = cb_all->isChecked();
+    filter.officeName = cbb_swjg->currentText();
+    try {
+        m_grid->open(m_context.db(), costLedgerQuery(m_ledger, filter, m_context.login().queryOffices),
+                     costLedgerOrder(m_ledger));
+    } catch (const platform::DbError &error) {
+        m_context.prompter().error(this, error.message());
+    }
+    sb_print->setEnabled(m_grid->hasRows());
+}
+
+void CostLedgerWindow::print()
+{
+    shell::ShowReportTemplate(m_context, this, m_template, {}, shell::MissingTemplate::Silent,
+                              platform::reportGridOf(*m_grid));
+}
+
+TForm_xxbdc_tdcbcx::TForm_xxbdc_tdcbcx(shell::AppContext &context, QWidget *parent)
+    : CostLedgerWindow(CostLedger::Land, "DBGridEh_tdcb", QStringLiteral("report_xxbdc_tdcbcx.rmf"), context,
+                       parent)
+{
+    setObjectName(QStringLiteral("Form_xxbdc_tdcbcx"));
+    setWindowTitle(QStringLiteral("房地产开发企业-----土地成本台帐"));
+}
+
+TForm_xxbdc_jacbcx::TForm_xxbdc_jacbcx(shell::AppContext &context, QWidget *parent)
+    : CostLedgerWindow(CostLedger::Construction, "DBGridEh_jacb", QStringLiteral("report_xxbdc_jacbcx.rmf"),
+                       context, parent)
+{
+    setObjectName(QStringLiteral("Form_xxbdc_jacbcx"));
+    setWindowTitle(QStringLiteral("房地产开发企业---建筑安装工程成本统计"));
+}
+
+TForm_xxbdc_fscbcx::TForm_xxbdc_fscbcx(shell::AppContext &context, QWidget *parent)
+    : CostLedgerWindow(CostLedger::Auxiliary, "DBGridEh_fscb", QStringLiteral("report_xxbdc_fscbcx.rmf"),
+                       context, parent)
+{
+    setObjectName(QStringLiteral("Form_xxbdc_fscbcx"));
+    setWindowTitle(QStringLiteral("房地产开发企业----附属工程成本查询"));
+}
+
+} // namespace realestate

@@ -1,0 +1,96 @@
+#include "realestate/WarningValues.h"
+
+#include "platform/DbSession.h"
+#include "shell/CommonRoutines.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace realestate {
+
+namespace {
+
+using platform::DbSession;
+
+const QString kEnabled = QStringLiteral("1");
+
+QStringList enabledCodes(DbSession &db, const QString &sql)
+{
+    QStringList codes;
+    QSqlQuery q = db.exec(sql, {{QStringLiteral("bj"), kEnabled}});
+    while (q.next())
+        codes.append(q.value(0).toString());
+    return codes;
+}
+
+} // namespace
+
+QString warningYearExistsText(const QString &year)
+{
+    return year + QStringLiteral("年的预警参数已存在！");
+}
+
+bool generateWarningValues(DbSession &db, WarningWorks works, const QString &year)
+{
+    const QVariantMap yearBind{{QStringLiteral("nd"), year}};
+    if (works == WarningWorks::Main) {
+        if (db.exists(QStringLiteral("select wdh from dy_xxbdc_jayjz where nd=:nd"), yearBind))
+            return false;
+        const QStringList items =
+            enabledCodes(db, QStringLiteral("select cbxmbh from dy_cbxm where qybj=:bj order by cbxmbh"));
+        const QStringList structures =
+            enabledCodes(db, QStringLiteral("select jgbh from dy_fwjg where qybj=:bj order by jgbh"));
+        for (const QString &item : items) {
+            for (const QString &structure : structures) {
+                db.exec(QStringLiteral(
+                            "insert into dy_xxbdc_jayjz(cbxmbm,fwjgbm,nd,yjcs) values(:xm,:jg,:nd,:cs)"),
+                        {{QStringLiteral("xm"), item},
+                         {QStringLiteral("jg"), structure},
+                         {QStringLiteral("nd"), year},
+                         {QStringLiteral("cs"), 1}});
+            }
+        }
+        return true;
+    }
+    if (db.exists(QStringLiteral("select wdh from dy_xxbdc_fsyjz where nd=:nd"), yearBind))
+        return false;
+    const QStringList kinds =
+        enabledCodes(db, QStringLiteral("select fsgcbm from dy_fsgc where qybj=:bj order by fsgcbm"));
+    for (const QString &kind : kinds) {
+        db.exec(QStringLiteral("insert into dy_xxbdc_fsyjz(fsxmcb,nd,yjcs) values(:xm,:nd,:cs)"),
+                {{QStringLiteral("xm"), kind}, {QStringLiteral("nd"), year}, {QStringLiteral("cs"), 1}});
+    }
+    return true;
+}
+
+QList<WarningValue> warningValues(DbSession &db, WarningWorks works)
+{
+    QList<WarningValue> values;
+    if (works == WarningWorks::Main) {
+        QSqlQuery q = db.exec(QStringLiteral(
+            "select a.wdh,b.cbxmmc,c.jgmc,a.nd,a.yjcs from dy_xxbdc_jayjz a,dy_cbxm b,dy_fwjg c"
+            " where a.cbxmbm=b.cbxmbh and a.fwjgbm=c.jgbh order by a.wdh"));
+        while (q.next())
+            values.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
+                           q.value(3).toString(), shell::generalNumber(q.value(4))});
+    } else {
+        QSqlQuery q =
+            db.exec(QStringLiteral("select a.wdh,b.fsgcmc,a.nd,a.yjcs from dy_xxbdc_fsyjz a,dy_fsgc b"
+                                   " where a.fsxmcb=b.fsgcbm order by a.wdh"));
+        while (q.next())
+            values.append({q.value(0).toLongLong(), q.value(1).toString(), QString(), q.value(2).toString(),
+                           shell::generalNumber(q.value(3))});
+    }
+    return values;
+}
+
+bool setWarningValue(DbSession &db, WarningWorks works, qint64 key, double value)
+{
+    const QString sql = works == WarningWorks::Main
+                            ? QStringLiteral("update dy_xxbdc_jayjz set yjcs=:cs where wdh=:wdh")
+                            : QStringLiteral("update dy_xxbdc_fsyjz set yjcs=:cs where wdh=:wdh");
+    return db.execAffected(
+               sql, {{QStringLiteral("cs"), shell::roundToCents(value)}, {QStringLiteral("wdh"), key}}) == 1;
+}
+
+} // namespace realestate

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace platform {
+class DbSession;
+}
+
+namespace realestate {
+
+// The two sets of cost warning values: the main works per cost item and building structure,
+// the auxiliary works per kind of works.
+enum class WarningWorks
+{
+    Main,
+    Auxiliary,
+};
+
+// The message when the year's set exists already.
+QString warningYearExistsText(const QString &year);
+
+// Generates the year's set, value 1 for every enabled combination, in the caller's transaction;
+// returns false (and inserts nothing) when any row of the year exists. Throws DbError.
+bool generateWarningValues(platform::DbSession &db, WarningWorks works, const QString &year);
+
+// One warning value as the lists show it.
+struct WarningValue
+{
+    qint64 key = 0;    // wdh
+    QString item;      // cost item name, or the auxiliary-works name
+    QString structure; // building structure name; empty for the auxiliary works
+    QString year;      // nd
+    QString value;     // yjcs in the general form
+};
+
+// Every warning value of every year, in the order they were generated. Throws DbError.
+QList<WarningValue> warningValues(platform::DbSession &db, WarningWorks works);
+
+// Sets one warning value, in the caller's transaction; false when no such row. Throws DbError.
+bool setWarningValue(platform::DbSession &db, WarningWorks works, qint64 key, double value);
+
+} // namespace realestate

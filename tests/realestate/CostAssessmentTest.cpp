@@ -1,0 +1,249 @@
+#include "realestate/CostAssessment.h"
+#include "platform/DbSession.h"
+#include "platform/ReportPreview.h"
+#include "platform/ResultGrid.h"
+#include "platform/ResultGridModel.h"
+#include "realestate/TForm_xxbdc_pg.h"
+#include "shell/AppContext.h"
+#include "tests/platform/ReportTestSupport.h"
+#include "tests/realestate/RealEstateFixture.h"
+#include "tests/support/RecordingPrompter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace {
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// The assessment dialog on the shared developer: project CB0001 (not assessed) has the main-works
+// rows 土建工程框架 (2013, budget 18000000, final 18240000, average 1200) and 安装工程砖混 (2013,
+// 3000000, 2960000, 200) and the auxiliary row 小区道路 (2014, 600000, 580000, 290); CB0002 is
+// assessed already. The warning values are set here.
+class CostAssessmentTest : public testing_support::RealEstateTest
+{
+protected:
+    void SetUp() override
+    {
+        RealEstateTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        mainWarning("01", "01", "2013", 1000);
+        mainWarning("02", "02", "2013", 250);
+        insertRow(QStringLiteral("dy_xxbdc_fsyjz"), {{QStringLiteral("fsxmcb"), QStringLiteral("01")},
+                                                     {QStringLiteral("nd"), QStringLiteral("2014")},
+                                                     {QStringLiteral("yjcs"), 200.0}});
+        context = std::make_unique<shell::AppContext>(installationDir(), prompter);
+        ASSERT_TRUE(context->connectMainDatabase());
+        context->login().currentOperatorCode = QString::fromLatin1(kWindowOperator);
+        context->login().bookOffices = shell::OfficeList({QString::fromLatin1(kOffice)});
+        const QDir installed(installationDir());
+        ASSERT_TRUE(installed.mkpath(QStringLiteral("report")));
+        ASSERT_TRUE(QFile::copy(qEnvironmentVariable("TARNXT_SOURCE_DIR") +
+                                    QStringLiteral("/report/report_xxbdc_pg.rmf"),
+                                installed.filePath(QStringLiteral("report/report_xxbdc_pg.rmf"))));
+        form = std::make_unique<realestate::TForm_xxbdc_pg>(*context);
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        form->show();
+        QApplication::setActiveWindow(form.get());
+    }
+    void TearDown() override
+    {
+        form.reset();
+        context.reset();
+        RealEstateTest::TearDown();
+    }
+    void mainWarning(const char *item, const char *structure, const char *year, double value)
+    {
+        insertRow(QStringLiteral("dy_xxbdc_jayjz"),
+                  {{QStringLiteral("cbxmbm"), QString::fromLatin1(item)},
+                   {QStringLiteral("fwjgbm"), QString::fromLatin1(structure)},
+                   {QStringLiteral("nd"), QString::fromLatin1(year)},
+                   {QStringLiteral("yjcs"), value}});
+    }
+    template <typename T> T *control(const char *name)
+    {
+        T *found = form->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    void click(const char *name) { QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton); }
+    // Checks the developer (listing its projects) and then the named projects.
+    QTreeWidgetItem *checkProjects(const QStringList &names)
+    {
+        QTreeWidgetItem *root = control<QTreeWidget>("ctr_qyid")->topLevelItem(0);
+        for (int i = 0; i < root->childCount(); ++i) {
+            if (root->child(i)->data(0, Qt::UserRole).toString() == QString::fromLatin1(kDeveloper))
+                root->child(i)->setCheckState(0, Qt::Checked);
+        }
+        QTreeWidgetItem *projects = control<QTreeWidget>("ctr_xmmc")->topLevelItem(0);
+        EXPECT_NE(projects, nullptr);
+        QTreeWidgetItem *last = nullptr;
+        for (int i = 0; projects && i < projects->childCount(); ++i) {
+            if (names.contains(projects->child(i)->text(0))) {
+                projects->child(i)->setCheckState(0, Qt::Checked);
+                last = projects->child(i);
+            }
+        }
+        return last;
+    }
+    QString pgbz(const char *key)
+    {
+        return db()
+            .scalar(QStringLiteral("select pgbz from hs_tdcb where wdh=:k"),
+                    {{QStringLiteral("k"), QString::fromLatin1(key)}})
+            .toString();
+    }
+    int count(const char *table)
+    {
+        return db().scalar(QStringLiteral("select count(*) from ") + QString::fromLatin1(table)).toInt();
+    }
+
+    testing_support::RecordingPrompter prompter;
+    std::unique_ptr<shell::AppContext> context;
+    std::unique_ptr<QDialog> form;
+};
+
+TEST_F(CostAssessmentTest, AssessesAProjectWithTheHandCheckedAmountsAndRates)
+{
+    EXPECT_EQ(form->windowTitle(), u("房地产开发企业项目成本评估"));
+    QTreeWidgetItem *developers = control<QTreeWidget>("ctr_qyid")->topLevelItem(0);
+    EXPECT_EQ(developers->text(0), u("企业名称"));
+    ASSERT_EQ(developers->childCount(), 2); // each developer once
+    EXPECT_EQ(developers->child(0)->text(0), u(kDeveloperName));
+    EXPECT_EQ(developers->child(0)->childCount(), 2);
+
+    // The assessed project first: refused; then the open one is assessed.
+    checkProjects({u("阳光花园二期"), u("阳光花园一期")});
+    click("sb_pg");
+    EXPECT_EQ(prompter.texts, QStringList({u("数据保存成功！"), u("该项目已做评估")}));
+
+    struct Row
+    {
+        int wdxh;
+        const char *jklr;
+        const char *xmbz;
+        double ysjscy, ysjscyl, jsjjcy, jsjjcyl;
+    };
+    const Row expected[] = {
+        {1, "土建工程框架", "1", 240000, -240000.0 / 18000000 * 100, 200, 20},
+        {2, "安装工程砖混", "1", -40000, 40000.0 / 3000000 * 100, -50, -20},
+        {3, "小区道路", "0", -20000, 20000.0 / 600000 * 100, 90, 45},
+    };
+    QSqlQuery q = db().exec(QStringLiteral("select wdxh,jklr,xmbz,ysjscy,ysjscyl,jsjjcy,jsjjcyl,b.xmmc,b.tdjk"
+                                           " from jk_xxbdc_mx a,jk_xxbdc_zb b where a.wdh_cbjk=b.wdh_cbjk"
+                                           " order by wdxh"));
+    for (const Row &r : expected) {
+        SCOPED_TRACE(r.wdxh);
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), r.wdxh);
+        EXPECT_EQ(q.value(1).toString(), u(r.jklr));
+        EXPECT_EQ(q.value(2).toString(), QString::fromLatin1(r.xmbz));
+        EXPECT_DOUBLE_EQ(q.value(3).toDouble(), r.ysjscy);
+        EXPECT_NEAR(q.value(4).toDouble(), r.ysjscyl, 1e-9);
+        EXPECT_DOUBLE_EQ(q.value(5).toDouble(), r.jsjjcy);
+        EXPECT_NEAR(q.value(6).toDouble(), r.jsjjcyl, 1e-9);
+        EXPECT_EQ(q.value(7).toString(), u("阳光花园一期"));
+        EXPECT_DOUBLE_EQ(q.value(8).toDouble(), 24000000.0);
+    }
+    EXPECT_FALSE(q.next());
+    EXPECT_EQ(pgbz(kCostProjectOpen), QStringLiteral("1"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from hs_jagcmx where wdh_xm='CB0001' and sybz='1'"))
+                  .toInt(),
+              2);
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("select count(*) from hs_fsgcmx where wdh_xmbm='CB0001' and sybz='1'"))
+            .toInt(),
+        1);
+    EXPECT_TRUE(db().scalar(QStringLiteral("select wdh_cbjk from jk_xxbdc_zb"))
+                    .toString()
+                    .startsWith(QStringLiteral("pg") + QString::fromLatin1(kWindowOperator)));
+
+    // Shown and printed.
+    prompter.clear();
+    form->findChild<QTreeWidget *>(QStringLiteral("ctr_xmmc"))
+        ->setCurrentItem(checkProjects({u("阳光花园一期")}));
+    click("bsSkinButton3");
+    EXPECT_TRUE(prompter.texts.isEmpty());
+    EXPECT_EQ(control<QLineEdit>("ed_tdjk")->text(), QStringLiteral("24000000"));
+    EXPECT_EQ(control<platform::ResultGrid>("DBGridEh_pgmx")->rowCount(), 3);
+    ASSERT_TRUE(control<QPushButton>("sb_print")->isEnabled());
+    click("sb_print");
+    auto *preview = form->findChild<platform::ReportPreview *>();
+    ASSERT_NE(preview, nullptr);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("pg.pdf"));
+    QString error;
+    ASSERT_TRUE(preview->exportPdf(pdf, &error)) << error.toStdString();
+    preview->close();
+    delete preview;
+    const QString printed = report_test::pdfText(pdf);
+    EXPECT_TRUE(printed.contains(u("房地产开发企业项目成本评估"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(u("阳光花园一期"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(u("小区道路"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("240000"))) << printed.toStdString();
+}
+
+// A division by zero fails the project's assessment as a whole.
+TEST_F(CostAssessmentTest, AZeroBudgetOrAMissingWarningValueStoresNothing)
+{
+    struct Case
+    {
+        const char *name;
+        const char *change;
+        const char *undo;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"zero budget", "update hs_jagcmx set ysje=0 where wdh_xm='CB0001' and cbxmbm='02'",
+         "update hs_jagcmx set ysje=3000000 where wdh_xm='CB0001' and cbxmbm='02'",
+         "安装工程砖混的预算金额为0"},
+        {"no warning year", "update dy_xxbdc_fsyjz set nd='2015'", "update dy_xxbdc_fsyjz set nd='2014'",
+         "小区道路没有2014年的预警值"},
+        {"zero warning value", "update dy_xxbdc_jayjz set yjcs=0 where cbxmbm='01'",
+         "update dy_xxbdc_jayjz set yjcs=1000 where cbxmbm='01'", "土建工程框架没有2013年的预警值"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QString::fromUtf8(c.change));
+        prompter.clear();
+        checkProjects({u("阳光花园一期")});
+        click("sb_pg");
+        EXPECT_EQ(prompter.texts, QStringList({u("数据保存失败！\n") + u(c.reason)}));
+        EXPECT_EQ(count("jk_xxbdc_zb"), 0);
+        EXPECT_EQ(count("jk_xxbdc_mx"), 0);
+        EXPECT_EQ(pgbz(kCostProjectOpen), QStringLiteral("0"));
+        EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from hs_jagcmx where sybz='1'")).toInt(), 1);
+        db().exec(QString::fromUtf8(c.undo));
+    }
+}
+
+// Another console assessed the project between the check and the save.
+TEST_F(CostAssessmentTest, AProjectIsAssessedOnceAcrossConsoles)
+{
+    auto other = openSecondSession(QStringLiteral("other_console"));
+    {
+        platform::ScopedTransaction t(*other);
+        realestate::assessProject(*other, QString::fromLatin1(kCostProjectOpen),
+                                  QString::fromLatin1(kWindowOperator));
+        t.commit();
+    }
+    EXPECT_THROW(realestate::assessProject(db(), QString::fromLatin1(kCostProjectOpen),
+                                           QString::fromLatin1(kWindowOperator)),
+                 realestate::AssessmentError);
+    EXPECT_EQ(count("jk_xxbdc_zb"), 1);
+}
+
+} // namespace
