@@ -40,5 +40,6 @@ Module windowIssuingModule();
 Module invoiceVoidModule();
 Module realEstateModule();
 Module projectQueryModule();
+Module settingsModule();
 
 } // namespace schema
