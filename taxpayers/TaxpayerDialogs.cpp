@@ -5,9 +5,11 @@
 #include "taxpayers/TForm_djdccx.h"
 #include "taxpayers/TForm_djgl_chswdj.h"
 #include "taxpayers/TForm_dy_kpxm.h"
+#include "taxpayers/TForm_fpcx_tfxk.h"
 #include "taxpayers/TForm_fpcx_tzxk.h"
 #include "taxpayers/TForm_tz_kpje.h"
 #include "taxpayers/TForm_xg_zgrd.h"
+#include "taxpayers/TForm_xxbdc_tfsq.h"
 #include "taxpayers/TForm_zgrd.h"
 #include "taxpayers/TForm_zllr.h"
 
@@ -41,6 +43,12 @@ void registerTaxpayerDialogs(shell::DialogRegistry &registry)
     });
     registry.add(QStringLiteral("N_2002"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
         return new TForm_cx_zgrd(context, owner);
+    });
+    registry.add(QStringLiteral("N_1015"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_xxbdc_tfsq(context, owner);
+    });
+    registry.add(QStringLiteral("N_2028"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_fpcx_tfxk(context, owner);
     });
 }
 

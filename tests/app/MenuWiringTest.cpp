@@ -42,8 +42,8 @@ TEST_F(MenuWiringTest, ConnectedItemsOpenTheWindowTheirEntryNames)
             << name.toStdString() << " opened " << className.toStdString();
     }
     // The log viewer, the six operator, rights and password dialogs, the three settings dialogs,
-    // nine taxpayer dialogs and seventeen invoice items (two open the stock receipt).
-    EXPECT_EQ(connected, 36);
+    // eleven taxpayer dialogs and seventeen invoice items (two open the stock receipt).
+    EXPECT_EQ(connected, 38);
 }
 
 } // namespace
