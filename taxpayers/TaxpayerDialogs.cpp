@@ -9,6 +9,7 @@
 #include "taxpayers/TForm_fpcx_tzxk.h"
 #include "taxpayers/TForm_tz_kpje.h"
 #include "taxpayers/TForm_xg_zgrd.h"
+#include "taxpayers/TForm_xxbdc_3no.h"
 #include "taxpayers/TForm_xxbdc_tfsq.h"
 #include "taxpayers/TForm_zgrd.h"
 #include "taxpayers/TForm_zllr.h"
@@ -49,6 +50,9 @@ void registerTaxpayerDialogs(shell::DialogRegistry &registry)
     });
     registry.add(QStringLiteral("N_2028"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
         return new TForm_fpcx_tfxk(context, owner);
+    });
+    registry.add(QStringLiteral("N_1016"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_xxbdc_3no(context, owner);
     });
 }
 

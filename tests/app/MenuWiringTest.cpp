@@ -42,8 +42,8 @@ TEST_F(MenuWiringTest, ConnectedItemsOpenTheWindowTheirEntryNames)
             << name.toStdString() << " opened " << className.toStdString();
     }
     // The log viewer, the six operator, rights and password dialogs, the three settings dialogs,
-    // eleven taxpayer dialogs and seventeen invoice items (two open the stock receipt).
-    EXPECT_EQ(connected, 38);
+    // twelve taxpayer dialogs and seventeen invoice items (two open the stock receipt).
+    EXPECT_EQ(connected, 39);
 }
 
 } // namespace
