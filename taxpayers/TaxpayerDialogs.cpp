@@ -7,6 +7,9 @@
 #include "taxpayers/TForm_dy_kpxm.h"
 #include "taxpayers/TForm_fpcx_tfxk.h"
 #include "taxpayers/TForm_fpcx_tzxk.h"
+#include "taxpayers/TForm_sms.h"
+#include "taxpayers/TForm_sms_fsdx.h"
+#include "taxpayers/TForm_sms_send.h"
 #include "taxpayers/TForm_tz_kpje.h"
 #include "taxpayers/TForm_xg_zgrd.h"
 #include "taxpayers/TForm_xxbdc_3no.h"
@@ -53,6 +56,15 @@ void registerTaxpayerDialogs(shell::DialogRegistry &registry)
     });
     registry.add(QStringLiteral("N_1016"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
         return new TForm_xxbdc_3no(context, owner);
+    });
+    registry.add(QStringLiteral("N_9001"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_sms(context, owner);
+    });
+    registry.add(QStringLiteral("N_9002"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_sms_send(context, owner);
+    });
+    registry.add(QStringLiteral("N_9003"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_sms_fsdx(context, owner);
     });
 }
 

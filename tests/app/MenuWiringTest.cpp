@@ -42,8 +42,8 @@ TEST_F(MenuWiringTest, ConnectedItemsOpenTheWindowTheirEntryNames)
             << name.toStdString() << " opened " << className.toStdString();
     }
     // The log viewer, the six operator, rights and password dialogs, the three settings dialogs,
-    // twelve taxpayer dialogs and seventeen invoice items (two open the stock receipt).
-    EXPECT_EQ(connected, 39);
+    // fifteen taxpayer dialogs and seventeen invoice items (two open the stock receipt).
+    EXPECT_EQ(connected, 42);
 }
 
 } // namespace
