@@ -5,6 +5,7 @@
 #include "shell/TForm_cssz_system.h"
 #include "shell/TForm_czy_dc.h"
 #include "shell/TForm_czygl.h"
+#include "shell/TForm_database.h"
 #include "shell/TForm_dwsz.h"
 #include "shell/TForm_init_czymm.h"
 #include "shell/TForm_kptxsz.h"
@@ -45,6 +46,9 @@ void registerShellDialogs(DialogRegistry &registry)
     });
     registry.add(QStringLiteral("N_4001"), [](AppContext &context, QWidget *owner) -> QWidget * {
         return new TForm_kptxsz(context, owner);
+    });
+    registry.add(QStringLiteral("N_4005"), [](AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_database(context, owner);
     });
 }
 

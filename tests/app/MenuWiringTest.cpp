@@ -41,9 +41,9 @@ TEST_F(MenuWiringTest, ConnectedItemsOpenTheWindowTheirEntryNames)
         EXPECT_TRUE(className.endsWith(QLatin1String("::") + QString::fromLatin1(entry.form)))
             << name.toStdString() << " opened " << className.toStdString();
     }
-    // The log viewer, the six operator, rights and password dialogs, the three settings dialogs,
-    // fifteen taxpayer dialogs and seventeen invoice items (two open the stock receipt).
-    EXPECT_EQ(connected, 42);
+    // The log viewer, the six operator, rights and password dialogs, the three settings dialogs, the
+    // code-table import, fifteen taxpayer dialogs and seventeen invoice items (two open the stock receipt).
+    EXPECT_EQ(connected, 43);
 }
 
 } // namespace
