@@ -10,7 +10,7 @@ std::vector<Module> modules()
             qualificationModule(), qualificationExtraModule(), invoiceModule(),
             constructionModule(),  windowIssuingModule(),      invoiceVoidModule(),
             realEstateModule(),    projectQueryModule(),       surrenderModule(),
-            comparisonModule(),    costAssessmentModule()};
+            comparisonModule(),    costAssessmentModule(),     settingsModule()};
 }
 
 void createSchema(platform::DbSession &session)

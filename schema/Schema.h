@@ -43,5 +43,6 @@ Module projectQueryModule();
 Module surrenderModule();
 Module comparisonModule();
 Module costAssessmentModule();
+Module settingsModule();
 
 } // namespace schema

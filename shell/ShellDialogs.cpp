@@ -2,9 +2,13 @@
 
 #include "shell/DialogRegistry.h"
 #include "shell/TForm_chpass.h"
+#include "shell/TForm_cssz_system.h"
 #include "shell/TForm_czy_dc.h"
 #include "shell/TForm_czygl.h"
+#include "shell/TForm_database.h"
+#include "shell/TForm_dwsz.h"
 #include "shell/TForm_init_czymm.h"
+#include "shell/TForm_kptxsz.h"
 #include "shell/TForm_menu.h"
 #include "shell/TForm_strz.h"
 #include "shell/TForm_sw_czygl.h"
@@ -33,6 +37,18 @@ void registerShellDialogs(DialogRegistry &registry)
     });
     registry.add(QStringLiteral("N_5002"), [](AppContext &context, QWidget *owner) -> QWidget * {
         return new TForm_chpass(context, owner);
+    });
+    registry.add(QStringLiteral("N_4007"), [](AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_cssz_system(context, owner);
+    });
+    registry.add(QStringLiteral("n_4006"), [](AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_dwsz(context, owner);
+    });
+    registry.add(QStringLiteral("N_4001"), [](AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_kptxsz(context, owner);
+    });
+    registry.add(QStringLiteral("N_4005"), [](AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_database(context, owner);
     });
 }
 

@@ -5,13 +5,19 @@
 #include "taxpayers/TForm_djdccx.h"
 #include "taxpayers/TForm_djgl_chswdj.h"
 #include "taxpayers/TForm_dy_kpxm.h"
+#include "taxpayers/TForm_fpcx_tfxk.h"
 #include "taxpayers/TForm_fpcx_tzxk.h"
 #include "taxpayers/TForm_kpzg_hf.h"
 #include "taxpayers/TForm_kpzg_zt.h"
 #include "taxpayers/TForm_sjbd_jz.h"
 #include "taxpayers/TForm_sjbdqc.h"
+#include "taxpayers/TForm_sms.h"
+#include "taxpayers/TForm_sms_fsdx.h"
+#include "taxpayers/TForm_sms_send.h"
 #include "taxpayers/TForm_tz_kpje.h"
 #include "taxpayers/TForm_xg_zgrd.h"
+#include "taxpayers/TForm_xxbdc_3no.h"
+#include "taxpayers/TForm_xxbdc_tfsq.h"
 #include "taxpayers/TForm_zgrd.h"
 #include "taxpayers/TForm_zllr.h"
 
@@ -57,6 +63,24 @@ void registerTaxpayerDialogs(shell::DialogRegistry &registry)
     });
     registry.add(QStringLiteral("N_6008"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
         return new TForm_kpzg_hf(context, owner);
+    });
+    registry.add(QStringLiteral("N_1015"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_xxbdc_tfsq(context, owner);
+    });
+    registry.add(QStringLiteral("N_2028"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_fpcx_tfxk(context, owner);
+    });
+    registry.add(QStringLiteral("N_1016"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_xxbdc_3no(context, owner);
+    });
+    registry.add(QStringLiteral("N_9001"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_sms(context, owner);
+    });
+    registry.add(QStringLiteral("N_9002"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_sms_send(context, owner);
+    });
+    registry.add(QStringLiteral("N_9003"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_sms_fsdx(context, owner);
     });
 }
 

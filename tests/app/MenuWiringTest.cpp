@@ -41,11 +41,11 @@ TEST_F(MenuWiringTest, ConnectedItemsOpenTheWindowTheirEntryNames)
         EXPECT_TRUE(className.endsWith(QLatin1String("::") + QString::fromLatin1(entry.form)))
             << name.toStdString() << " opened " << className.toStdString();
     }
-    // The log viewer, the six operator, rights and password dialogs, thirteen taxpayer dialogs,
-    // eighteen invoice items (two open the stock receipt), and the real-estate items: the two
-    // agreement corrections, the cost warning values, the three cost ledger queries and the cost
-    // assessment.
-    EXPECT_EQ(connected, 45);
+    // The log viewer, the six operator, rights and password dialogs, the three settings dialogs, the
+    // code-table import, nineteen taxpayer dialogs, eighteen invoice items (two open the stock
+    // receipt), and the real-estate items: the two agreement corrections, the cost warning values,
+    // the three cost ledger queries and the cost assessment.
+    EXPECT_EQ(connected, 55);
 }
 
 } // namespace

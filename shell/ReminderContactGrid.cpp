@@ -1,0 +1,114 @@
+#include "shell/ReminderContactGrid.h"
+
+#include "shell/AppContext.h"
+#include "shell/NamedWidgets.h"
+#include "shell/SystemSettings.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace shell {
+
+namespace {
+
+QString cellText(const QTableWidget *grid, int row, int column)
+{
+    const QTableWidgetItem *item = grid->item(row, column);
+    return item ? item->text().trimmed() : QString();
+}
+
+} // namespace
+
+ReminderContactGrid::ReminderContactGrid(AppContext &context, QWidget *parent)
+    : QWidget(parent), m_context(context)
+{
+    setObjectName(QStringLiteral("pn_kptx"));
+    DBGridEh_kptx = new QTableWidget(0, 3);
+    DBGridEh_kptx->setObjectName(QStringLiteral("DBGridEh_kptx"));
+    DBGridEh_kptx->setHorizontalHeaderLabels(
+        {QStringLiteral("联系人编码"), QStringLiteral("联系人名称"), QStringLiteral("手机号码")});
+    DBGridEh_kptx->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridEh_kptx->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGridEh_kptx->horizontalHeader()->setStretchLastSection(true);
+
+    sb_add = namedButton(QStringLiteral("增加"), QStringLiteral("sb_add"));
+    sb_save = namedButton(QStringLiteral("保存"), QStringLiteral("sb_save"));
+    sb_del = namedButton(QStringLiteral("删除"), QStringLiteral("sb_del"));
+    m_buttonBar = new QWidget;
+    m_buttonBar->setObjectName(QStringLiteral("pn_kptx_buttons"));
+    auto *buttons = new QHBoxLayout(m_buttonBar);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->addStretch();
+    for (QPushButton *b : {sb_add, sb_save, sb_del})
+        buttons->addWidget(b);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(DBGridEh_kptx, 1);
+    layout->addWidget(m_buttonBar);
+
+    connect(sb_add, &QPushButton::clicked, this, [this] {
+        const int row = DBGridEh_kptx->rowCount();
+        DBGridEh_kptx->insertRow(row);
+        DBGridEh_kptx->setCurrentCell(row, 0);
+    });
+    connect(sb_save, &QPushButton::clicked, this, &ReminderContactGrid::saveCurrent);
+    connect(sb_del, &QPushButton::clicked, this, &ReminderContactGrid::deleteCurrent);
+}
+
+void ReminderContactGrid::reload()
+{
+    DBGridEh_kptx->setRowCount(0);
+    try {
+        const QList<ReminderContact> contacts = listContacts(m_context.db());
+        for (const ReminderContact &c : contacts) {
+            const int row = DBGridEh_kptx->rowCount();
+            DBGridEh_kptx->insertRow(row);
+            auto *code = new QTableWidgetItem(c.code);
+            // The code the row was loaded with, under which it is updated and deleted.
+            code->setData(Qt::UserRole, c.code);
+            DBGridEh_kptx->setItem(row, 0, code);
+            DBGridEh_kptx->setItem(row, 1, new QTableWidgetItem(c.name));
+            DBGridEh_kptx->setItem(row, 2, new QTableWidgetItem(c.mobile));
+        }
+    } catch (const platform::DbError &error) {
+        m_context.prompter().error(this, error.message());
+    }
+}
+
+void ReminderContactGrid::saveCurrent()
+{
+    const int row = DBGridEh_kptx->currentRow();
+    if (row < 0)
+        return;
+    const QTableWidgetItem *codeItem = DBGridEh_kptx->item(row, 0);
+    const QString original = codeItem ? codeItem->data(Qt::UserRole).toString() : QString();
+    const ReminderContact contact{cellText(DBGridEh_kptx, row, 0), cellText(DBGridEh_kptx, row, 1),
+                                  cellText(DBGridEh_kptx, row, 2)};
+    try {
+        postContact(m_context.db(), original, contact);
+        DBGridEh_kptx->item(row, 0)->setData(Qt::UserRole, contact.code);
+    } catch (const platform::DbError &error) {
+        m_context.prompter().error(this, error.message());
+    }
+}
+
+void ReminderContactGrid::deleteCurrent()
+{
+    const int row = DBGridEh_kptx->currentRow();
+    if (row < 0)
+        return;
+    const QTableWidgetItem *codeItem = DBGridEh_kptx->item(row, 0);
+    const QString original = codeItem ? codeItem->data(Qt::UserRole).toString() : QString();
+    try {
+        if (!original.isEmpty())
+            deleteContact(m_context.db(), original);
+        DBGridEh_kptx->removeRow(row);
+    } catch (const platform::DbError &error) {
+        m_context.prompter().error(this, error.message());
+    }
+}
+
+} // namespace shell

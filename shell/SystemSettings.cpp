@@ -1,0 +1,103 @@
+#include "shell/SystemSettings.h"
+
+#include "platform/DbSession.h"
+
+namespace shell {
+
+namespace {
+
+const char *const kSettingsRowMissing = "no row written";
+
+} // namespace
+
+std::optional<SmsSettings> readSmsSettings(platform::DbSession &db)
+{
+    QSqlQuery row =
+        db.exec(QStringLiteral("select qy_sms,je_sms,hm_sms,fsdw_sms from dy_cssz_sms where sms_id=:id"),
+                {{QStringLiteral("id"), 1}});
+    if (!row.next())
+        return std::nullopt;
+    SmsSettings s;
+    s.enabled = row.value(0).toString().trimmed() == QLatin1String("1");
+    s.amount = row.value(1).toString();
+    s.number = row.value(2).toString();
+    s.sender = row.value(3).toString();
+    return s;
+}
+
+bool saveSmsSettings(platform::DbSession &db, const SmsSettings &settings)
+{
+    return db.execAffected(
+               QStringLiteral("update dy_cssz_sms set qy_sms=:qy,je_sms=:je,hm_sms=:hm,fsdw_sms=:dw"
+                              " where sms_id=:id"),
+               {{QStringLiteral("qy"), settings.enabled ? QStringLiteral("1") : QStringLiteral("0")},
+                {QStringLiteral("je"), settings.amount},
+                {QStringLiteral("hm"), settings.number},
+                {QStringLiteral("dw"), settings.sender},
+                {QStringLiteral("id"), 1}}) > 0;
+}
+
+QList<ReminderContact> listContacts(platform::DbSession &db)
+{
+    QList<ReminderContact> contacts;
+    QSqlQuery rows = db.exec(QStringLiteral("select lxrbm,lxrmc,lxdh from dy_kptx order by lxrbm"));
+    while (rows.next())
+        contacts.append({rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toString()});
+    return contacts;
+}
+
+void postContact(platform::DbSession &db, const QString &originalCode, const ReminderContact &contact)
+{
+    const QVariantMap binds{{QStringLiteral("bm"), platform::DbSession::keyText(contact.code)},
+                            {QStringLiteral("mc"), contact.name},
+                            {QStringLiteral("dh"), contact.mobile},
+                            {QStringLiteral("old"), platform::DbSession::keyText(originalCode)}};
+    const int changed =
+        originalCode.isEmpty()
+            ? db.execAffected(QStringLiteral("insert into dy_kptx(lxrbm,lxrmc,lxdh) values(:bm,:mc,:dh)"),
+                              binds)
+            : db.execAffected(
+                  QStringLiteral("update dy_kptx set lxrbm=:bm,lxrmc=:mc,lxdh=:dh where lxrbm=:old"), binds);
+    if (changed != 1)
+        throw platform::DbError(QString::fromLatin1(kSettingsRowMissing));
+}
+
+void deleteContact(platform::DbSession &db, const QString &code)
+{
+    db.execAffected(QStringLiteral("delete from dy_kptx where lxrbm=:bm"),
+                    {{QStringLiteral("bm"), platform::DbSession::keyText(code)}});
+}
+
+void savePrintLayoutPassword(platform::DbSession &db, const QString &password)
+{
+    platform::ScopedTransaction transaction(db);
+    db.execAffected(QStringLiteral("delete from dy_report"));
+    if (db.execAffected(QStringLiteral("insert into dy_report(bbmm) values(:mm)"),
+                        {{QStringLiteral("mm"), password.trimmed()}}) != 1)
+        throw platform::DbError(QString::fromLatin1(kSettingsRowMissing));
+    transaction.commit();
+}
+
+std::optional<TaxUnitSettings> readTaxUnitSettings(platform::DbSession &db)
+{
+    QSqlQuery row = db.exec(QStringLiteral("select dwdm,dwmc from dy_dwsz order by id"));
+    if (!row.next())
+        return std::nullopt;
+    return TaxUnitSettings{row.value(0).toString(), row.value(1).toString()};
+}
+
+void saveTaxUnitSettings(platform::DbSession &db, const TaxUnitSettings &settings)
+{
+    const QVariantMap binds{{QStringLiteral("dm"), settings.code.trimmed()},
+                            {QStringLiteral("mc"), settings.name.trimmed()},
+                            {QStringLiteral("id"), 7}};
+    const bool exists = db.exists(QStringLiteral("select dwdm from dy_dwsz"));
+    const int changed =
+        exists
+            ? db.execAffected(QStringLiteral("update dy_dwsz set dwdm=:dm,dwmc=:mc where id=:id"), binds)
+            : db.execAffected(QStringLiteral("insert into dy_dwsz(id,dwdm,dwmc) values(:id,:dm,:mc)"), binds);
+    if (changed != 1)
+        throw platform::DbError(QString::fromLatin1(kSettingsRowMissing));
+}
+
+} // namespace shell
