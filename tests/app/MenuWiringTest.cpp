@@ -42,8 +42,8 @@ TEST_F(MenuWiringTest, ConnectedItemsOpenTheWindowTheirEntryNames)
             << name.toStdString() << " opened " << className.toStdString();
     }
     // The log viewer, the six operator, rights and password dialogs, nine taxpayer dialogs and
-    // seventeen invoice items (two open the stock receipt).
-    EXPECT_EQ(connected, 33);
+    // seventeen invoice items (two open the stock receipt), and the two agreement queries.
+    EXPECT_EQ(connected, 35);
 }
 
 } // namespace
