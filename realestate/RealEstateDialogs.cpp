@@ -1,7 +1,11 @@
 #include "realestate/RealEstateDialogs.h"
 
+#include "realestate/TForm_fpcx_fccfp.h"
+#include "realestate/TForm_fpcx_fcxx.h"
+#include "realestate/TForm_fpcx_xxbdc.h"
 #include "realestate/TForm_fpcx_xxbdcht.h"
 #include "realestate/TForm_fpcx_xxbdczc.h"
+#include "realestate/TForm_xxbdc_zfcx.h"
 #include "shell/DialogRegistry.h"
 
 namespace realestate {
@@ -13,6 +17,18 @@ void registerRealEstateDialogs(shell::DialogRegistry &registry)
     });
     registry.add(QStringLiteral("N_2029"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
         return new TForm_fpcx_xxbdczc(c, owner);
+    });
+    registry.add(QStringLiteral("N_2012"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
+        return new TForm_fpcx_xxbdc(c, owner);
+    });
+    registry.add(QStringLiteral("N_2013"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
+        return new TForm_xxbdc_zfcx(c, owner);
+    });
+    registry.add(QStringLiteral("N_2060"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
+        return new TForm_fpcx_fcxx(c, owner);
+    });
+    registry.add(QStringLiteral("N_2062"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
+        return new TForm_fpcx_fccfp(c, owner);
     });
 }
 

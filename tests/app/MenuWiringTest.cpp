@@ -42,8 +42,9 @@ TEST_F(MenuWiringTest, ConnectedItemsOpenTheWindowTheirEntryNames)
             << name.toStdString() << " opened " << className.toStdString();
     }
     // The log viewer, the six operator, rights and password dialogs, nine taxpayer dialogs and
-    // seventeen invoice items (two open the stock receipt), and the two agreement queries.
-    EXPECT_EQ(connected, 35);
+    // seventeen invoice items (two open the stock receipt), the two agreement queries and the four
+    // real-estate invoice queries.
+    EXPECT_EQ(connected, 39);
 }
 
 } // namespace
