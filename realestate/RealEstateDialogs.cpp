@@ -5,7 +5,10 @@
 #include "realestate/TForm_fpcx_xxbdc.h"
 #include "realestate/TForm_fpcx_xxbdcht.h"
 #include "realestate/TForm_fpcx_xxbdczc.h"
+#include "realestate/TForm_xxbdc_fckfcx.h"
+#include "realestate/TForm_xxbdc_tdsycx.h"
 #include "realestate/TForm_xxbdc_zfcx.h"
+#include "realestate/TForm_xxbdc_zytdcx.h"
 #include "shell/DialogRegistry.h"
 
 namespace realestate {
@@ -29,6 +32,15 @@ void registerRealEstateDialogs(shell::DialogRegistry &registry)
     });
     registry.add(QStringLiteral("N_2062"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
         return new TForm_fpcx_fccfp(c, owner);
+    });
+    registry.add(QStringLiteral("N_2031"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
+        return new TForm_xxbdc_zytdcx(c, owner);
+    });
+    registry.add(QStringLiteral("N_2032"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
+        return new TForm_xxbdc_tdsycx(c, owner);
+    });
+    registry.add(QStringLiteral("N_2033"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
+        return new TForm_xxbdc_fckfcx(c, owner);
     });
 }
 
