@@ -5,6 +5,8 @@
 #include "realestate/TForm_fpcx_xxbdc.h"
 #include "realestate/TForm_fpcx_xxbdcht.h"
 #include "realestate/TForm_fpcx_xxbdczc.h"
+#include "realestate/TForm_xxbdc_djtz.h"
+#include "realestate/TForm_xxbdc_esfjy.h"
 #include "realestate/TForm_xxbdc_fckfcx.h"
 #include "realestate/TForm_xxbdc_tdsycx.h"
 #include "realestate/TForm_xxbdc_zfcx.h"
@@ -41,6 +43,12 @@ void registerRealEstateDialogs(shell::DialogRegistry &registry)
     });
     registry.add(QStringLiteral("N_2033"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
         return new TForm_xxbdc_fckfcx(c, owner);
+    });
+    registry.add(QStringLiteral("N_8050"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
+        return new TForm_xxbdc_djtz(c, owner);
+    });
+    registry.add(QStringLiteral("N_2050"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
+        return new TForm_xxbdc_esfjy(c, owner);
     });
 }
 
