@@ -4,6 +4,7 @@
 #include "realestate/TForm_fpcx_fcxx.h"
 #include "realestate/TForm_fpcx_xxbdc.h"
 #include "realestate/TForm_fpcx_xxbdcht.h"
+#include "realestate/TForm_fpcx_xxbdcxm.h"
 #include "realestate/TForm_fpcx_xxbdczc.h"
 #include "realestate/TForm_xxbdc_djtz.h"
 #include "realestate/TForm_xxbdc_esfjy.h"
@@ -49,6 +50,9 @@ void registerRealEstateDialogs(shell::DialogRegistry &registry)
     });
     registry.add(QStringLiteral("N_2050"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
         return new TForm_xxbdc_esfjy(c, owner);
+    });
+    registry.add(QStringLiteral("N_2016"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
+        return new TForm_fpcx_xxbdcxm(c, owner);
     });
 }
 
