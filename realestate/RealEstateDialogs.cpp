@@ -1,7 +1,9 @@
 #include "realestate/RealEstateDialogs.h"
 
+#include "realestate/TForm_dj_jjsyf.h"
 #include "realestate/TForm_fpcx_fccfp.h"
 #include "realestate/TForm_fpcx_fcxx.h"
+#include "realestate/TForm_fpcx_jjsyf.h"
 #include "realestate/TForm_fpcx_xxbdc.h"
 #include "realestate/TForm_fpcx_xxbdcht.h"
 #include "realestate/TForm_fpcx_xxbdcxm.h"
@@ -53,6 +55,12 @@ void registerRealEstateDialogs(shell::DialogRegistry &registry)
     });
     registry.add(QStringLiteral("N_2016"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
         return new TForm_fpcx_xxbdcxm(c, owner);
+    });
+    registry.add(QStringLiteral("N_8010"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
+        return new TForm_dj_jjsyf(c, owner);
+    });
+    registry.add(QStringLiteral("N_2027"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
+        return new TForm_fpcx_jjsyf(c, owner);
     });
 }
 

@@ -9,7 +9,7 @@ std::vector<Module> modules()
     return {shellModule(),         taxpayerModule(),           logModule(),
             qualificationModule(), qualificationExtraModule(), invoiceModule(),
             constructionModule(),  windowIssuingModule(),      invoiceVoidModule(),
-            realEstateModule(),    projectQueryModule()};
+            realEstateModule(),    projectQueryModule(),       affordableHousingModule()};
 }
 
 void createSchema(platform::DbSession &session)

@@ -44,7 +44,7 @@ TEST_F(MenuWiringTest, ConnectedItemsOpenTheWindowTheirEntryNames)
     // The log viewer, the six operator, rights and password dialogs, nine taxpayer dialogs and
     // seventeen invoice items (two open the stock receipt), the two agreement queries and the four
     // real-estate invoice queries.
-    EXPECT_EQ(connected, 45);
+    EXPECT_EQ(connected, 47);
 }
 
 } // namespace
