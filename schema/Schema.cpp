@@ -6,11 +6,22 @@ namespace schema {
 
 std::vector<Module> modules()
 {
-    return {shellModule(),         taxpayerModule(),           logModule(),
-            qualificationModule(), qualificationExtraModule(), invoiceModule(),
-            constructionModule(),  windowIssuingModule(),      invoiceVoidModule(),
-            realEstateModule(),    projectQueryModule(),       surrenderModule(),
-            comparisonModule(),    costAssessmentModule(),     settingsModule()};
+    return {shellModule(),
+            taxpayerModule(),
+            logModule(),
+            qualificationModule(),
+            qualificationExtraModule(),
+            invoiceModule(),
+            constructionModule(),
+            windowIssuingModule(),
+            invoiceVoidModule(),
+            realEstateModule(),
+            projectQueryModule(),
+            surrenderModule(),
+            comparisonModule(),
+            costAssessmentModule(),
+            settingsModule(),
+            affordableHousingModule()};
 }
 
 void createSchema(platform::DbSession &session)

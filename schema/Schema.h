@@ -39,6 +39,7 @@ Module constructionModule();
 Module windowIssuingModule();
 Module invoiceVoidModule();
 Module realEstateModule();
+Module affordableHousingModule();
 Module projectQueryModule();
 Module surrenderModule();
 Module comparisonModule();

@@ -1,0 +1,193 @@
+#include "realestate/SalesOverview.h"
+
+#include "invoices/GridColumns.h"
+#include "platform/DbSession.h"
+#include "shell/CommonRoutines.h"
+#include "shell/QueryFilters.h"
+
+#include <QSqlQuery>
+
+namespace realestate {
+
+namespace {
+
+using invoices::gridColumn;
+using platform::DbSession;
+using platform::GridColumn;
+using platform::QueryBuilder;
+using Kind = GridColumn::Kind;
+using Footer = GridColumn::Footer;
+
+} // namespace
+
+const platform::QueryCondition kOverviewConditions[kOverviewConditionCount] = {
+    {"纳税人识别号", " and a.qy_id=:qyid", "qyid"},
+    {"单位名称", " and a.dwmc like :dwmc", "dwmc"},
+    {"小区名称", " and kfxqmc like :xqmc", "xqmc"},
+};
+
+QList<OverviewDeveloper> overviewTree(platform::DbSession &db, const OverviewFilter &filter,
+                                      const shell::OfficeList &queryOffices)
+{
+    // A developer qualified more than once is still one developer.
+    QueryBuilder developers(QStringLiteral("distinct a.dwmc,a.qy_id"),
+                            QStringLiteral("from dy_kpdw a,dy_swjg b,dy_kpzg c where a.swjgbm=b.swjgbm and "
+                                           "a.qy_id=c.qy_id and c.fplxbm=:kind"),
+                            {{QStringLiteral("kind"), QStringLiteral("361")}});
+    if (!filter.conditionText.isEmpty()) {
+        if (filter.conditionIndex == 0)
+            developers.add(QString::fromLatin1(kOverviewConditions[0].sql),
+                           {{QStringLiteral("qyid"), filter.conditionText}});
+        else if (filter.conditionIndex == 1)
+            developers.addLike(kOverviewConditions, kOverviewConditionCount, 1, filter.conditionText);
+    }
+    static constexpr shell::OfficeFilter kOffice{" and b.swjgmc=:mc", "mc", " and b.swjgbm"};
+    shell::addOfficeFilter(developers, kOffice, filter.allOffices, filter.officeName, queryOffices);
+    QSqlQuery rows = db.exec(developers.statement(QStringLiteral("a.qy_id")), developers.binds());
+    QList<OverviewDeveloper> tree;
+    while (rows.next())
+        tree.append({rows.value(1).toString().trimmed(), rows.value(0).toString(), {}});
+
+    QueryBuilder projects(QStringLiteral("wdh,kfxqmc,qs"),
+                          QStringLiteral("from dy_xxbdc_tdsy where lrrq>=:rq1 and lrrq<=:rq2 and qy_id=:qy"));
+    projects.bindDateTime(QStringLiteral("rq1"), shell::StartOfDay(filter.from));
+    projects.bindDateTime(QStringLiteral("rq2"), shell::EndOfDay(filter.to));
+    if (filter.conditionIndex == 2 && !filter.conditionText.trimmed().isEmpty())
+        projects.addLike(kOverviewConditions, kOverviewConditionCount, 2, filter.conditionText);
+    QList<OverviewDeveloper> shown;
+    for (OverviewDeveloper &developer : tree) {
+        projects.bind(QStringLiteral("qy"), developer.taxpayerId);
+        QSqlQuery p = db.exec(projects.statement(QStringLiteral("wdh")), projects.binds());
+        while (p.next())
+            developer.projects.append(
+                {p.value(0).toString().trimmed(), p.value(1).toString(), p.value(2).toString()});
+        if (!developer.projects.isEmpty())
+            shown.append(developer);
+    }
+    return shown;
+}
+
+QStringList projectBuildings(platform::DbSession &db, const QString &projectKey)
+{
+    QSqlQuery q = db.exec(QStringLiteral("select distinct lh from dy_xxbdc_fckfmx where fwdh=:1 order by lh"),
+                          {{QStringLiteral("1"), DbSession::keyText(projectKey)}});
+    QStringList buildings;
+    while (q.next())
+        buildings.append(q.value(0).toString());
+    return buildings;
+}
+
+BuildingFigures buildingFigures(platform::DbSession &db, const QString &projectKey, const QString &building)
+{
+    BuildingFigures f;
+    const QVariantMap keys{{QStringLiteral("1"), DbSession::keyText(projectKey)},
+                           {QStringLiteral("3"), DbSession::keyText(building)}};
+    QSqlQuery kinds = db.exec(QStringLiteral("select lxbm,ytmc from dy_fwyt order by lxbm"));
+    QList<QString> codes;
+    while (kinds.next())
+        codes.append(kinds.value(0).toString().trimmed());
+    for (const QString &code : codes) {
+        const int kind = code.toInt();
+        if (kind < 1 || kind > 5)
+            continue;
+        QVariantMap binds = keys;
+        binds.insert(QStringLiteral("2"), code);
+        QSqlQuery q =
+            db.exec(QStringLiteral("select count(fh),sum(jzmj) from dy_xxbdc_fckfmx where fwdh=:1 and "
+                                   "fclx=:2 and lh=:3"),
+                    binds);
+        if (q.next()) {
+            f.kindPresent[kind - 1] = true;
+            f.count[kind - 1] = QString::number(q.value(0).toLongLong());
+            f.area[kind - 1] = shell::generalNumber(q.value(1));
+        }
+    }
+    auto countWith = [&](const char *state) {
+        QVariantMap binds = keys;
+        binds.insert(QStringLiteral("2"), QString::fromLatin1(state));
+        QSqlQuery q = db.exec(
+            QStringLiteral("select count(qy_id) from dy_xxbdc_fckfmx where fwdh=:1 and lh=:3 and sybz=:2"),
+            binds);
+        return q.next() ? QString::number(q.value(0).toLongLong()) : QStringLiteral("0");
+    };
+    f.sold = countWith("1");
+    f.forSale = countWith("0");
+    QSqlQuery sums =
+        db.exec(QStringLiteral("select sum(b.ysje),sum(b.fwzj) from dy_xxbdc_fckfmx a,dy_xxbdc b "
+                               "where a.wdh=b.fwdh and a.fwdh=:1 and a.lh=:3"),
+                keys);
+    double invoiced = 0;
+    double total = 0;
+    if (sums.next()) {
+        invoiced = sums.value(0).toDouble();
+        total = sums.value(1).toDouble();
+    }
+    f.invoiced = shell::formatAmount(invoiced);
+    f.total = shell::formatAmount(total);
+    f.remainder = shell::formatAmount(total - invoiced);
+    return f;
+}
+
+QStringList buildingRooms(platform::DbSession &db, const QString &projectKey, const QString &building)
+{
+    QSqlQuery q =
+        db.exec(QStringLiteral("select fh from dy_xxbdc_fckfmx where fwdh=:1 and lh=:2 order by fh"),
+                {{QStringLiteral("1"), DbSession::keyText(projectKey)},
+                 {QStringLiteral("2"), DbSession::keyText(building)}});
+    QStringList rooms;
+    while (q.next())
+        rooms.append(q.value(0).toString());
+    return rooms;
+}
+
+QueryBuilder buildingUnitQuery(const QString &projectKey, const QString &building, const QString &room,
+                               int sold)
+{
+    QueryBuilder query(QStringLiteral("kfxqmc,qh,lh,fh,jzmj"),
+                       QStringLiteral("from dy_xxbdc_fckfmx where fwdh=:1 and lh=:2"),
+                       {{QStringLiteral("1"), DbSession::keyText(projectKey)},
+                        {QStringLiteral("2"), DbSession::keyText(building)}});
+    if (!room.isEmpty())
+        query.add(QStringLiteral(" and fh=:3"), {{QStringLiteral("3"), DbSession::keyText(room)}});
+    if (sold >= 0)
+        query.add(QStringLiteral(" and sybz=:4"),
+                  {{QStringLiteral("4"), sold == 1 ? QStringLiteral("1") : QStringLiteral("0")}});
+    return query;
+}
+
+QString buildingUnitOrder()
+{
+    return QStringLiteral("fh");
+}
+
+QList<GridColumn> buildingUnitColumns()
+{
+    return {gridColumn("小区名称", 120), gridColumn("期数", 60), gridColumn("楼幢号", 60),
+            gridColumn("层室号", 60), gridColumn("建筑面积", 80, Kind::Number)};
+}
+
+QueryBuilder buildingInvoiceQuery(const QString &projectKey, const QString &building, const QString &room)
+{
+    QueryBuilder query(QStringLiteral("b.sfdh,a.kprq,a.fpdm,a.fphm,a.kpje"),
+                       QStringLiteral("from fp_fptkzb a,dy_xxbdc b,dy_xxbdc_fckfmx c where a.fwdh=b.wdh and "
+                                      "b.fwdh=c.wdh and c.fwdh=:1 and c.lh=:2"),
+                       {{QStringLiteral("1"), DbSession::keyText(projectKey)},
+                        {QStringLiteral("2"), DbSession::keyText(building)}});
+    if (!room.isEmpty())
+        query.add(QStringLiteral(" and c.fh=:3"), {{QStringLiteral("3"), DbSession::keyText(room)}});
+    return query;
+}
+
+QString buildingInvoiceOrder()
+{
+    return QStringLiteral("a.kprq,a.fpdm,a.fphm");
+}
+
+QList<GridColumn> buildingInvoiceColumns()
+{
+    return {gridColumn("协议号码", 100, Kind::Text, Footer::Label),
+            gridColumn("开票日期", 90, Kind::Date, Footer::Count), gridColumn("发票代码", 110),
+            gridColumn("发票号码", 90), gridColumn("开票金额", 100, Kind::Number, Footer::Sum, "a.kpje")};
+}
+
+} // namespace realestate

@@ -1,0 +1,172 @@
+#include "realestate/TForm_fpcx_xxbdc.h"
+
+#include "invoices/QueryWindowParts.h"
+#include "invoices/TForm_dpxs.h"
+#include "platform/DbSession.h"
+#include "platform/ResultGrid.h"
+#include "realestate/EstateInvoiceQueries.h"
+#include "realestate/TForm_fpcx_fdcxy.h"
+#include "shell/AppContext.h"
+#include "shell/DialogRoutines.h"
+#include "shell/NamedWidgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace realestate {
+
+TForm_fpcx_xxbdc::TForm_fpcx_xxbdc(shell::AppContext &context, QWidget *parent)
+    : QDialog(parent), m_context(context), m_fields(estateInvoiceFields())
+{
+    setObjectName(QStringLiteral("Form_fpcx_xxbdc"));
+    setWindowTitle(QStringLiteral("销售不动产开票数据查询"));
+
+    dtp_kp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_kp_rq1"));
+    dtp_kp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_kp_rq2"));
+    scb_kpswjg = new QComboBox;
+    scb_kpswjg->setObjectName(QStringLiteral("scb_kpswjg"));
+    cb_kpall = new QCheckBox(QStringLiteral("全部"));
+    cb_kpall->setObjectName(QStringLiteral("cb_kpall"));
+    auto *basic = new QGroupBox(QStringLiteral("基本条件"));
+    basic->setObjectName(QStringLiteral("gb_jbtj"));
+    auto *basicLayout = new QGridLayout(basic);
+    basicLayout->addWidget(shell::namedLabel(QStringLiteral("协议录入日期"), QStringLiteral("lb_rq")), 0, 0);
+    basicLayout->addWidget(dtp_kp_rq1, 0, 1);
+    basicLayout->addWidget(dtp_kp_rq2, 0, 2);
+    basicLayout->addWidget(shell::namedLabel(QStringLiteral("税务机关:"), QStringLiteral("lb_swjg")), 1, 0);
+    basicLayout->addWidget(scb_kpswjg, 1, 1);
+    basicLayout->addWidget(cb_kpall, 1, 2);
+
+    cbb_kp_mhcx = invoices::conditionCombo(kEstateInvoiceFuzzy, kEstateInvoiceFuzzyCount,
+                                           QStringLiteral("cbb_kp_mhcx"));
+    ed_kp_mhcx = shell::namedEdit(QStringLiteral("ed_kp_mhcx"));
+    cbb_kp_jqcx = invoices::conditionCombo(kEstateInvoiceExact, kEstateInvoiceExactCount,
+                                           QStringLiteral("cbb_kp_jqcx"));
+    ed_kp_jqcx = shell::namedEdit(QStringLiteral("ed_kp_jqcx"));
+    cbb_fclx = new QComboBox;
+    cbb_fclx->setObjectName(QStringLiteral("cbb_fclx"));
+    auto *kindBox = new QGroupBox(QStringLiteral("房屋类型"));
+    kindBox->setObjectName(QStringLiteral("gb_fclx"));
+    (new QVBoxLayout(kindBox))->addWidget(cbb_fclx);
+
+    rb_kp1 = new QRadioButton(QStringLiteral("全部"));
+    rb_kp1->setObjectName(QStringLiteral("rb_kp1"));
+    rb_kp2 = new QRadioButton(QStringLiteral("自开"));
+    rb_kp2->setObjectName(QStringLiteral("rb_kp2"));
+    rb_kp3 = new QRadioButton(QStringLiteral("代开"));
+    rb_kp3->setObjectName(QStringLiteral("rb_kp3"));
+    auto *sourceBox = new QGroupBox(QStringLiteral("发票填开来源"));
+    sourceBox->setObjectName(QStringLiteral("gb_kply"));
+    auto *sources = new QHBoxLayout(sourceBox);
+    for (QRadioButton *b : {rb_kp1, rb_kp2, rb_kp3})
+        sources->addWidget(b);
+
+    sb_dpcx = new QCheckBox(QStringLiteral("查看发票"));
+    sb_dpcx->setObjectName(QStringLiteral("sb_dpcx"));
+    sb_kp_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_kp_find"));
+    sb_kp_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_kp_print"));
+    sb_fpkc_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_fpkc_close"));
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(sb_dpcx);
+    buttons->addWidget(
+        shell::namedLabel(QStringLiteral("双击可查看协议明细信息"), QStringLiteral("lb_note")));
+    for (QPushButton *b : {sb_kp_find, sb_kp_print, sb_fpkc_close})
+        buttons->addWidget(b);
+
+    auto *conditions = new QHBoxLayout;
+    conditions->addWidget(basic);
+    conditions->addWidget(invoices::conditionGroup(QStringLiteral("模糊查询"), QStringLiteral("gb_mhcx"),
+                                                   cbb_kp_mhcx, QStringLiteral("包含"), ed_kp_mhcx));
+    conditions->addWidget(invoices::conditionGroup(QStringLiteral("精确查询"), QStringLiteral("gb_jqcx"),
+                                                   cbb_kp_jqcx, QStringLiteral("等于"), ed_kp_jqcx));
+    auto *more = new QVBoxLayout;
+    more->addWidget(kindBox);
+    more->addWidget(sourceBox);
+    conditions->addLayout(more);
+    conditions->addLayout(buttons);
+
+    DBGridEh_kpcx = new platform::ResultGrid;
+    DBGridEh_kpcx->setObjectName(QStringLiteral("DBGridEh_kpcx"));
+    DBGridEh_kpcx->setToolTip(QStringLiteral("双击可查看明细"));
+    DBGridEh_kpcx->setColumns(estateInvoiceColumns());
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(conditions);
+    layout->addWidget(DBGridEh_kpcx, 1);
+    resize(1150, 620);
+
+    invoices::startWithCurrentMonth(dtp_kp_rq1, dtp_kp_rq2);
+    invoices::setUpOfficeChoice(scb_kpswjg, cb_kpall, m_context, this);
+    rb_kp1->setChecked(true);
+    try {
+        cbb_fclx->addItems(houseKindNames(m_context.db()));
+    } catch (const platform::DbError &error) {
+        m_context.prompter().error(this, error.message());
+    }
+    cbb_fclx->setCurrentIndex(-1);
+    shell::EnterToNext(ed_kp_jqcx, sb_kp_find);
+    sb_kp_print->setEnabled(false);
+
+    connect(sb_kp_find, &QPushButton::clicked, this, &TForm_fpcx_xxbdc::find);
+    connect(sb_kp_print, &QPushButton::clicked, this, &TForm_fpcx_xxbdc::print);
+    connect(sb_fpkc_close, &QPushButton::clicked, this, &QDialog::close);
+    connect(DBGridEh_kpcx->view(), &QTableView::doubleClicked, this, &TForm_fpcx_xxbdc::openRow);
+}
+
+void TForm_fpcx_xxbdc::find()
+{
+    EstateInvoiceFilter filter;
+    filter.from = dtp_kp_rq1->date();
+    filter.to = dtp_kp_rq2->date();
+    filter.fuzzyIndex = cbb_kp_mhcx->currentIndex();
+    filter.fuzzyText = ed_kp_mhcx->text();
+    filter.exactIndex = cbb_kp_jqcx->currentIndex();
+    filter.exactText = ed_kp_jqcx->text();
+    filter.houseKind = cbb_fclx->currentIndex() >= 0 ? cbb_fclx->currentText() : QString();
+    filter.allOffices = cb_kpall->isChecked();
+    filter.officeName = scb_kpswjg->currentText();
+    const bool shown =
+        invoices::openGrid(DBGridEh_kpcx, m_context, this,
+                           estateInvoiceQuery(filter, m_context.login().queryOffices), estateInvoiceOrder());
+    DBGridEh_kpcx->setColumnHidden(m_fields.indexOf(QStringLiteral("fkdw")),
+                                   shown && !m_context.login().canQuery);
+    sb_kp_print->setEnabled(shown);
+}
+
+void TForm_fpcx_xxbdc::print()
+{
+    invoices::printGrid(m_context, this, *DBGridEh_kpcx, QStringLiteral("report_fptk_xxbdc.rmf"),
+                        shell::MissingTemplate::Silent);
+}
+
+void TForm_fpcx_xxbdc::openRow()
+{
+    const int row = invoices::currentRow(DBGridEh_kpcx);
+    if (row < 0 || !DBGridEh_kpcx->hasRows())
+        return;
+    auto value = [&](const char *field) {
+        return invoices::rowText(DBGridEh_kpcx, row, int(m_fields.indexOf(QString::fromLatin1(field))));
+    };
+    shell::LoginState &login = m_context.login();
+    login.selectedTaxpayerId = value("qy_id");
+    if (sb_dpcx->isChecked()) {
+        login.selectedInvoiceCode = value("fpdm");
+        login.selectedInvoiceNumber = value("fphm");
+        invoices::TForm_dpxs::showSelectedInvoice(m_context, this);
+    } else {
+        login.selectedDocumentKey = value("sfdh");
+        TForm_fpcx_fdcxy::showSelectedAgreement(m_context, this);
+    }
+}
+
+} // namespace realestate

@@ -1,0 +1,138 @@
+#include "realestate/TForm_xxbdc_djtz.h"
+
+#include "invoices/QueryWindowParts.h"
+#include "platform/ResultGrid.h"
+#include "realestate/LedgerQueries.h"
+#include "shell/AppContext.h"
+#include "shell/CommonRoutines.h"
+#include "shell/DialogRoutines.h"
+#include "shell/NamedWidgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace realestate {
+
+TForm_xxbdc_djtz::TForm_xxbdc_djtz(shell::AppContext &context, QWidget *parent)
+    : QDialog(parent), m_context(context)
+{
+    setObjectName(QStringLiteral("Form_xxbdc_djtz"));
+    setWindowTitle(QStringLiteral("销售不动产定金台帐"));
+
+    cbb_tj = invoices::conditionCombo(kDepositConditions, kDepositConditionCount, QStringLiteral("cbb_tj"));
+    ed_tj = shell::namedEdit(QStringLiteral("ed_tj"));
+    QGroupBox *conditionGroup = invoices::conditionGroup(QStringLiteral("查询条件"), QStringLiteral("gb_tj"),
+                                                         cbb_tj, QStringLiteral("包含"), ed_tj);
+
+    dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
+    dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
+    scb_swjg = new QComboBox;
+    scb_swjg->setObjectName(QStringLiteral("scb_swjg"));
+    cb_all = new QCheckBox(QStringLiteral("全部"));
+    cb_all->setObjectName(QStringLiteral("cb_all"));
+    auto *basic = new QGroupBox(QStringLiteral("基本条件"));
+    basic->setObjectName(QStringLiteral("gb_rq"));
+    auto *basicLayout = new QGridLayout(basic);
+    basicLayout->addWidget(shell::namedLabel(QStringLiteral("录入日期"), QStringLiteral("lb_lrrq")), 0, 0);
+    basicLayout->addWidget(dtp_rq1, 0, 1);
+    basicLayout->addWidget(dtp_rq2, 0, 2);
+    basicLayout->addWidget(shell::namedLabel(QStringLiteral("税务机关："), QStringLiteral("lb_swjg")), 1, 0);
+    basicLayout->addWidget(scb_swjg, 1, 1);
+    basicLayout->addWidget(cb_all, 1, 2);
+
+    // The year and month are spin boxes: edit and up-down in one control.
+    ed_yy = new QSpinBox;
+    ed_yy->setObjectName(QStringLiteral("ed_yy"));
+    ed_yy->setRange(2010, 2020);
+    ed_mm = new QSpinBox;
+    ed_mm->setObjectName(QStringLiteral("ed_mm"));
+    ed_mm->setRange(1, 12);
+    rb_sj = new QCheckBox(QStringLiteral("汇总时间"));
+    rb_sj->setObjectName(QStringLiteral("rb_sj"));
+    auto *month = new QGroupBox;
+    month->setObjectName(QStringLiteral("gb_sj"));
+    auto *monthLayout = new QHBoxLayout(month);
+    monthLayout->addWidget(rb_sj);
+    monthLayout->addWidget(shell::namedLabel(QStringLiteral("所属年度"), QStringLiteral("lb_yy")));
+    monthLayout->addWidget(ed_yy);
+    monthLayout->addWidget(shell::namedLabel(QStringLiteral("月份"), QStringLiteral("lb_mm")));
+    monthLayout->addWidget(ed_mm);
+
+    sb_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
+    sb_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
+    sb_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
+    auto *buttons = new QVBoxLayout;
+    for (QPushButton *b : {sb_find, sb_print, sb_close})
+        buttons->addWidget(b);
+
+    auto *conditions = new QHBoxLayout;
+    conditions->addWidget(conditionGroup);
+    conditions->addWidget(basic);
+    conditions->addWidget(month);
+    conditions->addLayout(buttons);
+
+    DBGridEh_djtz = new platform::ResultGrid;
+    DBGridEh_djtz->setObjectName(QStringLiteral("DBGridEh_djtz"));
+    DBGridEh_djtz->setColumns(depositColumns());
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(conditions);
+    layout->addWidget(DBGridEh_djtz, 1);
+    resize(1000, 560);
+
+    invoices::startWithCurrentMonth(dtp_rq1, dtp_rq2);
+    invoices::setUpOfficeChoice(scb_swjg, cb_all, m_context, this);
+    ed_yy->setEnabled(false);
+    ed_mm->setEnabled(false);
+    connect(rb_sj, &QCheckBox::toggled, this, [this](bool on) {
+        ed_yy->setEnabled(on);
+        ed_mm->setEnabled(on);
+    });
+    shell::EnterToNext(ed_tj, sb_find);
+    ed_tj->installEventFilter(this);
+
+    connect(sb_find, &QPushButton::clicked, this, &TForm_xxbdc_djtz::find);
+    connect(sb_print, &QPushButton::clicked, this, &TForm_xxbdc_djtz::print);
+    connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
+}
+
+bool TForm_xxbdc_djtz::eventFilter(QObject *watched, QEvent *event)
+{
+    // Leaving a unit code completes it to a taxpayer id.
+    if (watched == ed_tj && cbb_tj->currentIndex() == 0 && shell::leftForAnotherControl(event))
+        shell::CompleteTaxpayerId(ed_tj, shell::IdCompletion::Always, m_context);
+    return QDialog::eventFilter(watched, event);
+}
+
+void TForm_xxbdc_djtz::find()
+{
+    DepositFilter filter;
+    filter.conditionIndex = cbb_tj->currentIndex();
+    filter.conditionText = ed_tj->text();
+    filter.byMonth = rb_sj->isChecked();
+    filter.year = ed_yy->value();
+    filter.month = ed_mm->value();
+    filter.allOffices = cb_all->isChecked();
+    filter.officeName = scb_swjg->currentText();
+    const bool shown = invoices::openGrid(
+        DBGridEh_djtz, m_context, this, depositQuery(filter, m_context.login().queryOffices), depositOrder());
+    sb_print->setEnabled(shown);
+}
+
+void TForm_xxbdc_djtz::print()
+{
+    invoices::printGrid(m_context, this, *DBGridEh_djtz, QStringLiteral("report_xxbdc_djtz.rmf"),
+                        shell::MissingTemplate::Silent);
+}
+
+} // namespace realestate
