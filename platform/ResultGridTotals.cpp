@@ -169,9 +169,13 @@ void ResultGridTotals::start(const ConnectionParams &params, const QString &sql,
                     QMutexLocker lock(&job->mutex);
                     if (job->cancelled)
                         return;
-                    if (qstrcmp(handle.typeName(), "sqlite3*") == 0)
+                    // Qt names the handle's type after the driver's struct ("pg_conn*"), not after
+                    // its typedef ("PGconn*"): a count whose handle went unrecognised could not be
+                    // interrupted and ran on to the statement time-out.
+                    const char *type = handle.typeName();
+                    if (qstrcmp(type, "sqlite3*") == 0)
                         job->sqlite = *static_cast<sqlite3 *const *>(handle.constData());
-                    else if (qstrcmp(handle.typeName(), "PGconn*") == 0)
+                    else if (qstrcmp(type, "pg_conn*") == 0 || qstrcmp(type, "PGconn*") == 0)
                         job->postgres = PQgetCancel(*static_cast<PGconn *const *>(handle.constData()));
                 }
                 try {
