@@ -156,15 +156,22 @@ bool ResultGrid::waitForTotals(int msecs)
 
 bool ResultGrid::isFooterShown() const
 {
+    return !m_footer->isHidden();
+}
+
+double ResultGrid::columnSum(int column) const
+{
     if (isCounting())
         const_cast<ResultGrid *>(this)->waitForTotals();
-    return !m_footer->isHidden();
+    return m_sums.value(column);
 }
 
 QString ResultGrid::footerText(int column) const
 {
     // A printout or a reader of the footer wants the figures of the whole result, not the blank
     // footer of a count still running; waiting keeps the window's events going.
+    if (isCounting())
+        const_cast<ResultGrid *>(this)->waitForTotals();
     return isFooterShown() ? m_footer->text(column) : QString();
 }
 

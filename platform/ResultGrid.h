@@ -46,12 +46,12 @@ public:
     // Waits, keeping the window's events going, until the footer is filled or `msecs` pass;
     // true when nothing is left to count (what a printout of the footer needs).
     bool waitForTotals(int msecs = 120000);
-    // Whether the footer shows for the whole result: waits for a running count first.
     bool isFooterShown() const;
-    // The footer's text in `column` for the whole result (waits as isFooterShown does).
+    // The footer's text in `column` for the whole result: waits for a running count first.
     QString footerText(int column) const;
     // The column sums of the last query, by column (Footer::Sum columns only).
-    double columnSum(int column) const { return m_sums.value(column); }
+    // (Waits for a running count, as footerText does.)
+    double columnSum(int column) const;
 
     void setColumnHidden(int column, bool hidden);
     bool isColumnHidden(int column) const;

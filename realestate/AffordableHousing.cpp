@@ -28,13 +28,6 @@ QVariantMap unitBinds(const HousingUnit &unit)
 
 } // namespace
 
-QString developerName(platform::DbSession &db, const QString &taxpayerId)
-{
-    QSqlQuery q = db.exec(QStringLiteral("select dwmc from dy_kpdw where qy_id=:1"),
-                          {{QStringLiteral("1"), DbSession::keyText(taxpayerId)}});
-    return q.next() ? q.value(0).toString() : QString();
-}
-
 QStringList unitLevel(platform::DbSession &db, const QString &taxpayerId, const QStringList &above)
 {
     static const char *const columns[] = {"kfxqmc", "qh", "lh", "fh"};

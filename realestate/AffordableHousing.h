@@ -26,8 +26,6 @@ struct HousingUnit
     QString area;
 };
 
-// The developer's name; empty when the id is not registered. Throws DbError.
-QString developerName(platform::DbSession &db, const QString &taxpayerId);
 // The distinct values of the developer's own units, each level narrowed by the levels above it
 // (`above` holds community, phase and building as far as chosen). Throws DbError.
 QStringList unitLevel(platform::DbSession &db, const QString &taxpayerId, const QStringList &above);

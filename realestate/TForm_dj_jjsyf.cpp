@@ -4,6 +4,7 @@
 #include "platform/DbSession.h"
 #include "platform/ResultGrid.h"
 #include "realestate/AffordableHousing.h"
+#include "realestate/AgreementCorrection.h"
 #include "shell/AppContext.h"
 #include "shell/CommonRoutines.h"
 #include "shell/DialogRoutines.h"
@@ -119,7 +120,7 @@ void TForm_dj_jjsyf::find()
     const QString id = ed_qyid->text();
     reset();
     try {
-        const QString name = developerName(m_context.db(), id);
+        const QString name = developerName(m_context.db(), id).value_or(QString());
         ed_qymc->setText(name);
         m_developer = name.isEmpty() ? QString() : platform::DbSession::keyText(id);
         sb_save->setEnabled(!m_developer.isEmpty());

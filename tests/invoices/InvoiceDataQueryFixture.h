@@ -192,7 +192,14 @@ protected:
         c->setCurrentIndex(index);
         emit c->activated(index);
     }
-    void click(const char *button) { QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton); }
+    void click(const char *button)
+    {
+        QPushButton *pressed = control<QPushButton>(button);
+        QTest::mouseClick(pressed, Qt::LeftButton);
+        // The grids count beside their first page; the checks read the whole result.
+        for (platform::ResultGrid *grid : pressed->window()->findChildren<platform::ResultGrid *>())
+            grid->waitForTotals();
+    }
     void install(const QStringList &templates)
     {
         const QDir shipped(qEnvironmentVariable("TARNXT_SOURCE_DIR") + QStringLiteral("/report"));

@@ -79,7 +79,14 @@ protected:
         control<QDateEdit>(fromName)->setDate(from);
         control<QDateEdit>(toName)->setDate(to);
     }
-    void click(const char *button) { QTest::mouseClick(control<QAbstractButton>(button), Qt::LeftButton); }
+    void click(const char *button)
+    {
+        QAbstractButton *pressed = control<QAbstractButton>(button);
+        QTest::mouseClick(pressed, Qt::LeftButton);
+        // The grids count beside their first page; the checks read the whole result.
+        for (platform::ResultGrid *grid : pressed->window()->findChildren<platform::ResultGrid *>())
+            grid->waitForTotals();
+    }
     // The text of the printout the last print opened, as a PDF shows it; the preview is closed.
     QString printedText()
     {
