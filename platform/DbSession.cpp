@@ -130,10 +130,10 @@ bool DbSession::open()
         // Several consoles may share the embedded file: with a write-ahead log an open query
         // grid does not hold back another console's save.
         pragma.exec(QStringLiteral("pragma journal_mode = wal"));
-        // The operation log grows to a million rows and more: 64 MB of page cache and a memory
-        // map of the file keep its counts and pages from re-reading the disk at random.
+        // The operation log and the issued invoices grow to a million rows and more: 64 MB of
+        // page cache keep their counts and pages from re-reading the disk at random. No memory
+        // map: mapping the whole file made a console hold the database in its memory.
         pragma.exec(QStringLiteral("pragma cache_size = -65536"));
-        pragma.exec(QStringLiteral("pragma mmap_size = 1073741824"));
     } else if (backend() == DbBackend::Postgres && m_params.statementTimeout > 0) {
         QSqlQuery limit(db);
         limit.prepare(QStringLiteral("select set_config('statement_timeout', :ms, false)"));

@@ -14,6 +14,7 @@
 #include "realestate/TForm_xxbdc_esfjy.h"
 #include "realestate/TForm_xxbdc_fckfcx.h"
 #include "realestate/TForm_xxbdc_pg.h"
+#include "realestate/TForm_xxbdc_plsc.h"
 #include "realestate/TForm_xxbdc_tdsycx.h"
 #include "realestate/TForm_xxbdc_tzje.h"
 #include "realestate/TForm_xxbdc_xght.h"
@@ -42,6 +43,9 @@ void registerRealEstateDialogs(shell::DialogRegistry &registry)
     });
     registry.add(QStringLiteral("N_8064"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
         return new TForm_xxbdc_fscbcx(c, owner);
+    });
+    registry.add(QStringLiteral("N_8042"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
+        return new TForm_xxbdc_plsc(c, owner);
     });
     registry.add(QStringLiteral("N_8066"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
         return new TForm_xxbdc_pg(c, owner);
