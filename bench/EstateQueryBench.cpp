@@ -200,7 +200,7 @@ int fill(const QString &backend, const QString &dir, int agreements)
                                        90.5 + i % 60,
                                        6800.0,
                                        (90.5 + i % 60) * 6800.0,
-                                       i % 5 ? QStringLiteral("1") : QStringLiteral("0"),
+                                       (i / kBuildings) % 5 ? QStringLiteral("1") : QStringLiteral("0"),
                                        platform::DbSession::dateTimeValue(end)};
                });
     QRandomGenerator random(20140305);
@@ -215,7 +215,7 @@ int fill(const QString &backend, const QString &dir, int agreements)
          QStringLiteral("yhzk"),  QStringLiteral("ysje"),  QStringLiteral("fwzj"),  QStringLiteral("zt"),
          QStringLiteral("xgrq"),  QStringLiteral("lrrq")},
         agreements, [&](int i) {
-            const bool ours = i < kUnits && i % 5 != 0;
+            const bool ours = i < kUnits && (i / kBuildings) % 5 != 0;
             const int developer = ours ? 0 : int(random.bounded(kDevelopers));
             const QDateTime when = end.addSecs(-qint64(random.bounded(kDays * 86400)));
             const double area = 60.0 + i % 120;
@@ -294,7 +294,7 @@ void print(const Figure &f)
 {
     const double p = median(f.program);
     const double b = median(f.bare);
-    std::printf("  %-34s %12.1f %12.1f %6.2fx\n", qPrintable(f.what), p, b, p / b);
+    std::printf("  %-50s %12.1f %12.1f %6.2fx\n", qPrintable(f.what), p, b, p / b);
 }
 
 void writeIni(const QString &dir, const platform::ConnectionParams &params)
@@ -472,7 +472,7 @@ int measure(const QString &backend, const QString &dir)
 
     std::printf("%s, %lld agreements, %d house units, runs %d, peak %ld MB\n", qPrintable(backend),
                 agreements, kUnits, kRuns, peakMegabytes());
-    std::printf("  %-34s %12s %12s %7s\n", "figure", "program ms", "baseline ms", "ratio");
+    std::printf("  %-50s %12s %12s %7s\n", "figure", "program ms", "baseline ms", "ratio");
     for (const Figure &f : figures)
         print(f);
     return 0;
