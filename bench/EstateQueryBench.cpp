@@ -9,6 +9,7 @@
 // database tarnxt_bench. "measure" runs in its own process so that its peak memory is the
 // windows' alone. Bare statements and the window alternate within each run; medians are printed.
 
+#include "bench/BenchSupport.h"
 #include "platform/DbSession.h"
 #include "platform/GridBand.h"
 #include "platform/PostgresKeywords.h"
@@ -46,30 +47,19 @@
 
 namespace {
 
+using bench::connection;
+using bench::insertMany;
+using bench::median;
+using bench::officeCode;
+using bench::peakMegabytes;
+
 constexpr int kAgreements = 1000000;
 constexpr int kOffices = 20;
 constexpr int kDevelopers = 500;
 constexpr int kUnits = 20000;  // house units of the one large project
 constexpr int kBuildings = 20; // its buildings, a thousand units each
 constexpr int kDays = 730;     // the agreements spread over two years up to today
-constexpr int kBatch = 100;
 constexpr int kRuns = 7;
-
-platform::ConnectionParams connection(const QString &backend, const QString &dir)
-{
-    platform::ConnectionParams p;
-    if (backend == QLatin1String("sqlite")) {
-        p.driver = QStringLiteral("QSQLITE");
-        p.database = QDir(dir).filePath(QStringLiteral("kelo_sever.db"));
-        return p;
-    }
-    return platform::postgresParamsFromKeywords(qEnvironmentVariable("TARNXT_TEST_PG"));
-}
-
-QString officeCode(int i)
-{
-    return QStringLiteral("240100%1").arg(i, 5, 10, QLatin1Char('0'));
-}
 
 QString developerId(int i)
 {
@@ -88,40 +78,6 @@ QString buildingNo(int i)
 
 // The large project belongs to the first developer.
 const QString kProjectKey = QStringLiteral("XM0000000000");
-
-void insertMany(platform::DbSession &db, const QString &table, const QStringList &columns, int count,
-                const std::function<QVariantList(int)> &row)
-{
-    const auto statement = [&](int rows) {
-        QStringList tuples;
-        for (int r = 0; r < rows; ++r) {
-            QStringList marks;
-            for (int c = 0; c < columns.size(); ++c)
-                marks.append(QStringLiteral("?"));
-            tuples.append(QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
-        }
-        return QStringLiteral("insert into %1 (%2) values %3")
-            .arg(table, columns.join(QLatin1Char(',')), tuples.join(QLatin1Char(',')));
-    };
-    QSqlQuery full(db.database());
-    full.prepare(statement(kBatch));
-    platform::ScopedTransaction transaction(db);
-    for (int start = 0; start < count; start += kBatch) {
-        const int rows = std::min(kBatch, count - start);
-        QSqlQuery partial(db.database());
-        QSqlQuery &query = rows == kBatch ? full : partial;
-        if (rows != kBatch)
-            partial.prepare(statement(rows));
-        for (int r = 0; r < rows; ++r) {
-            for (const QVariant &value : row(start + r))
-                query.addBindValue(value);
-        }
-        if (!query.exec())
-            throw platform::DbError(
-                QStringLiteral("insert into %1 failed: %2").arg(table, query.lastError().text()));
-    }
-    transaction.commit();
-}
 
 int fill(const QString &backend, const QString &dir, int agreements)
 {
@@ -247,19 +203,6 @@ int fill(const QString &backend, const QString &dir, int agreements)
     std::printf("filled %d agreements and %d house units in %.1f s\n", agreements, kUnits,
                 timer.elapsed() / 1000.0);
     return 0;
-}
-
-long peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
 }
 
 // One bare statement through the same driver, its rows walked as a screen would take them; the

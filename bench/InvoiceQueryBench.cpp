@@ -8,6 +8,7 @@
 // database tarnxt_bench. "measure" runs in its own process so that its peak memory is the
 // window's alone. Times are from the click to the first rows and the footer painted.
 
+#include "bench/BenchSupport.h"
 #include "invoices/InvoiceDataQueries.h"
 #include "invoices/TForm_fpcx_kpsj.h"
 #include "platform/DbSession.h"
@@ -37,65 +38,21 @@
 
 namespace {
 
+using bench::connection;
+using bench::insertMany;
+using bench::median;
+using bench::officeCode;
+using bench::peakMegabytes;
+
 constexpr int kInvoices = 1000000;
 constexpr int kOffices = 20;
 constexpr int kTaxpayers = 20000;
 constexpr int kDays = 730; // the rows spread over two years up to today
-constexpr int kBatch = 100;
 constexpr int kRuns = 5;
-
-platform::ConnectionParams connection(const QString &backend, const QString &dir)
-{
-    platform::ConnectionParams p;
-    if (backend == QLatin1String("sqlite")) {
-        p.driver = QStringLiteral("QSQLITE");
-        p.database = QDir(dir).filePath(QStringLiteral("kelo_sever.db"));
-        return p;
-    }
-    return platform::postgresParamsFromKeywords(qEnvironmentVariable("TARNXT_TEST_PG"));
-}
-
-QString officeCode(int i)
-{
-    return QStringLiteral("240100%1").arg(i, 5, 10, QLatin1Char('0'));
-}
 
 QString taxpayerId(int i)
 {
     return QStringLiteral("24010000%1").arg(i, 7, 10, QLatin1Char('0'));
-}
-
-void insertMany(platform::DbSession &db, const QString &table, const QStringList &columns, int count,
-                const std::function<QVariantList(int)> &row)
-{
-    const auto statement = [&](int rows) {
-        QStringList tuples;
-        for (int r = 0; r < rows; ++r) {
-            QStringList marks;
-            for (int c = 0; c < columns.size(); ++c)
-                marks.append(QStringLiteral("?"));
-            tuples.append(QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
-        }
-        return QStringLiteral("insert into %1 (%2) values %3")
-            .arg(table, columns.join(QLatin1Char(',')), tuples.join(QLatin1Char(',')));
-    };
-    QSqlQuery full(db.database());
-    full.prepare(statement(kBatch));
-    platform::ScopedTransaction transaction(db);
-    for (int start = 0; start < count; start += kBatch) {
-        const int rows = std::min(kBatch, count - start);
-        QSqlQuery partial(db.database());
-        QSqlQuery &query = rows == kBatch ? full : partial;
-        if (rows != kBatch)
-            partial.prepare(statement(rows));
-        for (int r = 0; r < rows; ++r) {
-            for (const QVariant &value : row(start + r))
-                query.addBindValue(value);
-        }
-        if (!query.exec())
-            throw platform::DbError(QStringLiteral("insert into %1 failed").arg(table));
-    }
-    transaction.commit();
 }
 
 int fill(const QString &backend, const QString &dir)
@@ -164,13 +121,6 @@ int fill(const QString &backend, const QString &dir)
     return 0;
 }
 
-long peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
-
 // The resident memory now, split into the process's own (anonymous) pages and the file pages it
 // maps (SQLite maps the database file, so the pages a query touches count as resident).
 QString residentSplit()
@@ -184,12 +134,6 @@ QString residentSplit()
             parts.append(QString::fromLatin1(line.simplified()));
     }
     return parts.join(QStringLiteral(", "));
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
 }
 
 int measure(const QString &backend, const QString &dir, const QString &range)

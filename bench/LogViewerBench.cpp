@@ -10,6 +10,7 @@
 // (against the bare count, and against count and first page together), and from the jump to the
 // last row to that row painted.
 
+#include "bench/BenchSupport.h"
 #include "platform/DbSession.h"
 #include "platform/GridBand.h"
 #include "platform/PostgresKeywords.h"
@@ -41,29 +42,18 @@
 
 namespace {
 
+using bench::connection;
+using bench::insertMany;
+using bench::median;
+using bench::officeCode;
+using bench::peakMegabytes;
+
 constexpr int kLogRows = 1000000;
 constexpr int kOffices = 20;
 constexpr int kOperators = 200;
 constexpr int kTaxpayers = 20000;
 constexpr int kDays = 730; // the rows spread over two years up to today
-constexpr int kBatch = 100;
 constexpr int kRuns = 7;
-
-platform::ConnectionParams connection(const QString &backend, const QString &dir)
-{
-    platform::ConnectionParams p;
-    if (backend == QLatin1String("sqlite")) {
-        p.driver = QStringLiteral("QSQLITE");
-        p.database = QDir(dir).filePath(QStringLiteral("kelo_sever.db"));
-        return p;
-    }
-    return platform::postgresParamsFromKeywords(qEnvironmentVariable("TARNXT_TEST_PG"));
-}
-
-QString officeCode(int i)
-{
-    return QStringLiteral("240100%1").arg(i, 5, 10, QLatin1Char('0'));
-}
 
 QString operatorCode(int i)
 {
@@ -73,39 +63,6 @@ QString operatorCode(int i)
 QString taxpayerId(int i)
 {
     return QStringLiteral("24010000%1").arg(i, 7, 10, QLatin1Char('0'));
-}
-
-void insertMany(platform::DbSession &db, const QString &table, const QStringList &columns, int count,
-                const std::function<QVariantList(int)> &row)
-{
-    const auto statement = [&](int rows) {
-        QStringList tuples;
-        for (int r = 0; r < rows; ++r) {
-            QStringList marks;
-            for (int c = 0; c < columns.size(); ++c)
-                marks.append(QStringLiteral("?"));
-            tuples.append(QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
-        }
-        return QStringLiteral("insert into %1 (%2) values %3")
-            .arg(table, columns.join(QLatin1Char(',')), tuples.join(QLatin1Char(',')));
-    };
-    QSqlQuery full(db.database());
-    full.prepare(statement(kBatch));
-    platform::ScopedTransaction transaction(db);
-    for (int start = 0; start < count; start += kBatch) {
-        const int rows = std::min(kBatch, count - start);
-        QSqlQuery partial(db.database());
-        QSqlQuery &query = rows == kBatch ? full : partial;
-        if (rows != kBatch)
-            partial.prepare(statement(rows));
-        for (int r = 0; r < rows; ++r) {
-            for (const QVariant &value : row(start + r))
-                query.addBindValue(value);
-        }
-        if (!query.exec())
-            throw platform::DbError(QStringLiteral("insert into %1 failed").arg(table));
-    }
-    transaction.commit();
 }
 
 int fill(const QString &backend, const QString &dir)
@@ -177,19 +134,6 @@ int fill(const QString &backend, const QString &dir)
     db.exec(QStringLiteral("analyze"));
     std::printf("filled %d log rows in %.1f s\n", kLogRows, timer.elapsed() / 1000.0);
     return 0;
-}
-
-long peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
 }
 
 // One bare statement through the same driver, its rows walked as a screen would take them.

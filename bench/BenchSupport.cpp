@@ -1,0 +1,84 @@
+#include "bench/BenchSupport.h"
+
+#include "platform/PostgresKeywords.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+
+namespace bench {
+
+namespace {
+
+constexpr int kBatch = 100;
+
+} // namespace
+
+platform::ConnectionParams connection(const QString &backend, const QString &dir)
+{
+    platform::ConnectionParams p;
+    if (backend == QLatin1String("sqlite")) {
+        p.driver = QStringLiteral("QSQLITE");
+        p.database = QDir(dir).filePath(QStringLiteral("kelo_sever.db"));
+        return p;
+    }
+    return platform::postgresParamsFromKeywords(qEnvironmentVariable("TARNXT_TEST_PG"));
+}
+
+QString officeCode(int i)
+{
+    return QStringLiteral("240100%1").arg(i, 5, 10, QLatin1Char('0'));
+}
+
+void insertMany(platform::DbSession &db, const QString &table, const QStringList &columns, int count,
+                const std::function<QVariantList(int)> &row)
+{
+    const auto statement = [&](int rows) {
+        QStringList tuples;
+        for (int r = 0; r < rows; ++r) {
+            QStringList marks;
+            for (int c = 0; c < columns.size(); ++c)
+                marks.append(QStringLiteral("?"));
+            tuples.append(QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
+        }
+        return QStringLiteral("insert into %1 (%2) values %3")
+            .arg(table, columns.join(QLatin1Char(',')), tuples.join(QLatin1Char(',')));
+    };
+    QSqlQuery full(db.database());
+    full.prepare(statement(kBatch));
+    platform::ScopedTransaction transaction(db);
+    for (int start = 0; start < count; start += kBatch) {
+        const int rows = std::min(kBatch, count - start);
+        QSqlQuery partial(db.database());
+        QSqlQuery &query = rows == kBatch ? full : partial;
+        if (rows != kBatch)
+            partial.prepare(statement(rows));
+        for (int r = 0; r < rows; ++r) {
+            for (const QVariant &value : row(start + r))
+                query.addBindValue(value);
+        }
+        if (!query.exec())
+            throw platform::DbError(
+                QStringLiteral("insert into %1 failed: %2").arg(table, query.lastError().text()));
+    }
+    transaction.commit();
+}
+
+long peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+} // namespace bench
