@@ -200,16 +200,6 @@ protected:
         for (platform::ResultGrid *grid : pressed->window()->findChildren<platform::ResultGrid *>())
             grid->waitForTotals();
     }
-    void install(const QStringList &templates)
-    {
-        const QDir shipped(qEnvironmentVariable("TARNXT_SOURCE_DIR") + QStringLiteral("/report"));
-        const QDir installed(installationDir());
-        ASSERT_TRUE(installed.mkpath(QStringLiteral("report")));
-        for (const QString &name : templates)
-            ASSERT_TRUE(
-                QFile::copy(shipped.filePath(name), installed.filePath(QStringLiteral("report/") + name)))
-                << name.toStdString();
-    }
     // The text of the printout the last print opened, as a PDF shows it; the preview is closed.
     QString printedText()
     {

@@ -239,7 +239,7 @@ TEST_F(OtherWindowInvoiceTest, ConstructionTaxDataQueryFindsFootsAndPrints)
 
     print();
     EXPECT_EQ(prompter.texts, QStringList{u("报表格式不存在！")});
-    install({QStringLiteral("rpeort_fpcx_jadk.rmf")});
+    installTemplates({QStringLiteral("rpeort_fpcx_jadk.rmf")});
     print();
     const QString printed = printedText();
     for (const QString &expected : {u("建筑安装代开发票数据查询"), u("滨江花园"), u("王五"),
@@ -277,7 +277,7 @@ TEST_F(OtherWindowInvoiceTest, RealEstateQueryFindsByOfficeFootsAndPrints)
     EXPECT_EQ(shownColumn(grid, 18), QStringList{"20000002"});
     EXPECT_EQ(grid->footerText(12), QStringLiteral("500000.50"));
 
-    install({QStringLiteral("report_fpcx_xxbdcdk.rmf")});
+    installTemplates({QStringLiteral("report_fpcx_xxbdcdk.rmf")});
     print();
     const QString printed = printedText();
     for (const QString &expected :

@@ -68,7 +68,7 @@ TEST_F(ProjectQueryWindowsTest, ProjectListFindsFootsPrintsAndShowsTheProjectAnd
 
     print();
     EXPECT_EQ(prompter.texts, QStringList{u("没有找到打印文件!")});
-    install({QStringLiteral("sjcx_gcxmcx.rls"), QStringLiteral("dpcx_jzaz.rmf")});
+    installTemplates({QStringLiteral("sjcx_gcxmcx.rls"), QStringLiteral("dpcx_jzaz.rmf")});
     print();
     const QString printed = printedText();
     for (const QString &expected :
@@ -137,7 +137,7 @@ TEST_F(ProjectQueryWindowsTest, FinalAccountsListFindsAndPrints)
 
     control<QLineEdit>("ed_tj2")->setText(QStringLiteral("P002"));
     find();
-    install({QStringLiteral("report_fpcx_gcjs.rmf")});
+    installTemplates({QStringLiteral("report_fpcx_gcjs.rmf")});
     print();
     const QString printed = printedText();
     for (const QString &expected :
@@ -167,7 +167,7 @@ TEST_F(ProjectQueryWindowsTest, WindowInvoiceListFindsByOperatorAndStatusAndPrin
 
     print();
     EXPECT_EQ(prompter.texts, QStringList{u("报表格式不存在！")});
-    install({QStringLiteral("fpcx_jzaz.rls")});
+    installTemplates({QStringLiteral("fpcx_jzaz.rls")});
     print();
     const QString printed = printedText();
     for (const QString &expected : {u("建筑安装发票填开查询"), QStringLiteral("00000001"), u("阳光大厦")})

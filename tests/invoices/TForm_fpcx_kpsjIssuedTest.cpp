@@ -198,7 +198,7 @@ TEST_F(IssuedTabTest, FooterCoversEveryMatchingRowBeyondTheFirstPage)
 
 TEST_F(IssuedTabTest, DoubleClickHandsTheRowsInvoiceToTheSingleInvoiceDisplayWhereverItsColumnsStand)
 {
-    install({u("dpcx_jzaz.rmf"), u("dpcx_xxbdc.rmf"), u("dpcx_fwy.rmf")});
+    installTemplates({u("dpcx_jzaz.rmf"), u("dpcx_xxbdc.rmf"), u("dpcx_fwy.rmf")});
     auto *grid = openIssued();
     // Nothing listed: a double-click opens nothing.
     doubleClickRow(grid, 0, 0);
@@ -229,7 +229,7 @@ TEST_F(IssuedTabTest, DoubleClickHandsTheRowsInvoiceToTheSingleInvoiceDisplayWhe
 
 TEST_F(IssuedTabTest, WithoutTheQueryRightThePayerIsNeitherSearchedShownNorPrinted)
 {
-    install({u("report_fptk.rmf")});
+    installTemplates({u("report_fptk.rmf")});
     context->login().canQuery = false;
     auto *grid = openIssued();
     auto *fuzzy = control<QComboBox>("cbb_kp_mhcx");
@@ -257,7 +257,7 @@ TEST_F(IssuedTabTest, WithTheQueryRightThePrintoutShowsThePayerAndAMissingTempla
     click("sb_kp_print");
     EXPECT_EQ(window->findChild<platform::ReportPreview *>(), nullptr);
     EXPECT_TRUE(prompter.texts.isEmpty());
-    install({u("report_fptk.rmf")});
+    installTemplates({u("report_fptk.rmf")});
     click("sb_kp_print");
     const QString printed = printedText();
     for (const char *shown : {"付款单位", "李四", "周八"})

@@ -131,7 +131,7 @@ TEST_F(DataQueryTabsTest, StockTabListsRollsInStockByStateAndStopsAtTheFiftiethS
              "100"},
         });
 
-    install({u("report_kccx.rmf")});
+    installTemplates({u("report_kccx.rmf")});
     ASSERT_TRUE(control<QPushButton>("sb_kc_print")->isEnabled());
     click("sb_kc_print");
     const QString printed = printedText();
@@ -179,7 +179,7 @@ TEST_F(DataQueryTabsTest, VoidedTabNarrowsByNumberAmountKindAndOffice)
                   ""},
              });
 
-    install({u("report_fpzf.rmf")});
+    installTemplates({u("report_fpzf.rmf")});
     click("sb_zf_print");
     const QString printed = printedText();
     for (const char *shown : {"作废发票查询", "退房", "10000.00", "合计"})

@@ -214,7 +214,7 @@ TEST_F(AgreementQueryWindowsTest, RefundsAreRedAndRenameTheDateColumns)
 
 TEST_F(AgreementQueryWindowsTest, PrintoutRendersTheListedAgreements)
 {
-    install({QStringLiteral("fpcx_xxbdcht.rls")});
+    installTemplates({QStringLiteral("fpcx_xxbdcht.rls")});
     open<realestate::TForm_fpcx_xxbdcht>();
     setRange(QDate(2014, 1, 1), QDate(2014, 3, 31));
     click("sb_find");

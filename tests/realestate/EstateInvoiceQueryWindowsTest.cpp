@@ -143,7 +143,7 @@ TEST_F(EstateInvoiceQueryWindowsTest, InvoiceQueryNarrowsByAgreementEntryAndCond
 
 TEST_F(EstateInvoiceQueryWindowsTest, InvoiceQueryOpensTheInvoiceOrTheAgreementAndPrints)
 {
-    install({QStringLiteral("report_fptk_xxbdc.rmf"), QStringLiteral("dpcx_xxbdc.rmf")});
+    installTemplates({QStringLiteral("report_fptk_xxbdc.rmf"), QStringLiteral("dpcx_xxbdc.rmf")});
     context->login().canQuery = false;
     open<realestate::TForm_fpcx_xxbdc>();
     setRange(QDate(2014, 1, 1), QDate(2014, 3, 31), "dtp_kp_rq1", "dtp_kp_rq2");
@@ -177,7 +177,7 @@ TEST_F(EstateInvoiceQueryWindowsTest, InvoiceQueryOpensTheInvoiceOrTheAgreementA
 TEST_F(EstateInvoiceQueryWindowsTest, VoidQueryListsLinesAndSumsEachInvoiceOnce)
 {
     addVoid();
-    install({QStringLiteral("report_xxbdc_fpzf.rmf")});
+    installTemplates({QStringLiteral("report_xxbdc_fpzf.rmf")});
     open<realestate::TForm_xxbdc_zfcx>();
     auto *grid = control<platform::ResultGrid>("DBGridEh_zfcx");
     const struct

@@ -25,7 +25,7 @@ TEST_F(LedgerQueryWindowsTest, DepositLedgerNarrowsByUnitMonthAndOffice)
                                            {QStringLiteral("thdj"), 0.0},
                                            {QStringLiteral("zrdj"), 0.0},
                                            {QStringLiteral("hjdj"), 7000.0}});
-    install({QStringLiteral("report_xxbdc_djtz.rmf")});
+    installTemplates({QStringLiteral("report_xxbdc_djtz.rmf")});
     open<realestate::TForm_xxbdc_djtz>();
     auto *grid = control<platform::ResultGrid>("DBGridEh_djtz");
     auto *year = control<QSpinBox>("ed_yy");
@@ -88,7 +88,7 @@ TEST_F(LedgerQueryWindowsTest, DepositLedgerNarrowsByUnitMonthAndOffice)
 
 TEST_F(LedgerQueryWindowsTest, ResaleQueryJoinsThePartiesAndNarrows)
 {
-    install({QStringLiteral("report_xxbdc_esfjy.rmf")});
+    installTemplates({QStringLiteral("report_xxbdc_esfjy.rmf")});
     open<realestate::TForm_xxbdc_esfjy>();
     auto *grid = control<platform::ResultGrid>("DBGridEh_xxbdc");
     setRange(QDate(2014, 4, 1), QDate(2014, 5, 31));

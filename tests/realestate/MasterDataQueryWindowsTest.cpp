@@ -35,7 +35,7 @@ protected:
 
 TEST_F(MasterDataQueryWindowsTest, LandQueryNarrowsByApprovalNumberAndEntryDate)
 {
-    install({QStringLiteral("report_tdzymx.rmf")});
+    installTemplates({QStringLiteral("report_tdzymx.rmf")});
     open<realestate::TForm_xxbdc_zytdcx>();
     auto *grid = control<platform::ResultGrid>("DBGridEh_tdzycx");
     setRange(QDate(2013, 3, 1), QDate(2013, 3, 2));
@@ -106,7 +106,7 @@ TEST_F(MasterDataQueryWindowsTest, ProjectQueryNarrowsByCommunityNameAndOffice)
 
 TEST_F(MasterDataQueryWindowsTest, UnitQueryNarrowsBySaleStatusAndUnitAndShowsUnsoldInSkyBlue)
 {
-    install({QStringLiteral("report_fckfmx.rmf")});
+    installTemplates({QStringLiteral("report_fckfmx.rmf")});
     open<realestate::TForm_xxbdc_fckfcx>();
     auto *grid = control<platform::ResultGrid>("DBGridEh_fckfmx");
     setRange(QDate(2013, 1, 1), QDate(2013, 12, 31));

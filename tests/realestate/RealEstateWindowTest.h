@@ -49,16 +49,6 @@ protected:
         context.reset();
         RealEstateTest::TearDown();
     }
-    void install(const QStringList &templates)
-    {
-        const QDir shipped(qEnvironmentVariable("TARNXT_SOURCE_DIR") + QStringLiteral("/report"));
-        const QDir installed(installationDir());
-        ASSERT_TRUE(installed.mkpath(QStringLiteral("report")));
-        for (const QString &name : templates)
-            ASSERT_TRUE(
-                QFile::copy(shipped.filePath(name), installed.filePath(QStringLiteral("report/") + name)))
-                << name.toStdString();
-    }
     template <typename Window> Window *open()
     {
         auto *w = new Window(*context);

@@ -240,6 +240,16 @@ std::unique_ptr<platform::DbSession> DatabaseTest::openSecondSession(const QStri
     return session;
 }
 
+void DatabaseTest::installTemplates(const QStringList &names)
+{
+    const QDir shipped(qEnvironmentVariable("TARNXT_SOURCE_DIR") + QStringLiteral("/report"));
+    const QDir installed(installationDir());
+    ASSERT_TRUE(installed.mkpath(QStringLiteral("report")));
+    for (const QString &name : names)
+        ASSERT_TRUE(QFile::copy(shipped.filePath(name), installed.filePath(QStringLiteral("report/") + name)))
+            << name.toStdString();
+}
+
 void DatabaseTest::insertRow(const QString &table, const QVariantMap &values)
 {
     QStringList columns;

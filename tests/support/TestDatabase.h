@@ -2,6 +2,7 @@
 
 #include "platform/DbSession.h"
 
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -35,6 +36,10 @@ protected:
     QString installationDir() const { return m_home.path(); }
     // Opens another session on the same database (a second console).
     std::unique_ptr<platform::DbSession> openSecondSession(const QString &name);
+
+    // Copies the shipped printout templates `names` into the installation's report/ folder, where
+    // the console looks them up.
+    void installTemplates(const QStringList &names);
 
     // Inserts one row; fails the test on error.
     void insertRow(const QString &table, const QVariantMap &values);
