@@ -21,7 +21,9 @@ std::vector<Module> modules()
             comparisonModule(),
             costAssessmentModule(),
             settingsModule(),
-            affordableHousingModule()};
+            affordableHousingModule(),
+            verificationModule(),
+            outsideFilledModule()};
 }
 
 void createSchema(platform::DbSession &session)

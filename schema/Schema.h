@@ -45,5 +45,7 @@ Module surrenderModule();
 Module comparisonModule();
 Module costAssessmentModule();
 Module settingsModule();
+Module verificationModule();
+Module outsideFilledModule();
 
 } // namespace schema
