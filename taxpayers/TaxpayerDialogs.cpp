@@ -3,6 +3,7 @@
 #include "shell/DialogRegistry.h"
 #include "taxpayers/TForm_cx_zgrd.h"
 #include "taxpayers/TForm_djdccx.h"
+#include "taxpayers/TForm_djgl_chnsrsbh.h"
 #include "taxpayers/TForm_djgl_chswdj.h"
 #include "taxpayers/TForm_dy_kpxm.h"
 #include "taxpayers/TForm_fpcx_tfxk.h"
@@ -30,6 +31,9 @@ void registerTaxpayerDialogs(shell::DialogRegistry &registry)
     });
     registry.add(QStringLiteral("N_1002"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
         return new TForm_djgl_chswdj(context, owner);
+    });
+    registry.add(QStringLiteral("N_1003"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_djgl_chnsrsbh(context, owner);
     });
     registry.add(QStringLiteral("N_1010"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
         return new TForm_zgrd(context, owner);
