@@ -79,16 +79,20 @@ void TForm_djgl_chnsrsbh::oldIdLeft()
     const QString id = ed_ynsrsbh->text().trimmed();
     if (id.isEmpty())
         return;
-    forgetConfirmedId();
+    // The save stays enabled through the look-up of an id it was enabled for, so that a click on
+    // it, which leaves the edit, still lands.
     try {
         // An id that is not registered only keeps the save disabled.
         const std::optional<QString> name = registeredTaxpayerName(m_context.db(), id);
-        if (!name || !shell::check_czqx(m_context, this, id))
+        if (!name || !shell::check_czqx(m_context, this, id)) {
+            forgetConfirmedId();
             return;
+        }
         lb_nsrmc->setText(*name);
         m_confirmedId = id;
         sb_save->setEnabled(true);
     } catch (const platform::DbError &error) {
+        forgetConfirmedId();
         m_context.prompter().error(this, error.message());
     }
 }

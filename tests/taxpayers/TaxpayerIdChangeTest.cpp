@@ -247,7 +247,10 @@ TEST_F(TaxpayerIdChangeTest, RenumbersTheListedTablesInOrderAndLeavesTheOthers)
     EXPECT_TRUE(newId()->hasFocus());
     EXPECT_EQ(name(), s(kDeveloperName));
     ASSERT_TRUE(save()->isEnabled());
-    saveAs(kNewId);
+    QTest::keyClicks(newId(), kNewId);
+    // Back in the old id to check it, the operator presses save from there.
+    oldId()->setFocus();
+    QTest::mouseClick(save(), Qt::LeftButton);
 
     EXPECT_EQ(prompter.texts, QStringList{s("数据保存成功！")});
     EXPECT_EQ(updated, kRenumberedInOrder);
