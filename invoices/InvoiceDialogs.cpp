@@ -1,5 +1,6 @@
 #include "invoices/InvoiceDialogs.h"
 
+#include "invoices/TForm_fpby_yphd.h"
 #include "invoices/TForm_fpcd_jzaz.h"
 #include "invoices/TForm_fpcx_fpkc.h"
 #include "invoices/TForm_fpcx_jadk.h"
@@ -31,6 +32,9 @@ void registerInvoiceDialogs(shell::DialogRegistry &registry)
             return new TForm_fplr(c, owner);
         });
     }
+    registry.add(QStringLiteral("N_7230"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
+        return new TForm_fpby_yphd(c, owner);
+    });
     registry.add(QStringLiteral("N_7090"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
         return new TForm_fpcx_fpkc(c, owner);
     });
