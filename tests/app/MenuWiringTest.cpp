@@ -46,7 +46,7 @@ TEST_F(MenuWiringTest, ConnectedItemsOpenTheWindowTheirEntryNames)
     // receipt), and twenty-two real-estate items: the two agreement corrections and their batch
     // review, the cost warning values, the three cost ledger queries, the cost assessment and the
     // fourteen registers and queries.
-    EXPECT_EQ(connected, 70);
+    EXPECT_EQ(connected, 71);
 }
 
 } // namespace
