@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -219,8 +220,15 @@ TEST_F(DeclaredTaxComparisonTest, ExtractionFetchesEachMonthAndShowsBothSides)
         EXPECT_EQ(kinds()->topLevelItem(i)->checkState(0), Qt::Checked);
     ASSERT_TRUE(button("sb_check")->isEnabled());
 
+    // While a month is asked for, the window goes on with its events and names the month.
+    QString progress;
+    stub.setReplyDelayMs(300);
+    QTimer::singleShot(100, [&] { progress = control<QStatusBar>("sb_ts")->currentMessage(); });
     extract(kTwoDeclaredMonths);
+    stub.setReplyDelayMs(0);
     EXPECT_TRUE(prompter.texts.isEmpty()) << prompter.last().toStdString();
+    EXPECT_EQ(progress, u("正在提取%1年11月的申报数据（第1个月，共4个月）").arg(year - 1));
+    EXPECT_TRUE(control<QStatusBar>("sb_ts")->currentMessage().isEmpty());
 
     const struct
     {
