@@ -226,6 +226,7 @@ void TForm_sjbd::pickTaxKinds(bool ticked)
 void TForm_sjbd::forgetTaxpayer()
 {
     m_confirmedId.clear();
+    ed_dwmc->clear();
     sb_check->setEnabled(false);
     sb_calc->setEnabled(false);
     sb_stop->setEnabled(false);
@@ -244,10 +245,8 @@ void TForm_sjbd::checkTaxpayer()
         if (!shell::check_czqx(m_context, this, id))
             return;
         const std::optional<QString> name = registeredTaxpayerName(m_context.db(), id);
-        if (!name) {
-            ed_dwmc->clear();
+        if (!name)
             return;
-        }
         ed_dwmc->setText(*name);
         lv_fplx->clear();
         for (const CodeName &kind : grantedInvoiceKinds(m_context.db(), id)) {

@@ -514,6 +514,7 @@ TEST_F(DeclaredTaxComparisonTest, PickersHandBackTheTaxpayerAndTheTaxKinds)
     edit("ed_qyid")->clear();
     enterTaxpayer(kElsewhere);
     EXPECT_EQ(prompter.texts, QStringList{u("您没有该户的操作权限！")});
+    EXPECT_TRUE(edit("ed_dwmc")->text().isEmpty());
     EXPECT_FALSE(button("sb_check")->isEnabled());
 }
 
