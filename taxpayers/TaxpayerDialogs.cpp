@@ -10,6 +10,7 @@
 #include "taxpayers/TForm_fpcx_tzxk.h"
 #include "taxpayers/TForm_kpzg_hf.h"
 #include "taxpayers/TForm_kpzg_zt.h"
+#include "taxpayers/TForm_sjbd.h"
 #include "taxpayers/TForm_sjbd_jz.h"
 #include "taxpayers/TForm_sjbdqc.h"
 #include "taxpayers/TForm_sms.h"
@@ -55,6 +56,9 @@ void registerTaxpayerDialogs(shell::DialogRegistry &registry)
     });
     registry.add(QStringLiteral("N_2002"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
         return new TForm_cx_zgrd(context, owner);
+    });
+    registry.add(QStringLiteral("N_2011"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_sjbd(context, owner);
     });
     registry.add(QStringLiteral("N_6003"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
         return new TForm_sjbd_jz(context, owner);
