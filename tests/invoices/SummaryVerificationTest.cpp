@@ -433,10 +433,19 @@ TEST_F(SummaryVerificationTest, RecordingNeedsAQueryThatLoadedKindAndApproval)
     EXPECT_EQ(control<QTreeWidget>("tv_byml")->topLevelItemCount(), 0);
 }
 
-// A count typed with only the start number sets the end; the year list reaches this year.
-TEST_F(SummaryVerificationTest, ACountTypedAfterTheStartSetsTheEnd)
+// Leaving a code of another length names it; a count typed with only the start number sets the
+// end; the year list reaches this year.
+TEST_F(SummaryVerificationTest, LeavingTheEntryEditsChecksTheCodeAndCompletesTheRange)
 {
     query(kTaxpayer);
+    QLineEdit *code = edit("ed_fpcydm");
+    code->setFocus(Qt::TabFocusReason);
+    code->clear();
+    QTest::keyClicks(code, QStringLiteral("24101090011"));
+    QTest::keyClick(code, Qt::Key_Return);
+    EXPECT_EQ(prompter.texts, QStringList{QStringLiteral("请输入12位发票代码！")});
+    code->setText(kCode);
+
     QLineEdit *first = edit("ed_fpcyqh");
     first->setFocus(Qt::TabFocusReason);
     first->clear();
