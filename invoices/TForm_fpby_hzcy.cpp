@@ -369,7 +369,8 @@ void TForm_fpby_hzcy::treeClicked(QTreeWidgetItem *)
         const bool hasLines =
             DBGridEh_bymx->open(m_context.db(), batchLinesQuery(batch->data(0, Qt::UserRole).toString()),
                                 batchLinesOrder()) > 0;
-        sb_cancel->setEnabled(hasLines);
+        // A batch without lines can still be cancelled, but there is nothing to submit.
+        sb_cancel->setEnabled(true);
         sb_out->setEnabled(hasLines);
     } catch (const platform::DbError &e) {
         sb_cancel->setEnabled(false);
