@@ -1,6 +1,10 @@
 #include "invoices/InvoiceDialogs.h"
 
+<<<<<<< HEAD
 #include "invoices/TForm_fpby_yphd.h"
+=======
+#include "invoices/TForm_fpby_hzcy.h"
+>>>>>>> h-summary
 #include "invoices/TForm_fpcd_jzaz.h"
 #include "invoices/TForm_fpcx_fpkc.h"
 #include "invoices/TForm_fpcx_jadk.h"
@@ -82,6 +86,9 @@ void registerInvoiceDialogs(shell::DialogRegistry &registry)
     });
     registry.add(QStringLiteral("N_2090"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
         return new TForm_htjk_fpcx(c, owner);
+    });
+    registry.add(QStringLiteral("N_7221"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
+        return new TForm_fpby_hzcy(c, owner);
     });
 }
 
