@@ -1,5 +1,6 @@
 #include "invoices/InvoiceDialogs.h"
 
+#include "invoices/TForm_fpby.h"
 #include "invoices/TForm_fpcd_jzaz.h"
 #include "invoices/TForm_fpcx_fpkc.h"
 #include "invoices/TForm_fpcx_jadk.h"
@@ -79,6 +80,8 @@ void registerInvoiceDialogs(shell::DialogRegistry &registry)
     registry.add(QStringLiteral("N_2090"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
         return new TForm_htjk_fpcx(c, owner);
     });
+    registry.add(QStringLiteral("N_7220"),
+                 [](shell::AppContext &c, QWidget *owner) -> QWidget * { return new TForm_fpby(c, owner); });
 }
 
 } // namespace invoices
