@@ -209,6 +209,8 @@ TEST_F(DetailVerificationTest, ListsOnlyTheDetailBatchesOfTheChosenKind)
     batch("BY-SUMMARY", kTaxpayer, "261", today, "0");
     batch("BY-OLD", kTaxpayer, "261", label(monthsBack(2)), "1");
     batch("BY-NEW", kTaxpayer, "261", label(monthsBack(1)), "0");
+    // A second batch of the same month, as two consoles generating at once could leave.
+    batch("BY-NEW2", kTaxpayer, "261", label(monthsBack(1)), "0");
     batch("BY-361", kTaxpayer, "361", label(monthsBack(1)), "0");
     batch("BY-OTHER", QStringLiteral("141010100000099"), "261", label(monthsBack(1)), "0");
 
@@ -219,20 +221,25 @@ TEST_F(DetailVerificationTest, ListsOnlyTheDetailBatchesOfTheChosenKind)
     EXPECT_EQ(tree()->topLevelItemCount(), 0);
     button("sb_save")->click();
     EXPECT_EQ(prompter.last(), QStringLiteral("请选择发票类型！"));
-    EXPECT_EQ(count(QStringLiteral("fp_fpbyzb")), 5);
+    EXPECT_EQ(count(QStringLiteral("fp_fpbyzb")), 6);
 
-    kinds->setCurrentIndex(kinds->findText(kConstruction));
-    EXPECT_EQ(batchCaptions(), (QStringList{label(monthsBack(2)), label(monthsBack(1))}));
-    EXPECT_EQ(selectBatch(monthsBack(1)), QStringLiteral("BY-NEW"));
     kinds->setCurrentIndex(kinds->findText(QStringLiteral("销售不动产发票")));
     EXPECT_EQ(batchCaptions(), QStringList{label(monthsBack(1))});
     EXPECT_EQ(selectBatch(monthsBack(1)), QStringLiteral("BY-361"));
+    kinds->setCurrentIndex(kinds->findText(kConstruction));
+    EXPECT_EQ(batchCaptions(),
+              (QStringList{label(monthsBack(2)), label(monthsBack(1)), label(monthsBack(1))}));
 
     // Cancelling acts on the selected node's own batch, never on another with its caption.
+    ASSERT_EQ(tree()->topLevelItem(0)->childCount(), 3);
+    QTreeWidgetItem *second = tree()->topLevelItem(0)->child(2);
+    tree()->setCurrentItem(second);
+    EXPECT_EQ(second->data(0, Qt::UserRole).toString(), QStringLiteral("BY-NEW2"));
     button("sb_cancel")->click();
     EXPECT_EQ(prompter.last(), QStringLiteral("报验撤消成功！"));
     EXPECT_EQ(rows(QStringLiteral("select wdh_byzb from fp_fpbyzb order by wdh_byzb")),
-              (QStringList{"BY-NEW", "BY-OLD", "BY-OTHER", "BY-SUMMARY"}));
+              (QStringList{"BY-361", "BY-NEW", "BY-OLD", "BY-OTHER", "BY-SUMMARY"}));
+    EXPECT_EQ(batchCaptions(), (QStringList{label(monthsBack(2)), label(monthsBack(1))}));
 }
 
 // Editing the id forgets the confirmed taxpayer: nothing can be written until it is queried.
