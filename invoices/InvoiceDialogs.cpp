@@ -1,14 +1,8 @@
 #include "invoices/InvoiceDialogs.h"
 
-<<<<<<< HEAD
-<<<<<<< HEAD
-#include "invoices/TForm_fpby_yphd.h"
-=======
-#include "invoices/TForm_fpby_hzcy.h"
->>>>>>> h-summary
-=======
 #include "invoices/TForm_fpby.h"
->>>>>>> h-detail
+#include "invoices/TForm_fpby_hzcy.h"
+#include "invoices/TForm_fpby_yphd.h"
 #include "invoices/TForm_fpcd_jzaz.h"
 #include "invoices/TForm_fpcx_fpkc.h"
 #include "invoices/TForm_fpcx_jadk.h"
@@ -91,14 +85,11 @@ void registerInvoiceDialogs(shell::DialogRegistry &registry)
     registry.add(QStringLiteral("N_2090"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
         return new TForm_htjk_fpcx(c, owner);
     });
-<<<<<<< HEAD
     registry.add(QStringLiteral("N_7221"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
         return new TForm_fpby_hzcy(c, owner);
     });
-=======
     registry.add(QStringLiteral("N_7220"),
                  [](shell::AppContext &c, QWidget *owner) -> QWidget * { return new TForm_fpby(c, owner); });
->>>>>>> h-detail
 }
 
 } // namespace invoices

@@ -42,11 +42,11 @@ TEST_F(MenuWiringTest, ConnectedItemsOpenTheWindowTheirEntryNames)
             << name.toStdString() << " opened " << className.toStdString();
     }
     // The log viewer, the six operator, rights and password dialogs, the three settings dialogs, the
-    // code-table import, twenty-one taxpayer dialogs, nineteen invoice items (two open the stock
+    // code-table import, twenty-one taxpayer dialogs, twenty-one invoice items (two open the stock
     // receipt), and twenty-two real-estate items: the two agreement corrections and their batch
     // review, the cost warning values, the three cost ledger queries, the cost assessment and the
     // fourteen registers and queries.
-    EXPECT_EQ(connected, 73);
+    EXPECT_EQ(connected, 75);
 }
 
 } // namespace
