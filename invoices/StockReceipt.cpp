@@ -1,6 +1,7 @@
 #include "invoices/StockReceipt.h"
 
 #include "platform/DbSession.h"
+#include "shell/CommonRoutines.h"
 #include "shell/DocumentNumbers.h"
 
 #include <QSqlQuery>
@@ -116,15 +117,6 @@ PurchaseChoice choosePurchasedRange(DbSession &db, const QList<shell::ServiceBus
     return choice;
 }
 
-std::optional<QString> registeredTaxpayerName(DbSession &db, const QString &taxpayerId)
-{
-    QSqlQuery rows = db.exec(QStringLiteral("select dwmc from dy_kpdw where qy_id=:qyid"),
-                             {{QStringLiteral("qyid"), DbSession::keyText(taxpayerId.trimmed())}});
-    if (!rows.next())
-        return std::nullopt;
-    return rows.value(0).toString().trimmed();
-}
-
 QStringList qualifiedKindNames(DbSession &db, const QString &taxpayerId)
 {
     QSqlQuery rows = db.exec(QStringLiteral("select distinct b.fplxbm,b.fplxmc from dy_kpzg a,bm_fplx b"
@@ -189,7 +181,7 @@ SavedReceipt writeReceipt(DbSession &db, const ReceiptInput &input, const QStrin
                           const QDate &today)
 {
     const QString taxpayerId = DbSession::keyText(input.taxpayerId.trimmed());
-    if (!registeredTaxpayerName(db, taxpayerId))
+    if (!shell::registeredTaxpayerName(db, taxpayerId))
         throw DbError(QStringLiteral("纳税人 %1 未登记").arg(taxpayerId));
     const QString kindCode = kindCodeByName(db, input.kindName);
     if (kindCode.isEmpty())

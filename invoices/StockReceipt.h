@@ -56,9 +56,6 @@ struct PurchaseChoice
 // received is shown. Throws DbError.
 PurchaseChoice choosePurchasedRange(platform::DbSession &db, const QList<shell::ServiceBusRecord> &records);
 
-// The taxpayer's registered name (dy_kpdw.dwmc), or none when it is not registered. Throws DbError.
-std::optional<QString> registeredTaxpayerName(platform::DbSession &db, const QString &taxpayerId);
-
 // Names of the online invoice kinds the taxpayer is qualified for, each once, by kind code.
 QStringList qualifiedKindNames(platform::DbSession &db, const QString &taxpayerId);
 

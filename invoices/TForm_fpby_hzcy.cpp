@@ -7,6 +7,7 @@
 #include "platform/DbSession.h"
 #include "platform/ResultGrid.h"
 #include "shell/AppContext.h"
+#include "shell/CommonRoutines.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
 #include "shell/SaveTransaction.h"
@@ -221,7 +222,7 @@ void TForm_fpby_hzcy::taxpayerLeft()
     try {
         if (!shell::check_czqx(m_context, this, id))
             return;
-        const std::optional<QString> name = registeredTaxpayerName(m_context.db(), id);
+        const std::optional<QString> name = shell::registeredTaxpayerName(m_context.db(), id);
         if (name)
             ed_dwmc->setText(*name);
         cbb_fplx->clear();

@@ -5,6 +5,7 @@
 #include "invoices/StockReceipt.h"
 #include "platform/ResultGrid.h"
 #include "shell/AppContext.h"
+#include "shell/CommonRoutines.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
 #include "shell/SaveTransaction.h"
@@ -190,7 +191,7 @@ void TForm_fplr::find()
     const QString id = m_id->text().trimmed();
     std::optional<QString> name;
     try {
-        name = registeredTaxpayerName(m_context.db(), id);
+        name = shell::registeredTaxpayerName(m_context.db(), id);
     } catch (const platform::DbError &error) {
         m_context.prompter().error(this, error.message());
         return;

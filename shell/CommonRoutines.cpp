@@ -62,6 +62,15 @@ QString defaultIdPrefix(const ConsoleSettings &settings)
     return settings.installation.value(QStringLiteral("taxpayers"), QStringLiteral("DefaultIdPrefix"));
 }
 
+std::optional<QString> registeredTaxpayerName(platform::DbSession &db, const QString &taxpayerId)
+{
+    QSqlQuery rows = db.exec(QStringLiteral("select dwmc from dy_kpdw where qy_id=:qyid"),
+                             {{QStringLiteral("qyid"), platform::DbSession::keyText(taxpayerId.trimmed())}});
+    if (!rows.next())
+        return std::nullopt;
+    return rows.value(0).toString().trimmed();
+}
+
 bool hasOperateRight(platform::DbSession &db, const OfficeList &operateOffices, const QString &taxpayerId)
 {
     const QVariant office = db.scalar(QStringLiteral("select swjgbm from dy_kpdw where qy_id=:qyid"),

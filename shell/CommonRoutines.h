@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
+
 namespace platform {
 class DbSession;
 }
@@ -37,6 +39,10 @@ QString completeTaxpayerId(const QString &text, IdCompletion variant, const QStr
 
 // DefaultIdPrefix of the installation ([taxpayers] DefaultIdPrefix of installation.ini).
 QString defaultIdPrefix(const ConsoleSettings &settings);
+
+// The registered name (dy_kpdw.dwmc, trimmed) of the taxpayer `taxpayerId` (trimmed), or none
+// when it is not registered. Throws DbError.
+std::optional<QString> registeredTaxpayerName(platform::DbSession &db, const QString &taxpayerId);
 
 // The operate right on one taxpayer: its office (dy_kpdw.swjgbm) is one of `operateOffices`,
 // compared trimmed and exactly. False for a taxpayer that is not registered. Throws DbError.

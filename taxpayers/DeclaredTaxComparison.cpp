@@ -101,15 +101,6 @@ QList<shell::YearMonth> MonthSpan::months() const
     return result;
 }
 
-std::optional<QString> registeredTaxpayerName(DbSession &db, const QString &taxpayerId)
-{
-    const QVariant name = db.scalar(QStringLiteral("select dwmc from dy_kpdw where qy_id=:qyid"),
-                                    {{QStringLiteral("qyid"), DbSession::keyText(taxpayerId)}});
-    if (!name.isValid())
-        return std::nullopt;
-    return name.toString();
-}
-
 QList<CodeName> grantedInvoiceKinds(DbSession &db, const QString &taxpayerId)
 {
     QList<CodeName> kinds;

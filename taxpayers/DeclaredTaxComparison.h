@@ -41,9 +41,6 @@ struct MonthSpan
     QList<shell::YearMonth> months() const;
 };
 
-// The name of a registered taxpayer; none when it is not registered. Throws DbError.
-std::optional<QString> registeredTaxpayerName(platform::DbSession &db, const QString &taxpayerId);
-
 // The invoice kinds of the taxpayer's grants, one per grant row, by kind code. Throws DbError.
 QList<CodeName> grantedInvoiceKinds(platform::DbSession &db, const QString &taxpayerId);
 

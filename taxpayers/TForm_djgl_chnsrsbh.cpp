@@ -3,6 +3,7 @@
 #include "platform/DbSession.h"
 #include "platform/Prompter.h"
 #include "shell/AppContext.h"
+#include "shell/CommonRoutines.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
 #include "shell/SaveTransaction.h"
@@ -83,7 +84,7 @@ void TForm_djgl_chnsrsbh::oldIdLeft()
     // it, which leaves the edit, still lands.
     try {
         // An id that is not registered only keeps the save disabled.
-        const std::optional<QString> name = registeredTaxpayerName(m_context.db(), id);
+        const std::optional<QString> name = shell::registeredTaxpayerName(m_context.db(), id);
         if (!name || !shell::check_czqx(m_context, this, id)) {
             forgetConfirmedId();
             return;

@@ -244,7 +244,7 @@ void TForm_sjbd::checkTaxpayer()
     try {
         if (!shell::check_czqx(m_context, this, id))
             return;
-        const std::optional<QString> name = registeredTaxpayerName(m_context.db(), id);
+        const std::optional<QString> name = shell::registeredTaxpayerName(m_context.db(), id);
         if (!name)
             return;
         ed_dwmc->setText(*name);

@@ -28,15 +28,6 @@ const QStringList &renumberedTables()
     return tables;
 }
 
-std::optional<QString> registeredTaxpayerName(DbSession &db, const QString &taxpayerId)
-{
-    QSqlQuery query = db.exec(QStringLiteral("select dwmc from dy_kpdw where qy_id=:qyid"),
-                              {{QStringLiteral("qyid"), DbSession::keyText(taxpayerId.trimmed())}});
-    if (!query.next())
-        return std::nullopt;
-    return query.value(0).toString().trimmed();
-}
-
 bool taxpayerRegistered(DbSession &db, const QString &taxpayerId)
 {
     return db.exists(QStringLiteral("select qy_id from dy_kpdw where qy_id=:qyid"),

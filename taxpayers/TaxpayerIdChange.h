@@ -19,10 +19,6 @@ namespace taxpayers {
 // order they are renumbered; the register row (dy_kpdw) comes last.
 const QStringList &renumberedTables();
 
-// The registered name of the taxpayer `taxpayerId` (trimmed), or nothing when it is not
-// registered. Throws DbError.
-std::optional<QString> registeredTaxpayerName(platform::DbSession &db, const QString &taxpayerId);
-
 // Whether `taxpayerId` (trimmed) is registered in dy_kpdw. Throws DbError.
 bool taxpayerRegistered(platform::DbSession &db, const QString &taxpayerId);
 
