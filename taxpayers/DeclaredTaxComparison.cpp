@@ -1,5 +1,7 @@
 #include "taxpayers/DeclaredTaxComparison.h"
 
+#include "taxpayers/QualificationSuspension.h"
+
 #include "platform/DbSession.h"
 #include "shell/AppContext.h"
 #include "shell/DocumentNumbers.h"
@@ -15,8 +17,6 @@ using platform::DbSession;
 using platform::GridColumn;
 
 namespace {
-
-const QString kSuspensionReason = QStringLiteral("实申报金额小于应申报金额数据！");
 
 int monthNumber(const shell::YearMonth &m)
 {
@@ -314,23 +314,7 @@ SuspensionResult suspendActiveGrant(shell::AppContext &context, const QString &t
             const QString grantKind = q.value(1).toString();
             q.finish();
             const QString wdh = shell::nextOperatorDocNo(db, QStringLiteral("BD"), operatorCode);
-            if (db.execAffected(
-                    QStringLiteral("update dy_kpzg set syzt=:zt,xgrq=:rq where rdwdh=:wdh and syzt=:was"),
-                    {{QStringLiteral("zt"), QStringLiteral("02")},
-                     {QStringLiteral("rq"), today},
-                     {QStringLiteral("wdh"), grantNo},
-                     {QStringLiteral("was"), QStringLiteral("01")}}) != 1)
-                throw platform::DbError(QStringLiteral("开票资格已不是正常状态"));
-            db.exec(QStringLiteral("insert into fp_kpzg_rz(wdh,qy_id,fplxbm,ggztbz,rdrq,czybm,rdwdh,rdlx) "
-                                   "values(:wdh1,:qyid,:fplx,:bz,:rdrq,:czybm,:wdh2,:rdlx)"),
-                    {{QStringLiteral("wdh1"), wdh},
-                     {QStringLiteral("qyid"), id},
-                     {QStringLiteral("fplx"), grantKind},
-                     {QStringLiteral("bz"), kSuspensionReason},
-                     {QStringLiteral("rdrq"), today},
-                     {QStringLiteral("czybm"), operatorCode},
-                     {QStringLiteral("wdh2"), grantNo},
-                     {QStringLiteral("rdlx"), QStringLiteral("01")}});
+            suspendGrant(db, {grantNo, id, grantKind, wdh, QDate::currentDate(), operatorCode});
         });
     if (!committed)
         return SuspensionResult::Failed;

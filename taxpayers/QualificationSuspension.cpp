@@ -12,7 +12,6 @@ namespace taxpayers {
 
 namespace {
 
-const QString kSuspensionReason = QStringLiteral("实申报金额小于应申报金额数据！");
 const QString kResumptionReason = QStringLiteral("恢复开票资格!");
 
 platform::GridColumn column(const char *title, int width,
@@ -79,6 +78,27 @@ QList<TickedTaxpayer> suspensionCandidates(shell::AppContext &context, int year,
     return found;
 }
 
+void suspendGrant(platform::DbSession &db, const GrantSuspension &suspension)
+{
+    // The grant must still be active when the suspension reaches it.
+    if (db.execAffected(QStringLiteral("update dy_kpzg set syzt=:zt,xgrq=:rq where rdwdh=:wdh and syzt=:was"),
+                        {{QStringLiteral("zt"), QStringLiteral("02")},
+                         {QStringLiteral("rq"), platform::DbSession::dateValue(QDate::currentDate())},
+                         {QStringLiteral("wdh"), suspension.grantNo},
+                         {QStringLiteral("was"), QStringLiteral("01")}}) != 1)
+        throw platform::DbError(QStringLiteral("开票资格已不是正常状态"));
+    db.exec(QStringLiteral("insert into fp_kpzg_rz(wdh,qy_id,fplxbm,ggztbz,rdrq,czybm,rdwdh,rdlx) "
+                           "values(:wdh1,:qyid,:fplx,:bz,:rdrq,:czybm,:wdh2,:rdlx)"),
+            {{QStringLiteral("wdh1"), suspension.docNo},
+             {QStringLiteral("qyid"), suspension.taxpayerId},
+             {QStringLiteral("fplx"), suspension.kindCode},
+             {QStringLiteral("bz"), QStringLiteral("实申报金额小于应申报金额数据！")},
+             {QStringLiteral("rdrq"), platform::DbSession::dateValue(suspension.logDate)},
+             {QStringLiteral("czybm"), suspension.operatorCode},
+             {QStringLiteral("wdh2"), suspension.grantNo},
+             {QStringLiteral("rdlx"), QStringLiteral("01")}});
+}
+
 BatchOutcome suspendGrants(shell::AppContext &context, const QList<TickedTaxpayer> &taxpayers, int year,
                            int month, const QString &kindCode, const QDate &approvalDate)
 {
@@ -108,24 +128,7 @@ BatchOutcome suspendGrants(shell::AppContext &context, const QList<TickedTaxpaye
             const QString comparedKind = q.value(1).toString();
             q.finish();
             const QString wdh = shell::getWdhDocNo(db, QStringLiteral("BD"), operatorCode);
-            // The grant must still be active when the batch reaches it.
-            if (db.execAffected(
-                    QStringLiteral("update dy_kpzg set syzt=:zt,xgrq=:rq where rdwdh=:wdh and syzt=:was"),
-                    {{QStringLiteral("zt"), QStringLiteral("02")},
-                     {QStringLiteral("rq"), platform::DbSession::dateValue(QDate::currentDate())},
-                     {QStringLiteral("wdh"), grantNo},
-                     {QStringLiteral("was"), QStringLiteral("01")}}) != 1)
-                throw platform::DbError(QStringLiteral("开票资格已不是正常状态"));
-            db.exec(QStringLiteral("insert into fp_kpzg_rz(wdh,qy_id,fplxbm,ggztbz,rdrq,czybm,rdwdh,rdlx) "
-                                   "values(:wdh1,:qyid,:fplx,:bz,:rdrq,:czybm,:wdh2,:rdlx)"),
-                    {{QStringLiteral("wdh1"), wdh},
-                     {QStringLiteral("qyid"), taxpayer.id},
-                     {QStringLiteral("fplx"), comparedKind},
-                     {QStringLiteral("bz"), kSuspensionReason},
-                     {QStringLiteral("rdrq"), platform::DbSession::dateValue(approvalDate)},
-                     {QStringLiteral("czybm"), operatorCode},
-                     {QStringLiteral("wdh2"), grantNo},
-                     {QStringLiteral("rdlx"), QStringLiteral("01")}});
+            suspendGrant(db, {grantNo, taxpayer.id, comparedKind, wdh, approvalDate, operatorCode});
         });
         if (saved == 0)
             outcome.failedNames << taxpayer.name;

@@ -8,6 +8,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace platform {
+class DbSession;
+}
+
 namespace shell {
 class AppContext;
 class OfficeList;
@@ -42,6 +46,20 @@ QList<platform::GridColumn> suspensionListColumns();
 // is listed twice). Throws DbError.
 QList<TickedTaxpayer> suspensionCandidates(shell::AppContext &context, int year, int month,
                                            const QString &kindCode);
+
+// One suspension of a grant that declared too little: the grant `grantNo`, still active, is
+// suspended today and the suspension logged in fp_kpzg_rz under `docNo`, dated `logDate`, with the
+// kind of the grant. Runs inside the caller's transaction; throws DbError.
+struct GrantSuspension
+{
+    QString grantNo;
+    QString taxpayerId;
+    QString kindCode;
+    QString docNo;
+    QDate logDate;
+    QString operatorCode;
+};
+void suspendGrant(platform::DbSession &db, const GrantSuspension &suspension);
 
 // Suspends, for each taxpayer in its own transaction, the first active grant of a taxpayer
 // that has a negative comparison row of the month (of `kindCode` when not empty), and logs it
