@@ -311,8 +311,10 @@ Figure measureAgreements(shell::AppContext &context, const QDate &from, const QS
 }
 
 // The project sales overview: the developer found, its project's phase chosen and a building
-// chosen, to the building's figures shown.
-Figure measureOverview(shell::AppContext &context)
+// chosen, to the building's figures shown. Shown means painted as Qt paints after the clicks,
+// only what they changed (the tree, the building list, the figures), like the agreement figures
+// paint only their grid; with `wholeWindow` every control of the window is painted again as well.
+Figure measureOverview(shell::AppContext &context, bool wholeWindow)
 {
     realestate::TForm_fpcx_xxbdcxm form(context);
     form.findChild<QComboBox *>(QStringLiteral("cbb_tj"))->setCurrentIndex(0);
@@ -335,7 +337,10 @@ Figure measureOverview(shell::AppContext &context)
     const QVariantMap buildingKeys{{QStringLiteral("1"), kProjectKey}, {QStringLiteral("3"), buildingNo(0)}};
     QSqlDatabase db = context.db().database();
 
-    Figure figure{QStringLiteral("overview to building figures"), {}, {}};
+    Figure figure{wholeWindow ? QStringLiteral("overview, whole window painted")
+                              : QStringLiteral("overview to building figures"),
+                  {},
+                  {}};
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer timer;
         timer.start();
@@ -363,6 +368,7 @@ Figure measureOverview(shell::AppContext &context)
         figure.bare.append(timer.nsecsElapsed() / 1e6);
 
         sold->clear();
+        QApplication::processEvents(); // the cleared label is painted before the clock starts
         timer.restart();
         find->click();
         QTreeWidgetItem *phase = tree->topLevelItem(0)->child(0)->child(0);
@@ -370,7 +376,10 @@ Figure measureOverview(shell::AppContext &context)
         emit tree->itemClicked(phase, 0);
         buildings->setCurrentRow(0);
         emit buildings->itemClicked(buildings->item(0));
-        form.repaint();
+        if (wholeWindow)
+            form.repaint();
+        else
+            QApplication::processEvents();
         figure.program.append(timer.nsecsElapsed() / 1e6);
         if (buildings->count() != kBuildings || sold->text().isEmpty())
             std::fprintf(stderr, "overview: %d buildings, sold \"%s\"\n", buildings->count(),
@@ -411,7 +420,8 @@ int measure(const QString &backend, const QString &dir)
     figures.append(measureAgreements(context, QDate(today.year(), today.month(), 1),
                                      QStringLiteral("agreements, this month")));
     figures.append(measureAgreements(context, today.addDays(-kDays - 1), QStringLiteral("agreements, all")));
-    figures.append(measureOverview(context));
+    figures.append(measureOverview(context, false));
+    figures.append(measureOverview(context, true));
 
     std::printf("%s, %lld agreements, %d house units, runs %d, peak %ld MB\n", qPrintable(backend),
                 agreements, kUnits, kRuns, peakMegabytes());

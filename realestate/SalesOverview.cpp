@@ -5,6 +5,7 @@
 #include "shell/CommonRoutines.h"
 #include "shell/QueryFilters.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 namespace realestate {
@@ -86,32 +87,42 @@ BuildingFigures buildingFigures(platform::DbSession &db, const QString &projectK
     QList<QString> codes;
     while (kinds.next())
         codes.append(kinds.value(0).toString().trimmed());
+
+    // The building's units read once, grouped by house kind: each kind's count and area, and
+    // the sold and for-sale units of every kind (a unit of a kind the code table lacks counts
+    // there too).
+    struct KindFigures
+    {
+        qint64 count = 0;
+        QVariant area;
+    };
+    QHash<QString, KindFigures> byKind;
+    qint64 sold = 0;
+    qint64 forSale = 0;
+    QSqlQuery units =
+        db.exec(QStringLiteral(
+                    "select fclx,count(fh),sum(jzmj),count(case when sybz='1' then qy_id end),"
+                    "count(case when sybz='0' then qy_id end) from dy_xxbdc_fckfmx where fwdh=:1 and lh=:3 "
+                    "group by fclx"),
+                keys);
+    while (units.next()) {
+        if (!units.value(0).isNull())
+            byKind.insert(units.value(0).toString(), {units.value(1).toLongLong(), units.value(2)});
+        sold += units.value(3).toLongLong();
+        forSale += units.value(4).toLongLong();
+    }
     for (const QString &code : codes) {
         const int kind = code.toInt();
         if (kind < 1 || kind > 5)
             continue;
-        QVariantMap binds = keys;
-        binds.insert(QStringLiteral("2"), code);
-        QSqlQuery q =
-            db.exec(QStringLiteral("select count(fh),sum(jzmj) from dy_xxbdc_fckfmx where fwdh=:1 and "
-                                   "fclx=:2 and lh=:3"),
-                    binds);
-        if (q.next()) {
-            f.kindPresent[kind - 1] = true;
-            f.count[kind - 1] = QString::number(q.value(0).toLongLong());
-            f.area[kind - 1] = shell::generalNumber(q.value(1));
-        }
+        const KindFigures figures = byKind.value(code); // none of the kind: 0 and no area
+        f.kindPresent[kind - 1] = true;
+        f.count[kind - 1] = QString::number(figures.count);
+        f.area[kind - 1] = shell::generalNumber(figures.area);
     }
-    auto countWith = [&](const char *state) {
-        QVariantMap binds = keys;
-        binds.insert(QStringLiteral("2"), QString::fromLatin1(state));
-        QSqlQuery q = db.exec(
-            QStringLiteral("select count(qy_id) from dy_xxbdc_fckfmx where fwdh=:1 and lh=:3 and sybz=:2"),
-            binds);
-        return q.next() ? QString::number(q.value(0).toLongLong()) : QStringLiteral("0");
-    };
-    f.sold = countWith("1");
-    f.forSale = countWith("0");
+    f.sold = QString::number(sold);
+    f.forSale = QString::number(forSale);
+
     QSqlQuery sums =
         db.exec(QStringLiteral("select sum(b.ysje),sum(b.fwzj) from dy_xxbdc_fckfmx a,dy_xxbdc b "
                                "where a.wdh=b.fwdh and a.fwdh=:1 and a.lh=:3"),

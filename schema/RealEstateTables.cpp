@@ -83,6 +83,8 @@ Module realEstateModule()
         QStringLiteral("create index ix_dy_xxbdc_qy_sfdh on dy_xxbdc (qy_id, sfdh)"),
         QStringLiteral("create index ix_dy_xxbdc_sfdh on dy_xxbdc (sfdh)"),
         QStringLiteral("create index ix_dy_xxbdc_fwdh on dy_xxbdc (fwdh)"),
+        // The agreement query takes an entry-date range of all developers.
+        QStringLiteral("create index ix_dy_xxbdc_lrrq on dy_xxbdc (lrrq)"),
 
         // Land acquired by a developer.
         QStringLiteral("create table dy_xxbdc_tdmx ("

@@ -60,11 +60,13 @@ const Link kLinks[] = {
     {"hs_fsgcmx", "fsgcbm", "dy_fsgc", "fsgcbm"},
 };
 
-// The developer's id on every table that carries it, and the agreement number, are indexed too.
+// The developer's id on every table that carries it, the agreement number and the agreement's entry
+// date (by which the agreement query takes a range of all developers) are indexed too.
 const std::pair<const char *, const char *> kLookups[] = {
-    {"dy_xxbdc", "qy_id"},      {"dy_xxbdc", "sfdh"},       {"dy_xxbdc_fckfmx", "qy_id"},
-    {"dy_xxbdc_tdsy", "qy_id"}, {"dy_xxbdc_tdmx", "qy_id"}, {"dj_srmxb", "qy_id"},
-    {"hs_tdcb", "qy_id"},       {"hs_jagcmx", "qy_id"},     {"hs_fsgcmx", "qy_id"},
+    {"dy_xxbdc", "qy_id"},        {"dy_xxbdc", "sfdh"},       {"dy_xxbdc", "lrrq"},
+    {"dy_xxbdc_fckfmx", "qy_id"}, {"dy_xxbdc_tdsy", "qy_id"}, {"dy_xxbdc_tdmx", "qy_id"},
+    {"dj_srmxb", "qy_id"},        {"hs_tdcb", "qy_id"},       {"hs_jagcmx", "qy_id"},
+    {"hs_fsgcmx", "qy_id"},
 };
 
 class RealEstateDataTest : public testing_support::RealEstateTest

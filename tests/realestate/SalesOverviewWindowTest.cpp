@@ -146,8 +146,24 @@ TEST_F(SalesOverviewWindowTest, BuildingFiguresAreTheSumsOfItsUnitsAndAgreements
     EXPECT_EQ(label("lb_2"), QStringLiteral("1"));
     EXPECT_EQ(label("lb_22"), QStringLiteral("80"));
     EXPECT_EQ(label("lb_sl1"), QStringLiteral("1"));
+    EXPECT_EQ(label("lb_sl2"), QStringLiteral("0"));
     EXPECT_EQ(label("lb_sl3"), QStringLiteral(".00"));
     EXPECT_EQ(label("lb_sl5"), QStringLiteral(".00"));
+
+    // A sold unit entered without a house kind counts as sold, and in no kind.
+    insertRow(QStringLiteral("dy_xxbdc_fckfmx"), {{QStringLiteral("wdh"), QStringLiteral("FC0005")},
+                                                  {QStringLiteral("fwdh"), QString::fromLatin1(kProject1)},
+                                                  {QStringLiteral("qy_id"), QString::fromLatin1(kDeveloper)},
+                                                  {QStringLiteral("lh"), QStringLiteral("2")},
+                                                  {QStringLiteral("fh"), QStringLiteral("102")},
+                                                  {QStringLiteral("jzmj"), 50.0},
+                                                  {QStringLiteral("sybz"), QStringLiteral("1")}});
+    clickBuilding(QStringLiteral("2"));
+    EXPECT_EQ(label("lb_1"), QStringLiteral("0"));
+    EXPECT_EQ(label("lb_2"), QStringLiteral("1"));
+    EXPECT_EQ(label("lb_22"), QStringLiteral("80"));
+    EXPECT_EQ(label("lb_sl1"), QStringLiteral("1"));
+    EXPECT_EQ(label("lb_sl2"), QStringLiteral("1"));
 }
 
 TEST_F(SalesOverviewWindowTest, PhasesOfTheSameNameShowTheirOwnProject)

@@ -3,6 +3,7 @@
 #include "taxpayers/RefundPermissions.h"
 #include "taxpayers/TForm_fpcx_tfxk.h"
 #include "taxpayers/TForm_xxbdc_tfsq.h"
+#include "tests/support/RealClicks.h"
 #include "tests/taxpayers/RealEstateDialogTest.h"
 
 #include <QComboBox>
@@ -17,13 +18,19 @@ using platform::DbSession;
 class RefundPermissionTest : public testing_support::RealEstateDialogTest
 {
 protected:
+    // Shows the permission dialog active with the focus in the taxpayer id, so that the clicks
+    // below move the focus as the operator's mouse does.
+    bool showForRealClicks(QWidget *form)
+    {
+        return testing_support::focusForRealClicks(form, child<QLineEdit>(form, "ed_qyid"));
+    }
     // Looks the agreement `number` of the developer up in the permission dialog.
     void lookUp(QWidget *form, const QString &developer, const QString &number)
     {
         typeInto(form, "ed_qyid", developer);
         QTest::keyClick(child<QLineEdit>(form, "ed_qyid"), Qt::Key_Return);
         typeInto(form, "ed_hth", number);
-        click(form, "sb_find");
+        QTest::mouseClick(child<QPushButton>(form, "sb_find"), Qt::LeftButton);
     }
     QString label(QWidget *form, const char *name) { return child<QLabel>(form, name)->text(); }
 };
@@ -31,7 +38,7 @@ protected:
 TEST_F(RefundPermissionTest, PermissionIsRecordedForTheLookedUpAgreement)
 {
     taxpayers::TForm_xxbdc_tfsq form(*context);
-    show(&form);
+    ASSERT_TRUE(showForRealClicks(&form));
     EXPECT_FALSE(child<QPushButton>(&form, "sb_save")->isEnabled());
     lookUp(&form, QString::fromLatin1(kDeveloper), QStringLiteral(" HT-2014-001 "));
     EXPECT_EQ(label(&form, "lb_dwmc"), QString::fromUtf8(kDeveloperName));
@@ -65,7 +72,7 @@ TEST_F(RefundPermissionTest, PermissionIsRecordedForTheLookedUpAgreement)
 TEST_F(RefundPermissionTest, ReturnedAgreementIsShownButRefused)
 {
     taxpayers::TForm_xxbdc_tfsq form(*context);
-    show(&form);
+    ASSERT_TRUE(showForRealClicks(&form));
     lookUp(&form, QString::fromLatin1(kDeveloper), QStringLiteral("HT-2014-003"));
     EXPECT_EQ(label(&form, "lb_gfr"), QStringLiteral("孙七"));
     EXPECT_EQ(label(&form, "lb_yfje"), QStringLiteral("0"));
@@ -83,7 +90,7 @@ TEST_F(RefundPermissionTest, ReturnedAgreementIsShownButRefused)
 TEST_F(RefundPermissionTest, SaveUsesTheConfirmedAgreementOnly)
 {
     taxpayers::TForm_xxbdc_tfsq form(*context);
-    show(&form);
+    ASSERT_TRUE(showForRealClicks(&form));
     lookUp(&form, QString::fromLatin1(kDeveloper), QStringLiteral("HT-2014-001"));
     ASSERT_TRUE(child<QPushButton>(&form, "sb_save")->isEnabled());
     // Editing the agreement number after the look-up drops what the look-up confirmed.
