@@ -6,6 +6,7 @@
 #include "platform/ReportFormat.h"
 #include "platform/ResultGridModel.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QHeaderView>
 #include <QSqlQuery>
@@ -150,6 +151,14 @@ bool ResultGrid::waitForTotals(int msecs)
     QEventLoop loop;
     QTimer::singleShot(msecs, &loop, &QEventLoop::quit);
     connect(this, &ResultGrid::totalsReady, &loop, &QEventLoop::quit);
+    // The answer arrives as a queued call. A wait that begins while the window thread is handling
+    // another queued call (a zero-time timer, a posted click) does not see calls posted after that
+    // handling began until it ends, so the answer is also fetched on a short beat.
+    QTimer beat;
+    beat.setInterval(20);
+    connect(&beat, &QTimer::timeout, this,
+            [this] { QCoreApplication::sendPostedEvents(m_totals, QEvent::MetaCall); });
+    beat.start();
     loop.exec();
     return !m_totals->isRunning();
 }
