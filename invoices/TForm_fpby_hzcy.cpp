@@ -219,9 +219,12 @@ void TForm_fpby_hzcy::taxpayerLeft()
     const QString id = taxpayerText();
     if (id.isEmpty())
         return;
+    m_refusedId.clear();
     try {
-        if (!shell::check_czqx(m_context, this, id))
+        if (!shell::check_czqx(m_context, this, id)) {
+            m_refusedId = id;
             return;
+        }
         const std::optional<QString> name = shell::registeredTaxpayerName(m_context.db(), id);
         if (name)
             ed_dwmc->setText(*name);
@@ -300,6 +303,8 @@ void TForm_fpby_hzcy::find()
         return;
     platform::Prompter &prompter = m_context.prompter();
     platform::DbSession &db = m_context.db();
+    if (id == m_refusedId)
+        return;
     try {
         if (!shell::check_czqx(m_context, this, id))
             return;

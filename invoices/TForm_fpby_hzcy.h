@@ -60,6 +60,9 @@ private:
     QString m_taxpayer;
     QString m_kindCode;
     std::optional<SummaryApproval> m_approval;
+    // The id whose missing operate right leaving the id edit has just reported; a query of the
+    // same id is refused without telling the operator a second time.
+    QString m_refusedId;
 
     QLineEdit *ed_qyid = nullptr;
     QLineEdit *ed_dwmc = nullptr;

@@ -414,9 +414,8 @@ TEST_F(SummaryVerificationTest, RecordingNeedsAQueryThatLoadedKindAndApproval)
 
     prompter.clear();
     query(kElsewhere);
-    ASSERT_FALSE(prompter.texts.isEmpty());
-    for (const QString &text : prompter.texts)
-        EXPECT_EQ(text, QStringLiteral("您没有该户的操作权限！"));
+    // Told once, when the id is left; the query that follows refuses without repeating it.
+    EXPECT_EQ(prompter.texts, QStringList{QStringLiteral("您没有该户的操作权限！")});
     EXPECT_NE(edit("ed_dwmc")->text(), QStringLiteral("丙建筑公司"));
     EXPECT_FALSE(button("sb_save")->isEnabled());
 
