@@ -37,8 +37,9 @@ protected:
             if (!c.shown.isEmpty()) {
                 EXPECT_EQ(grid->footerText(0), u("合计"));
                 EXPECT_EQ(grid->footerText(1), QString::number(c.shown.size()));
-                if (sumColumn >= 0)
+                if (sumColumn >= 0) {
                     EXPECT_EQ(grid->footerText(sumColumn), u(c.sum));
+                }
             }
         }
         EXPECT_TRUE(prompter.texts.isEmpty()) << prompter.texts.join('\n').toStdString();

@@ -73,9 +73,10 @@ TEST_F(IdleSellersTest, HundredDayListIsBuiltFromTheLatestInvoice)
         EXPECT_TRUE(child<QPushButton>(&form, "bb_tk")->isEnabled());
         // The latest invoice date, empty for a seller that never invoiced.
         EXPECT_TRUE(grid->model()->rawValue(grid->rowCount() - 1, 3).isNull());
-        if (grid->rowCount() > 1)
+        if (grid->rowCount() > 1) {
             EXPECT_EQ(DbSession::toDateTime(grid->model()->rawValue(0, 3)),
                       QDateTime(QDate(2014, 5, 20), QTime(0, 0)));
+        }
         click(&form, "bb_quit");
         EXPECT_EQ(column(QStringLiteral("select count(*) from fh_3no")), QStringLiteral("0"));
     }
