@@ -3,18 +3,27 @@
 #include "platform/PostgresKeywords.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace bench {
 
 namespace {
 
 constexpr int kBatch = 100;
+
+void writeFile(const QString &path, const QString &text)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(text.toUtf8());
+}
 
 } // namespace
 
@@ -79,6 +88,39 @@ double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.at(values.size() / 2);
+}
+
+void BenchConsole::PrintingPrompter::message(QWidget *, const QString &text, Icon)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+BenchConsole::BenchConsole(const QString &backend, const QString &dir, int offices)
+{
+    platform::ConnectionParams params = connection(backend, dir);
+    if (backend == QLatin1String("postgres"))
+        params.database = QStringLiteral("tarnxt_bench");
+    QString ini = QStringLiteral("[database]\ndriver=%1\n").arg(params.driver);
+    if (params.driver == QLatin1String("QSQLITE"))
+        ini += QStringLiteral("file=%1\n").arg(params.database);
+    else
+        ini += QStringLiteral("port=%1\ncatalogue=%2\nlogin=%3\npassword=%4\n")
+                   .arg(params.port)
+                   .arg(params.database, params.user, params.password);
+    writeFile(QDir(dir).filePath(QStringLiteral("installation.ini")), ini);
+    writeFile(QDir(dir).filePath(QStringLiteral("server.ini")),
+              QStringLiteral("[connect]\nip=%1\n").arg(params.host));
+
+    m_context = std::make_unique<shell::AppContext>(dir, m_prompter);
+    m_connected = m_context->connectMainDatabase();
+    if (!m_connected) {
+        std::fprintf(stderr, "%s\n", qPrintable(m_context->db().lastError()));
+        return;
+    }
+    QStringList codes;
+    for (int i = 0; i < offices; ++i)
+        codes.append(officeCode(i));
+    m_context->login().queryOffices = shell::OfficeList(codes);
 }
 
 } // namespace bench

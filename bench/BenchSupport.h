@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/DbSession.h"
+#include "platform/Prompter.h"
+#include "shell/AppContext.h"
 
 #include <QList>
 #include <QString>
@@ -8,6 +10,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 
 // What every benchmark of a query window needs: its database, its filled tables and its figures.
 namespace bench {
@@ -22,5 +25,27 @@ void insertMany(platform::DbSession &db, const QString &table, const QStringList
 // The process's peak resident memory so far.
 long peakMegabytes();
 double median(QList<double> values);
+
+// The console over the filled database: its settings written into `dir` (on a server, the bench
+// catalogue), connected, with the first `offices` filled offices as its query jurisdiction.
+// Messages go to standard error and every question is answered yes.
+class BenchConsole
+{
+public:
+    BenchConsole(const QString &backend, const QString &dir, int offices);
+    // False, with the reason printed, when the database cannot be reached.
+    bool connected() const { return m_connected; }
+    shell::AppContext &context() { return *m_context; }
+
+private:
+    struct PrintingPrompter : platform::Prompter
+    {
+        void message(QWidget *, const QString &text, Icon) override;
+        Answer question(QWidget *, const QString &, Icon) override { return Answer::Yes; }
+    };
+    PrintingPrompter m_prompter;
+    std::unique_ptr<shell::AppContext> m_context;
+    bool m_connected = false;
+};
 
 } // namespace bench

@@ -240,25 +240,6 @@ void print(const Figure &f)
     std::printf("  %-50s %12.1f %12.1f %6.2fx\n", qPrintable(f.what), p, b, p / b);
 }
 
-void writeIni(const QString &dir, const platform::ConnectionParams &params)
-{
-    QString ini = QStringLiteral("[database]\ndriver=%1\n").arg(params.driver);
-    if (params.driver == QLatin1String("QSQLITE"))
-        ini += QStringLiteral("file=%1\n").arg(params.database);
-    else
-        ini += QStringLiteral("port=%1\ncatalogue=%2\nlogin=%3\npassword=%4\n")
-                   .arg(params.port)
-                   .arg(params.database, params.user, params.password);
-    QFile installation(QDir(dir).filePath(QStringLiteral("installation.ini")));
-    installation.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    installation.write(ini.toUtf8());
-    installation.close();
-    QFile server(QDir(dir).filePath(QStringLiteral("server.ini")));
-    server.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    server.write(QStringLiteral("[connect]\nip=%1\n").arg(params.host).toUtf8());
-    server.close();
-}
-
 // The agreement query over `from`..today: from the click to the first rows and the footer painted.
 Figure measureAgreements(shell::AppContext &context, const QDate &from, const QString &what)
 {
@@ -391,26 +372,10 @@ Figure measureOverview(shell::AppContext &context, bool wholeWindow)
 
 int measure(const QString &backend, const QString &dir)
 {
-    platform::ConnectionParams params = connection(backend, dir);
-    if (backend == QLatin1String("postgres"))
-        params.database = QStringLiteral("tarnxt_bench");
-    writeIni(dir, params);
-
-    struct NullPrompter : platform::Prompter
-    {
-        void message(QWidget *, const QString &text, Icon) override
-        {
-            std::fprintf(stderr, "%s\n", qPrintable(text));
-        }
-        Answer question(QWidget *, const QString &, Icon) override { return Answer::Yes; }
-    } prompter;
-    shell::AppContext context(dir, prompter);
-    if (!context.connectMainDatabase())
-        return std::fprintf(stderr, "%s\n", qPrintable(context.db().lastError())), 1;
-    QStringList offices;
-    for (int i = 0; i < kOffices; ++i)
-        offices.append(officeCode(i));
-    context.login().queryOffices = shell::OfficeList(offices);
+    bench::BenchConsole console(backend, dir, kOffices);
+    if (!console.connected())
+        return 1;
+    shell::AppContext &context = console.context();
     context.login().canQuery = true;
 
     const qint64 agreements =

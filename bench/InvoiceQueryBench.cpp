@@ -138,40 +138,10 @@ QString residentSplit()
 
 int measure(const QString &backend, const QString &dir, const QString &range)
 {
-    platform::ConnectionParams params = connection(backend, dir);
-    if (backend == QLatin1String("postgres"))
-        params.database = QStringLiteral("tarnxt_bench");
-    QString ini = QStringLiteral("[database]\ndriver=%1\n").arg(params.driver);
-    if (params.driver == QLatin1String("QSQLITE"))
-        ini += QStringLiteral("file=%1\n").arg(params.database);
-    else
-        ini += QStringLiteral("port=%1\ncatalogue=%2\nlogin=%3\npassword=%4\n")
-                   .arg(params.port)
-                   .arg(params.database, params.user, params.password);
-    QFile installation(QDir(dir).filePath(QStringLiteral("installation.ini")));
-    installation.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    installation.write(ini.toUtf8());
-    installation.close();
-    QFile server(QDir(dir).filePath(QStringLiteral("server.ini")));
-    server.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    server.write(QStringLiteral("[connect]\nip=%1\n").arg(params.host).toUtf8());
-    server.close();
-
-    struct NullPrompter : platform::Prompter
-    {
-        void message(QWidget *, const QString &text, Icon) override
-        {
-            std::fprintf(stderr, "%s\n", qPrintable(text));
-        }
-        Answer question(QWidget *, const QString &, Icon) override { return Answer::Yes; }
-    } prompter;
-    shell::AppContext context(dir, prompter);
-    if (!context.connectMainDatabase())
-        return std::fprintf(stderr, "%s\n", qPrintable(context.db().lastError())), 1;
-    QStringList offices;
-    for (int i = 0; i < kOffices; ++i)
-        offices.append(officeCode(i));
-    context.login().queryOffices = shell::OfficeList(offices);
+    bench::BenchConsole console(backend, dir, kOffices);
+    if (!console.connected())
+        return 1;
+    shell::AppContext &context = console.context();
 
     const QDate today = QDate::currentDate();
     invoices::IssuedFilter filter;
