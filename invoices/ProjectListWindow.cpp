@@ -11,7 +11,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,18 +36,11 @@ ProjectListWindow::ProjectListWindow(List list, shell::AppContext &context, QWid
     cbb_swjg->setObjectName(QStringLiteral("cbb_swjg"));
     cb_all = new QCheckBox(QStringLiteral("全部"));
     cb_all->setObjectName(QStringLiteral("cb_all"));
-    auto *basic = new QGroupBox(QStringLiteral("基本条件"));
-    basic->setObjectName(QStringLiteral("gb_jbtj"));
-    auto *basicLayout = new QGridLayout(basic);
-    basicLayout->addWidget(shell::namedLabel(QStringLiteral("税务机关："), QStringLiteral("lb_swjg")), 0, 0);
-    basicLayout->addWidget(cbb_swjg, 0, 1);
-    basicLayout->addWidget(cb_all, 0, 2);
-    basicLayout->addWidget(
+    QGroupBox *basic = shell::basicConditionsGroup(
+        QStringLiteral("gb_jbtj"),
         shell::namedLabel(projects ? QStringLiteral("录入日期") : QStringLiteral("决算日期"),
                           QStringLiteral("lb_rq")),
-        1, 0);
-    basicLayout->addWidget(dtp_rq1, 1, 1);
-    basicLayout->addWidget(dtp_rq2, 1, 2);
+        dtp_rq1, dtp_rq2, cbb_swjg, cb_all, shell::DatesRow::Second);
 
     cbb_tj1 = conditionCombo(projects ? kProjectListFuzzy : kFinalAccountsFuzzy, kProjectFuzzyCount,
                              QStringLiteral("cbb_tj1"));

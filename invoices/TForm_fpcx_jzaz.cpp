@@ -9,7 +9,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,15 +32,9 @@ TForm_fpcx_jzaz::TForm_fpcx_jzaz(shell::AppContext &context, QWidget *parent)
     cbb_swjg->setObjectName(QStringLiteral("cbb_swjg"));
     cb_all = new QCheckBox(QStringLiteral("全部"));
     cb_all->setObjectName(QStringLiteral("cb_all"));
-    auto *basic = new QGroupBox(QStringLiteral("基本条件"));
-    basic->setObjectName(QStringLiteral("gb_jbtj"));
-    auto *basicLayout = new QGridLayout(basic);
-    basicLayout->addWidget(shell::namedLabel(QStringLiteral("税务机关："), QStringLiteral("lb_swjg")), 0, 0);
-    basicLayout->addWidget(cbb_swjg, 0, 1);
-    basicLayout->addWidget(cb_all, 0, 2);
-    basicLayout->addWidget(shell::namedLabel(QStringLiteral("开票日期"), QStringLiteral("lb_kprq")), 1, 0);
-    basicLayout->addWidget(dtp_rq1, 1, 1);
-    basicLayout->addWidget(dtp_rq2, 1, 2);
+    QGroupBox *basic = shell::basicConditionsGroup(
+        QStringLiteral("gb_jbtj"), shell::namedLabel(QStringLiteral("开票日期"), QStringLiteral("lb_kprq")),
+        dtp_rq1, dtp_rq2, cbb_swjg, cb_all, shell::DatesRow::Second);
 
     cbb_mhcxtj = conditionCombo(kWindowInvoiceFuzzy, kWindowInvoiceFuzzyCount, QStringLiteral("cbb_mhcxtj"));
     ed_mhcxtj = shell::namedEdit(QStringLiteral("ed_mhcxtj"));

@@ -11,7 +11,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -46,15 +45,8 @@ AgreementQueryWindow::AgreementQueryWindow(Kind kind, shell::AppContext &context
     scb_swjg->setObjectName(QStringLiteral("scb_swjg"));
     cb_all = new QCheckBox(QStringLiteral("全部"));
     cb_all->setObjectName(QStringLiteral("cb_all"));
-    auto *basic = new QGroupBox(QStringLiteral("基本条件"));
-    basic->setObjectName(QStringLiteral("gb_rq"));
-    auto *basicLayout = new QGridLayout(basic);
-    basicLayout->addWidget(Lb_rq, 0, 0);
-    basicLayout->addWidget(dtp_rq1, 0, 1);
-    basicLayout->addWidget(dtp_rq2, 0, 2);
-    basicLayout->addWidget(shell::namedLabel(QStringLiteral("税务机关："), QStringLiteral("lb_swjg")), 1, 0);
-    basicLayout->addWidget(scb_swjg, 1, 1);
-    basicLayout->addWidget(cb_all, 1, 2);
+    QGroupBox *basic = shell::basicConditionsGroup(QStringLiteral("gb_rq"), Lb_rq, dtp_rq1, dtp_rq2, scb_swjg,
+                                                   cb_all, shell::DatesRow::First);
 
     rb_1 = new QRadioButton(QStringLiteral("全部协议"));
     rb_1->setObjectName(QStringLiteral("rb_1"));

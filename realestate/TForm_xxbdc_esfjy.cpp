@@ -10,7 +10,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,15 +36,9 @@ TForm_xxbdc_esfjy::TForm_xxbdc_esfjy(shell::AppContext &context, QWidget *parent
     scb_swjg->setObjectName(QStringLiteral("scb_swjg"));
     cb_all = new QCheckBox(QStringLiteral("全部"));
     cb_all->setObjectName(QStringLiteral("cb_all"));
-    auto *basic = new QGroupBox(QStringLiteral("基本条件"));
-    basic->setObjectName(QStringLiteral("gb_rq"));
-    auto *basicLayout = new QGridLayout(basic);
-    basicLayout->addWidget(shell::namedLabel(QStringLiteral("录入日期"), QStringLiteral("lb_lrrq")), 0, 0);
-    basicLayout->addWidget(dtp_rq1, 0, 1);
-    basicLayout->addWidget(dtp_rq2, 0, 2);
-    basicLayout->addWidget(shell::namedLabel(QStringLiteral("税务机关："), QStringLiteral("lb_swjg")), 1, 0);
-    basicLayout->addWidget(scb_swjg, 1, 1);
-    basicLayout->addWidget(cb_all, 1, 2);
+    QGroupBox *basic = shell::basicConditionsGroup(
+        QStringLiteral("gb_rq"), shell::namedLabel(QStringLiteral("录入日期"), QStringLiteral("lb_lrrq")),
+        dtp_rq1, dtp_rq2, scb_swjg, cb_all, shell::DatesRow::First);
 
     sb_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
     sb_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));

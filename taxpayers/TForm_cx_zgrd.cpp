@@ -13,7 +13,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -63,15 +62,9 @@ TForm_cx_zgrd::TForm_cx_zgrd(shell::AppContext &context, QWidget *parent)
     cbb_swjg = namedCombo(QStringLiteral("cbb_swjg"));
     cb_all = new QCheckBox(QStringLiteral("全部"));
     cb_all->setObjectName(QStringLiteral("cb_all"));
-    auto *basic = new QGroupBox(QStringLiteral("基本条件"));
-    basic->setObjectName(QStringLiteral("gb_jbtj"));
-    auto *basicLayout = new QGridLayout(basic);
-    basicLayout->addWidget(namedLabel(QStringLiteral("认定日期"), QStringLiteral("lb_rq")), 0, 0);
-    basicLayout->addWidget(dtp_rq1, 0, 1);
-    basicLayout->addWidget(dtp_rq2, 0, 2);
-    basicLayout->addWidget(namedLabel(QStringLiteral("税务机关："), QStringLiteral("lb_swjg")), 1, 0);
-    basicLayout->addWidget(cbb_swjg, 1, 1);
-    basicLayout->addWidget(cb_all, 1, 2);
+    QGroupBox *basic = shell::basicConditionsGroup(
+        QStringLiteral("gb_jbtj"), namedLabel(QStringLiteral("认定日期"), QStringLiteral("lb_rq")), dtp_rq1,
+        dtp_rq2, cbb_swjg, cb_all, shell::DatesRow::First);
 
     QStringList conditions;
     for (const platform::QueryCondition &c : kGrantConditions)
