@@ -277,8 +277,7 @@ QString recordSummaryLine(DbSession &db, const SummaryLine &line, const QString 
     if (!check.ok)
         fail(check.message.trimmed());
     const QString id = DbSession::keyText(line.taxpayerId.trimmed());
-    if (!shell::hasOperateRight(db, operateOffices, id))
-        fail(QStringLiteral("您没有该户的操作权限！"));
+    shell::requireOperateRight(db, operateOffices, id);
     bool amountOk = false;
     const double amount = shell::roundToCents(line.amount.trimmed().toDouble(&amountOk));
     if (!amountOk)

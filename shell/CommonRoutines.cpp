@@ -85,6 +85,12 @@ bool hasOperateRight(platform::DbSession &db, const OfficeList &operateOffices, 
     return false;
 }
 
+void requireOperateRight(platform::DbSession &db, const OfficeList &operateOffices, const QString &taxpayerId)
+{
+    if (!hasOperateRight(db, operateOffices, taxpayerId))
+        throw platform::DbError(QStringLiteral("您没有该户的操作权限！"));
+}
+
 QStringList officeNames(platform::DbSession &db, const LoginState &login, OfficeScope scope)
 {
     QString sql = QStringLiteral("select swjgmc from dy_swjg where qybj=:bj");

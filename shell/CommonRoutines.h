@@ -47,6 +47,10 @@ std::optional<QString> registeredTaxpayerName(platform::DbSession &db, const QSt
 // The operate right on one taxpayer: its office (dy_kpdw.swjgbm) is one of `operateOffices`,
 // compared trimmed and exactly. False for a taxpayer that is not registered. Throws DbError.
 bool hasOperateRight(platform::DbSession &db, const OfficeList &operateOffices, const QString &taxpayerId);
+// Inside a save: the operate right checked again, so that a right withdrawn while the dialog was
+// open stops the write. Throws DbError "您没有该户的操作权限！" without it.
+void requireOperateRight(platform::DbSession &db, const OfficeList &operateOffices,
+                         const QString &taxpayerId);
 
 // Which jurisdiction narrows the office combo.
 enum class OfficeScope

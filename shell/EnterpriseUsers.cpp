@@ -12,12 +12,6 @@ using platform::DbSession;
 
 namespace {
 
-void requireOperateRight(platform::DbSession &db, const OfficeList &operateOffices, const QString &taxpayerId)
-{
-    if (!hasOperateRight(db, operateOffices, taxpayerId))
-        throw platform::DbError(QStringLiteral("您没有该户的操作权限！"));
-}
-
 void requireKey(const PasswordKey &key)
 {
     if (!key.configured)

@@ -297,8 +297,7 @@ SuspensionResult suspendActiveGrant(shell::AppContext &context, const QString &t
     bool noGrant = false;
     const bool committed = shell::SaveInTransaction(
         db, {context.prompter(), window, QString(), QStringLiteral("开票资格修改失败！")}, [&] {
-            if (!shell::hasOperateRight(db, context.login().operateOffices, id))
-                throw platform::DbError(QStringLiteral("您没有该户的操作权限！"));
+            shell::requireOperateRight(db, context.login().operateOffices, id);
             const QVariant today = DbSession::dateValue(QDate::currentDate());
             QSqlQuery q = db.exec(QStringLiteral("select rdwdh,fplxbm from dy_kpzg where qy_id=:qyid and "
                                                  "yxrqq<=:rq1 and yxrqz>=:rq2 and syzt=:zt order by rdwdh"),

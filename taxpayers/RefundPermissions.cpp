@@ -89,8 +89,7 @@ AgreementState checkAgreementOpen(DbSession &db, const QString &taxpayerId, cons
 QString grantRefundPermission(DbSession &db, const shell::OfficeList &operateOffices,
                               const RefundGrant &grant)
 {
-    if (!shell::hasOperateRight(db, operateOffices, grant.taxpayerId))
-        throw platform::DbError(QStringLiteral("您没有该户的操作权限！"));
+    shell::requireOperateRight(db, operateOffices, grant.taxpayerId);
     switch (checkAgreementOpen(db, grant.taxpayerId, grant.agreementNumber)) {
     case AgreementState::Missing:
         throw platform::DbError(QStringLiteral("该房产信息不存在！"));

@@ -51,8 +51,7 @@ void renumberTaxpayer(DbSession &db, const shell::OfficeList &operateOffices, co
     const QString to = DbSession::keyText(newId.trimmed());
     if (to.isEmpty())
         throw DbError(newIdMissingMessage());
-    if (!shell::hasOperateRight(db, operateOffices, from))
-        throw DbError(QStringLiteral("您没有该户的操作权限！"));
+    shell::requireOperateRight(db, operateOffices, from);
     // Another console may have registered or renumbered a taxpayer to the new id since it was
     // tested; the register's key refuses a second one all the same.
     if (taxpayerRegistered(db, to))
