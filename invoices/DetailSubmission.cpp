@@ -94,6 +94,7 @@ bool DetailSubmission::submit(const QString &taxpayerId, const QString &kindCode
         {prompter, m_window, QStringLiteral("提交大集中系统查验成功！"),
          QStringLiteral("提交大集中系统查验失败！")},
         [&] {
+            shell::requireOperateRight(db, m_context.login().operateOffices, id);
             if (!db.exists(unsubmitted, batch))
                 throw DbError(kSubmittedText);
             const QList<shell::VerifiedLine> lines = batchLines(db, batchKey, taxCategory, taxItem);

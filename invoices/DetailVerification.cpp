@@ -168,6 +168,7 @@ QString DetailVerification::generate(const QString &taxpayerId, const QString &k
     QString key;
     const bool saved = shell::SaveInTransaction(
         db, {prompter, m_window, QStringLiteral("保存成功"), QStringLiteral("保存失败！")}, [&] {
+            shell::requireOperateRight(db, m_context.login().operateOffices, id);
             // Another console may have generated the month since the checks above.
             if (monthGenerated(db, id, kind, label))
                 throw DbError(kAlreadyGenerated);
@@ -265,6 +266,7 @@ bool DetailVerification::cancel(const QString &taxpayerId, const QString &kindCo
     }
     return shell::SaveInTransaction(
         db, {prompter, m_window, QStringLiteral("报验撤消成功！"), QStringLiteral("报验撤消失败！")}, [&] {
+            shell::requireOperateRight(db, m_context.login().operateOffices, taxpayerId);
             // The batch may have been submitted from another console since.
             if (!db.exists(unsubmitted, batch))
                 throw DbError(kSubmittedText);

@@ -2,6 +2,7 @@
 
 #include "platform/DbSession.h"
 #include "shell/AppContext.h"
+#include "shell/CommonRoutines.h"
 #include "shell/SaveTransaction.h"
 #include "shell/ServiceBusClient.h"
 
@@ -52,6 +53,7 @@ bool submitSummaryBatch(shell::AppContext &context, QWidget *window, const QStri
         {prompter, window, QStringLiteral("提交大集中系统查验成功！"),
          QStringLiteral("提交大集中系统查验失败！")},
         [&] {
+            shell::requireOperateRight(db, context.login().operateOffices, id);
             // Marking the batch first holds its row while the central system answers: a second
             // console's submission or cancel of the same batch waits, and finds it taken.
             if (db.execAffected(

@@ -435,7 +435,10 @@ void TForm_fpby_hzcy::cancelBatch()
     if (!shell::SaveInTransaction(
             db,
             {m_context.prompter(), this, QStringLiteral("报验撤消成功！"), QStringLiteral("报验撤消失败！")},
-            [&] { cancelSummaryBatch(db, m_taxpayer, m_kindCode, key); }))
+            [&] {
+                shell::requireOperateRight(db, m_context.login().operateOffices, m_taxpayer);
+                cancelSummaryBatch(db, m_taxpayer, m_kindCode, key);
+            }))
         return;
     try {
         rebuildTree();

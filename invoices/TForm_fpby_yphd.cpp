@@ -5,6 +5,7 @@
 #include "invoices/UsageApproval.h"
 #include "platform/DbSession.h"
 #include "shell/AppContext.h"
+#include "shell/CommonRoutines.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
 #include "shell/SaveTransaction.h"
@@ -359,8 +360,10 @@ void TForm_fpby_yphd::save()
     }
     const QString operatorCode = m_context.login().currentOperatorCode;
     const bool saved = shell::SaveInTransaction(
-        m_context.db(), {prompter, this, QStringLiteral("保存成功！"), QStringLiteral("保存失败！")},
-        [&] { storeApproval(m_context.db(), input, operatorCode); });
+        m_context.db(), {prompter, this, QStringLiteral("保存成功！"), QStringLiteral("保存失败！")}, [&] {
+            shell::requireOperateRight(m_context.db(), m_context.login().operateOffices, input.taxpayerId);
+            storeApproval(m_context.db(), input, operatorCode);
+        });
     if (!saved)
         return;
     try {

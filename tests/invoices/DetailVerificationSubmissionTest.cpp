@@ -215,4 +215,32 @@ TEST_F(DetailSubmissionTest, TheRequestCarriesEveryLineAsTheCentralSystemReadsIt
     EXPECT_EQ(envelope, expected);
 }
 
+// The query confirmed the operate right; a right withdrawn while the window stays open stops every
+// write inside its transaction, and nothing reaches the central system.
+TEST_F(DetailSubmissionTest, AWithdrawnOperateRightStopsEveryWrite)
+{
+    const shell::YearMonth earlier = shell::previousMonth(QDate(lastMonth.year, lastMonth.month, 1));
+    invoices(kTaxpayer, lastMonth, 3);
+    invoices(kTaxpayer, earlier, 2);
+    query(kTaxpayer);
+    generate(lastMonth);
+    ASSERT_EQ(prompter.last(), QStringLiteral("保存成功"));
+    const QStringList before = rows(QStringLiteral("select wdh_byzb,bybj from fp_fpbyzb"));
+
+    context->login().operateOffices = shell::OfficeList({QStringLiteral("14402000000")});
+    const QString refused = QStringLiteral("\n您没有该户的操作权限！");
+    prompter.clear();
+    generate(earlier);
+    EXPECT_EQ(prompter.last(), QStringLiteral("保存失败！") + refused);
+    submit(lastMonth);
+    EXPECT_EQ(prompter.last(), kFailed + refused);
+    ASSERT_FALSE(selectBatch(lastMonth).isEmpty());
+    button("sb_cancel")->click();
+    EXPECT_EQ(prompter.last(), QStringLiteral("报验撤消失败！") + refused);
+
+    EXPECT_EQ(rows(QStringLiteral("select wdh_byzb,bybj from fp_fpbyzb")), before);
+    EXPECT_EQ(column(QStringLiteral("select count(*) from fp_fptkzb where cjbj='02'")), QStringLiteral("3"));
+    EXPECT_TRUE(stub.requests().isEmpty());
+}
+
 } // namespace

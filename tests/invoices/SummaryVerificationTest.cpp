@@ -330,6 +330,33 @@ TEST_F(SummaryVerificationTest, ARefusedSubmissionLeavesTheBatchUnsubmitted)
               QStringLiteral("1"));
 }
 
+// The query confirmed the operate right; a right withdrawn while the window stays open stops the
+// cancel and the submission inside their transactions, and nothing reaches the central system.
+TEST_F(SummaryVerificationTest, AWithdrawnOperateRightStopsCancelAndSubmission)
+{
+    query(kTaxpayer);
+    record(1, 10);
+    ASSERT_EQ(listedDays(), QStringList{today()});
+    const QString key = root()->child(0)->data(0, Qt::UserRole).toString();
+    const qsizetype sent = stub.requests().size();
+
+    context->login().operateOffices = shell::OfficeList({QStringLiteral("14402000000")});
+    const QString refused = QStringLiteral("\n您没有该户的操作权限！");
+    prompter.clear();
+    clickBatch(0);
+    QTest::mouseClick(button("sb_out"), Qt::LeftButton);
+    EXPECT_EQ(prompter.last(), QStringLiteral("提交大集中系统查验失败！") + refused);
+    clickBatch(0);
+    QTest::mouseClick(button("sb_cancel"), Qt::LeftButton);
+    EXPECT_EQ(prompter.last(), QStringLiteral("报验撤消失败！") + refused);
+
+    EXPECT_EQ(column(QStringLiteral("select bybj from fp_fpbyzb where wdh_byzb=:k"), {{"k", key}}),
+              QStringLiteral("0"));
+    EXPECT_EQ(column(QStringLiteral("select count(*) from fp_fpbymx where wdh_byzb=:k"), {{"k", key}}),
+              QStringLiteral("1"));
+    EXPECT_EQ(stub.requests().size(), sent);
+}
+
 // Refused ranges write nothing. The fields are set without leaving them, as a keyboard save
 // would find them, so the save's own checks decide.
 TEST_F(SummaryVerificationTest, RefusesRangesThatOverlapOrAreMalformed)

@@ -381,6 +381,21 @@ TEST_F(UsageApprovalTest, NothingStagedForTheChosenCodeRefusesTheSave)
     EXPECT_EQ(count(QStringLiteral("select count(*) from dy_wdh where wdh>0")), 0);
 }
 
+// The query confirmed the operate right; a right withdrawn while the window stays open stops the
+// save inside its transaction.
+TEST_F(UsageApprovalTest, AWithdrawnOperateRightStopsTheSave)
+{
+    query(kTaxpayer);
+    import("ok");
+    choose("cbb_fpzl", QStringLiteral("400"));
+    choose("cbb_zxfplx", kWindowKind);
+    context->login().operateOffices = shell::OfficeList({QStringLiteral("14402000000")});
+    prompter.clear();
+    click("sb_save");
+    EXPECT_EQ(prompter.texts, QStringList{QStringLiteral("保存失败！\n您没有该户的操作权限！")});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from dy_yphd")), 0);
+}
+
 TEST_F(UsageApprovalTest, OnlyTheTaxpayerTheQueryConfirmedGetsTheApproval)
 {
     query(kTaxpayer);
