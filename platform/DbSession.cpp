@@ -369,6 +369,8 @@ void DbSession::begin()
 
 void DbSession::commit()
 {
+    if (m_commitHook)
+        m_commitHook();
     QSqlDatabase db = database();
     if (!db.commit()) {
         const DbError refused = error(db.lastError());

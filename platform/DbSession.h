@@ -126,6 +126,9 @@ public:
     // instead of failing when it comes to write.
     void begin();
     void commit();
+    // Runs just before a transaction commits. A test holds a save open through it, uncommitted,
+    // as another console would while this one saves. Null: none.
+    void setCommitHook(std::function<void()> hook) { m_commitHook = std::move(hook); }
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
 
@@ -154,6 +157,7 @@ private:
     bool m_wasOpen = false;
     std::shared_ptr<StatementCache> m_cache;
     std::function<void(const QString &, const QVariantMap &)> m_observer;
+    std::function<void()> m_commitHook;
 };
 
 // Begins a transaction; rolls it back on destruction unless commit() ran.

@@ -1,3 +1,4 @@
+#include "tests/support/AnotherConsole.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QCoreApplication>
@@ -158,6 +159,31 @@ TEST_F(DbSessionTest, WriteTransactionWaitsForAnotherConsolesSave)
     if (db().backend() == platform::DbBackend::Sqlite) {
         EXPECT_EQ(seen, 1);
     }
+}
+
+// Another console holds the same insert open while this one saves it: this one waits for that
+// commit and is then refused by the key, so the row is recorded once, by the console that began
+// first.
+TEST_F(DbSessionTest, AnotherConsoleHoldingTheSameSaveOpenIsWaitedForAndWins)
+{
+    const auto save = [](DbSession &session) {
+        ScopedTransaction t(session);
+        session.exec(QStringLiteral("insert into t_probe (k, v) values ('once', :v)"),
+                     {{QStringLiteral("v"), session.connectionName()}});
+        t.commit();
+    };
+    testing_support::AnotherConsole other(params());
+    ASSERT_TRUE(other.hold(save)) << other.error().toStdString();
+    EXPECT_EQ(count(), 0) << "the other console's save is still uncommitted";
+
+    QElapsedTimer waited;
+    waited.start();
+    other.commitAfter(std::chrono::milliseconds(400));
+    EXPECT_THROW(save(db()), DbError);
+    EXPECT_GE(waited.elapsed(), 300);
+    EXPECT_TRUE(other.finish()) << other.error().toStdString();
+    EXPECT_EQ(count(), 1);
+    EXPECT_FALSE(db().inTransaction());
 }
 
 // A statement run again is executed on its prepared statement. A reader that stopped early
