@@ -339,6 +339,13 @@ bool DbSession::exists(const QString &sql, const QVariantMap &binds)
     return found;
 }
 
+bool DbSession::lockRows(const QString &select, const QVariantMap &binds)
+{
+    if (backend() == DbBackend::Postgres)
+        return exists(select + QStringLiteral(" for update"), binds);
+    return exists(select, binds);
+}
+
 QVariant DbSession::callProcedure(const QString &name, const QStringList &arguments, const QVariantMap &binds,
                                   const std::function<QVariant()> &embeddedSteps)
 {

@@ -106,6 +106,12 @@ public:
     // The first column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantMap &binds = {});
     bool exists(const QString &sql, const QVariantMap &binds = {});
+    // Locks the rows `select` names for the rest of the transaction, so that a check which runs
+    // after it sees what another console saved meanwhile: that console's save is waited for. The
+    // shared server locks the rows (`for update`); the embedded file is locked whole from begin()
+    // on, so there the statement only reads. True when a row was found. Call it first in a write
+    // transaction; `select` must be a plain select without `for update`.
+    bool lockRows(const QString &select, const QVariantMap &binds = {});
 
     // Runs the database procedure `name` with the values of `arguments` (names in `binds`, in
     // the procedure's order) and returns its value. The shared server has the procedure as a

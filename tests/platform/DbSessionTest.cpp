@@ -186,6 +186,35 @@ TEST_F(DbSessionTest, AnotherConsoleHoldingTheSameSaveOpenIsWaitedForAndWins)
     EXPECT_FALSE(db().inTransaction());
 }
 
+// A check that is not a key (a remainder, an overlap) is held by locking its owning row first:
+// the second console waits for the first one's save and then sees its row.
+TEST_F(DbSessionTest, LockedOwnerRowMakesTheSecondConsoleSeeTheFirstOnesRow)
+{
+    db().exec(QStringLiteral("insert into t_probe (k, v) values ('owner', '0')"));
+    const auto save = [](DbSession &session) {
+        ScopedTransaction t(session);
+        if (!session.lockRows(QStringLiteral("select k from t_probe where k=:k"),
+                              {{QStringLiteral("k"), "owner"}}))
+            throw DbError(QStringLiteral("no owner"));
+        if (session.exists(QStringLiteral("select 1 from t_probe where k='claimed'")))
+            throw DbError(QStringLiteral("already claimed"));
+        session.exec(QStringLiteral("insert into t_probe (k, v) values ('claimed', :v)"),
+                     {{QStringLiteral("v"), session.connectionName()}});
+        t.commit();
+    };
+    testing_support::AnotherConsole other(params());
+    ASSERT_TRUE(other.hold(save)) << other.error().toStdString();
+    other.commitAfter(std::chrono::milliseconds(300));
+    try {
+        save(db());
+        ADD_FAILURE() << "the second claim was recorded";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("already claimed"));
+    }
+    EXPECT_TRUE(other.finish()) << other.error().toStdString();
+    EXPECT_EQ(count(), 2);
+}
+
 // A statement run again is executed on its prepared statement. A reader that stopped early
 // leaves nothing behind for the next run of the same text, and one still reading keeps its rows.
 TEST_F(DbSessionTest, RepeatedStatementsReuseTheirPreparationWithoutDisturbingAReader)
