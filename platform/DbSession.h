@@ -73,7 +73,10 @@ class StatementCache;
 //
 // Statements with placeholders stay prepared per SQL text and are reused. A connection to the
 // shared server that was lost is reopened by the next statement outside a transaction, which
-// then runs again; inside a transaction the loss stays the transaction's failure.
+// then runs again; inside a transaction the loss stays the transaction's failure. Every exchange
+// with the shared server has a deadline on the console's side (the statement time-out and a
+// margin): a server that stops answering costs the statement a time-out and the connection, which
+// the next action after the transaction reopens.
 class DbSession
 {
 public:
@@ -154,6 +157,15 @@ private:
     void attempt(const std::function<void()> &action);
     bool serverConnectionLost();
     void reconnect();
+    // True when results are read whole by the statement itself (the shared server).
+    bool wholeResults() const;
+    // The shared server connection's socket while it is open; -1 when no deadline applies.
+    int serverSocket() const;
+    // Runs one exchange with the server under the console's deadline: when the server does not
+    // answer in time, drops the connection and throws a time-out.
+    void withDeadline(const std::function<void()> &statement);
+    // Closes a connection that broke; the next action outside a transaction reopens it.
+    void dropConnection();
     DbError error(const QSqlError &sqlError) const;
 
     QString m_name;
