@@ -62,6 +62,7 @@ Module settingsModule()
                        " czy varchar(20),"
                        " lrrq timestamp(3))"),
         QStringLiteral("create index ix_dy_xxbdc_tfql_lrrq on dy_xxbdc_tfql (lrrq)"),
+        QStringLiteral("create index ix_dy_xxbdc_tfql_qy_id on dy_xxbdc_tfql (qy_id)"),
 
         // The work list of real-estate sellers without invoicing, kept per operator (czy), so
         // that one console's work list is never emptied or suspended by another's.
