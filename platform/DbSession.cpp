@@ -198,6 +198,15 @@ QSqlQuery DbSession::exec(const QString &sql, const QVariantMap &binds)
     return m_cache->lend(sql, std::move(query));
 }
 
+QSqlQuery DbSession::execPlanned(const QString &sql, const QVariantMap &binds)
+{
+    if (backend() != DbBackend::Postgres)
+        return exec(sql, binds);
+    // A statement prepared anew runs once: the server plans its first runs for their values.
+    checkBinds(StatementCache::placeholderNames(sql), binds);
+    return runUncached(sql, binds, true);
+}
+
 QSqlQuery DbSession::execScrollable(const QString &sql, const QVariantMap &binds)
 {
     // A grid walks its rows back and forth for as long as it shows them: its statement is its

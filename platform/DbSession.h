@@ -101,6 +101,11 @@ public:
     // for names the statement does not use are ignored. The returned query is read forward;
     // its prepared statement goes back to the session when the query is destroyed.
     QSqlQuery exec(const QString &sql, const QVariantMap &binds = {});
+    // Runs a statement whose best plan depends on its values (a grid's page, a footer's count and
+    // sums over a date range): the shared server plans it for these values on every run, where a
+    // cached statement would come to a generic plan that misjudges the range. The embedded
+    // database plans every run for its values, so there it is exec().
+    QSqlQuery execPlanned(const QString &sql, const QVariantMap &binds = {});
     // Runs a query for a grid model: the same binding rules, but the result can be walked back
     // and forth, which QSqlQueryModel needs to fetch its rows in batches.
     QSqlQuery execScrollable(const QString &sql, const QVariantMap &binds = {});

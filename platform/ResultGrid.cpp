@@ -90,7 +90,7 @@ qint64 ResultGrid::open(DbSession &db, const QueryBuilder &query, const QString 
     if (!db.inTransaction()) {
         m_totals->start(db.params(), query.aggregateStatement(aggregates), query.binds());
     } else {
-        QSqlQuery totals = db.exec(query.aggregateStatement(aggregates), query.binds());
+        QSqlQuery totals = db.execPlanned(query.aggregateStatement(aggregates), query.binds());
         ResultGridTotals::Result result;
         result.ok = totals.next();
         if (result.ok) {

@@ -179,7 +179,7 @@ void ResultGridTotals::start(const ConnectionParams &params, const QString &sql,
                         job->postgres = PQgetCancel(*static_cast<PGconn *const *>(handle.constData()));
                 }
                 try {
-                    QSqlQuery totals = session.exec(sql, binds);
+                    QSqlQuery totals = session.execPlanned(sql, binds);
                     if (totals.next()) {
                         result.rows = totals.value(0).toLongLong();
                         for (int i = 1; i < totals.record().count(); ++i)
