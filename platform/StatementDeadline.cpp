@@ -35,7 +35,10 @@ public:
         }
         const quint64 ticket = ++m_lastTicket;
         m_armed.emplace(ticket, Armed{socket, deadline, false});
-        m_changed.notify_one();
+        // Statements follow each other by the thousand with deadlines later than the one the
+        // thread waits for already: only an earlier one needs to wake it.
+        if (deadline < m_wakeAt)
+            m_changed.notify_one();
         return ticket;
     }
 
@@ -76,6 +79,7 @@ private:
                     next = std::min(next, armed.deadline);
                 }
             }
+            m_wakeAt = next;
             if (next == Clock::time_point::max())
                 m_changed.wait(lock);
             else
@@ -88,6 +92,8 @@ private:
     std::map<quint64, Armed> m_armed;
     quint64 m_lastTicket = 0;
     bool m_started = false;
+    // When the thread wakes next by itself; max: only when told.
+    Clock::time_point m_wakeAt = Clock::time_point::max();
 };
 
 } // namespace
