@@ -137,12 +137,18 @@ bool DbSession::open()
         // page cache keep their counts and pages from re-reading the disk at random. No memory
         // map: mapping the whole file made a console hold the database in its memory.
         pragma.exec(QStringLiteral("pragma cache_size = -65536"));
-    } else if (backend() == DbBackend::Postgres && m_params.statementTimeout > 0) {
+    } else if (backend() == DbBackend::Postgres &&
+               (m_params.statementTimeout > 0 || m_params.plannedForValues)) {
         try {
             withDeadline([&] {
                 QSqlQuery limit(db);
-                limit.prepare(QStringLiteral("select set_config('statement_timeout', :ms, false)"));
-                limit.bindValue(QStringLiteral(":ms"), QString::number(m_params.statementTimeout * 1000));
+                limit.prepare(QStringLiteral("select set_config('statement_timeout', :ms, false),"
+                                             " set_config('plan_cache_mode', :plans, false)"));
+                limit.bindValue(QStringLiteral(":ms"),
+                                QString::number(qMax(0, m_params.statementTimeout) * 1000));
+                limit.bindValue(QStringLiteral(":plans"), m_params.plannedForValues
+                                                              ? QStringLiteral("force_custom_plan")
+                                                              : QStringLiteral("auto"));
                 if (!limit.exec())
                     throw DbError(errorText(limit.lastError()));
             });
@@ -200,7 +206,7 @@ QSqlQuery DbSession::exec(const QString &sql, const QVariantMap &binds)
 
 QSqlQuery DbSession::execPlanned(const QString &sql, const QVariantMap &binds)
 {
-    if (backend() != DbBackend::Postgres)
+    if (backend() != DbBackend::Postgres || m_params.plannedForValues)
         return exec(sql, binds);
     // A statement prepared anew runs once: the server plans its first runs for their values.
     checkBinds(StatementCache::placeholderNames(sql), binds);

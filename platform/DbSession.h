@@ -44,6 +44,9 @@ struct ConnectionParams
     int statementTimeout = 60;
     // Seconds a statement waits while another console holds the write lock (SQLite).
     int busyTimeout = 10;
+    // Every statement is planned for its values, also when it is run again (PostgreSQL): for a
+    // connection that runs only statements whose plan depends on their values, a grid's counts.
+    bool plannedForValues = false;
 };
 
 // A failed statement, connection or transaction step, with the driver's text.
