@@ -29,9 +29,17 @@ CheckedNumber checkTypedNumber(const QString &text, const NumberField &field)
     const double value = QLocale::c().toDouble(typed, &ok);
     if (!ok || !std::isfinite(value))
         return refused(QStringLiteral("%1：'%2' 不是有效的数字！").arg(field.name, typed));
-    if (field.nonNegative && (value < 0 || typed.startsWith(QLatin1Char('-'))))
+    if (field.nonNegative && typed.startsWith(QLatin1Char('-')))
         return refused(QStringLiteral("%1不能为负数！").arg(field.name));
+    return checkNumber(value, field);
+}
 
+CheckedNumber checkNumber(double value, const NumberField &field)
+{
+    if (!std::isfinite(value))
+        return refused(QStringLiteral("%1不是有效的数字！").arg(field.name));
+    if (field.nonNegative && value < 0)
+        return refused(QStringLiteral("%1不能为负数！").arg(field.name));
     // The column holds fewer than 10^(precision - scale) whole units; 18 digits of units stay
     // well inside a 64-bit integer, so no column is taken to hold more.
     const int scale = std::clamp(field.scale, 0, 18);

@@ -31,5 +31,7 @@ struct CheckedNumber
 // rounded to its scale. Rounding never leaves 64-bit integers: a value too large for the column
 // is refused before it is rounded.
 CheckedNumber checkTypedNumber(const QString &text, const NumberField &field);
+// The same checks for a figure the console computed (a derived unit price) before it is stored.
+CheckedNumber checkNumber(double value, const NumberField &field);
 
 } // namespace shell

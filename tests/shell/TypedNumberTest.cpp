@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using shell::checkTypedNumber;
 using shell::NumberField;
 
@@ -74,6 +76,18 @@ TEST(TypedNumber, RefusesWithAReasonNamingTheField)
         EXPECT_FALSE(checked) << c.typed;
         EXPECT_EQ(checked.reason.toStdString(), c.reason) << c.typed;
     }
+}
+
+// A figure the console derived passes the same column check before it is stored.
+TEST(TypedNumber, ComputedFiguresFitTheirColumnToo)
+{
+    const auto price = shell::checkNumber(500000.0 / 96.3, kAmount);
+    ASSERT_TRUE(price);
+    EXPECT_EQ(price.units, 519211);
+    EXPECT_EQ(shell::checkNumber(1e15 / 0.01, kAmount).reason.toStdString(),
+              "房产总金额超出了允许的范围：整数部分最多16位！");
+    EXPECT_EQ(shell::checkNumber(std::nan(""), kAmount).reason.toStdString(), "房产总金额不是有效的数字！");
+    EXPECT_EQ(shell::checkNumber(-0.5, kCount).reason.toStdString(), "月供票数量不能为负数！");
 }
 
 } // namespace
