@@ -84,13 +84,20 @@ QList<WarningValue> warningValues(DbSession &db, WarningWorks works)
     return values;
 }
 
+shell::NumberField warningValueField()
+{
+    return {QStringLiteral("预警值"), 18, 2, true};
+}
+
 bool setWarningValue(DbSession &db, WarningWorks works, qint64 key, double value)
 {
+    const shell::CheckedNumber checked = shell::checkNumber(value, warningValueField());
+    if (!checked)
+        throw platform::DbError(checked.reason);
     const QString sql = works == WarningWorks::Main
                             ? QStringLiteral("update dy_xxbdc_jayjz set yjcs=:cs where wdh=:wdh")
                             : QStringLiteral("update dy_xxbdc_fsyjz set yjcs=:cs where wdh=:wdh");
-    return db.execAffected(
-               sql, {{QStringLiteral("cs"), shell::roundToCents(value)}, {QStringLiteral("wdh"), key}}) == 1;
+    return db.execAffected(sql, {{QStringLiteral("cs"), *checked.value}, {QStringLiteral("wdh"), key}}) == 1;
 }
 
 } // namespace realestate

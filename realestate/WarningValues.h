@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/TypedNumber.h"
+
 #include <QList>
 #include <QString>
 
@@ -37,7 +39,11 @@ struct WarningValue
 // Every warning value of every year, in the order they were generated. Throws DbError.
 QList<WarningValue> warningValues(platform::DbSession &db, WarningWorks works);
 
-// Sets one warning value, in the caller's transaction; false when no such row. Throws DbError.
+// The warning value as its column holds it: numeric(18,2), never negative.
+shell::NumberField warningValueField();
+
+// Sets one warning value (as checked against warningValueField), in the caller's transaction;
+// false when no such row. Throws DbError.
 bool setWarningValue(platform::DbSession &db, WarningWorks works, qint64 key, double value);
 
 } // namespace realestate

@@ -153,13 +153,39 @@ TEST_F(WarningValuesTest, TheGridEditsOnlyTheWarningValue)
     EXPECT_EQ(stored("select cbxmbm,fwjgbm,yjcs from dy_xxbdc_jayjz order by wdh"),
               QStringList({"01|01|1000", "01|02|1250.5", "02|01|1", "02|02|1"}));
 
-    // A value that is no number is refused and not written.
-    grid->item(2, 4)->setText(QStringLiteral("abc"));
+    // A value the column cannot hold is refused with its reason and not written; the row stays
+    // changed until the operator corrects it.
+    const struct
+    {
+        const char *typed;
+        const char *reason;
+    } refused[] = {
+        {"abc", "预警值：'abc' 不是有效的数字！"},
+        {"NaN", "预警值：'NaN' 不是有效的数字！"},
+        {"inf", "预警值：'inf' 不是有效的数字！"},
+        {"-5", "预警值不能为负数！"},
+        {"92233720368547758.08", "预警值超出了允许的范围：整数部分最多16位！"},
+        {"1e17", "预警值超出了允许的范围：整数部分最多16位！"},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.typed);
+        prompter.clear();
+        grid->item(2, 4)->setText(QString::fromLatin1(r.typed));
+        click("sb_s1");
+        EXPECT_EQ(prompter.texts.join(QLatin1Char('|')).toStdString(),
+                  (u("数据保存失败！\n") + u(r.reason)).toStdString());
+        EXPECT_EQ(
+            db().scalar(QStringLiteral("select yjcs from dy_xxbdc_jayjz where cbxmbm='02' and fwjgbm='01'"))
+                .toDouble(),
+            1.0);
+    }
+    prompter.clear();
+    grid->item(2, 4)->setText(QStringLiteral("800"));
     click("sb_s1");
-    EXPECT_EQ(prompter.last(), u("'abc' 不是有效的数字"));
+    EXPECT_TRUE(prompter.texts.isEmpty()) << prompter.last().toStdString();
     EXPECT_EQ(db().scalar(QStringLiteral("select yjcs from dy_xxbdc_jayjz where cbxmbm='02' and fwjgbm='01'"))
                   .toDouble(),
-              1.0);
+              800.0);
 }
 
 } // namespace
