@@ -186,14 +186,17 @@ void TForm_cssz_fdcyj::generate(WarningWorks works)
 {
     const QString year = (works == WarningWorks::Main ? ed_yy : ed_fsyy)->text();
     platform::Prompter &prompter = m_context.prompter();
-    // The year's set is made whole or not at all.
     try {
-        platform::ScopedTransaction transaction(m_context.db());
-        if (generateWarningValues(m_context.db(), works, year)) {
-            transaction.commit();
+        switch (generateWarningYear(m_context.db(), works, year)) {
+        case WarningGeneration::Generated:
             prompter.message(this, QStringLiteral("数据生成成功！"));
-        } else {
-            prompter.message(this, warningYearExistsText(year), platform::Prompter::Icon::Warning);
+            break;
+        case WarningGeneration::YearExists:
+            prompter.message(this, warningYearExistsText(year.trimmed()), platform::Prompter::Icon::Warning);
+            break;
+        case WarningGeneration::NotAYear:
+            prompter.message(this, notAWarningYearText(year), platform::Prompter::Icon::Warning);
+            return;
         }
     } catch (const platform::DbError &error) {
         prompter.error(this, error.message());

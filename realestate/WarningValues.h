@@ -21,10 +21,21 @@ enum class WarningWorks
 
 // The message when the year's set exists already.
 QString warningYearExistsText(const QString &year);
+// The message for a year that is not four digits.
+QString notAWarningYearText(const QString &year);
 
-// Generates the year's set, value 1 for every enabled combination, in the caller's transaction;
-// returns false (and inserts nothing) when any row of the year exists. Throws DbError.
-bool generateWarningValues(platform::DbSession &db, WarningWorks works, const QString &year);
+enum class WarningGeneration
+{
+    Generated,
+    YearExists, // any row of the year exists, also one another console saved meanwhile
+    NotAYear,   // the year is not four digits; nothing is read or written
+};
+
+// Generates the year's set (the year trimmed), value 1 for every enabled combination, whole or
+// not at all in one transaction of its own. A year is generated once: a unique key on year and
+// combination holds that with several consoles, and a save that lost to another console's set of
+// the same year reports YearExists. Throws DbError.
+WarningGeneration generateWarningYear(platform::DbSession &db, WarningWorks works, const QString &year);
 
 // One warning value as the lists show it.
 struct WarningValue
