@@ -221,10 +221,10 @@ CorrectionOutcome saveFieldCorrection(DbSession &db, const FoundAgreement &found
                                       const QString &newText, const CorrectionLog &log,
                                       const shell::OfficeList &operateOffices)
 {
-    if (!shell::hasOperateRight(db, operateOffices, found.taxpayerId))
-        return CorrectionOutcome::NoOperateRight;
     if (!lockAgreement(db, found))
         return CorrectionOutcome::AgreementGone;
+    if (!shell::hasOperateRight(db, operateOffices, found.taxpayerId))
+        return CorrectionOutcome::NoOperateRight;
     // The old value of the log is the one this change replaces, also when another console
     // changed it after the look-up.
     const QVariant old = db.scalar(QStringLiteral("select ") + fieldColumn(field) +
@@ -251,10 +251,10 @@ CorrectionOutcome saveTotalPrice(DbSession &db, const FoundAgreement &found, con
                                  const CorrectionLog &log, const shell::OfficeList &operateOffices,
                                  double *unitPrice)
 {
-    if (!shell::hasOperateRight(db, operateOffices, found.taxpayerId))
-        return CorrectionOutcome::NoOperateRight;
     if (!lockAgreement(db, found))
         return CorrectionOutcome::AgreementGone;
+    if (!shell::hasOperateRight(db, operateOffices, found.taxpayerId))
+        return CorrectionOutcome::NoOperateRight;
     QSqlQuery row =
         db.exec(QStringLiteral("select fwzj,dj,jzzmj,ysje from dy_xxbdc where wdh=:wdh and qy_id=:qyid"),
                 agreementKey(found));
