@@ -15,6 +15,14 @@ void say(const SaveTexts &texts, const QString &text)
         texts.prompter.message(texts.parent, text);
 }
 
+// The dialog's failure text, with the database's reason on the line beneath it.
+void sayFailure(const SaveTexts &texts, const QString &reason)
+{
+    if (texts.failure.isEmpty())
+        return;
+    say(texts, reason.isEmpty() ? texts.failure : texts.failure + QLatin1Char('\n') + reason);
+}
+
 QString reasonOf(const std::exception &e)
 {
     const auto *dbError = dynamic_cast<const platform::DbError *>(&e);
@@ -41,13 +49,6 @@ bool runInTransaction(platform::DbSession &db, const std::function<bool()> &body
 
 } // namespace
 
-void ShowFailure(const SaveTexts &texts, const QString &reason)
-{
-    if (texts.failure.isEmpty())
-        return;
-    say(texts, reason.isEmpty() ? texts.failure : texts.failure + QLatin1Char('\n') + reason);
-}
-
 bool SaveInTransaction(platform::DbSession &db, const SaveTexts &texts,
                        const std::function<void()> &statements)
 {
@@ -65,7 +66,7 @@ bool SaveInTransactionOnReply(platform::DbSession &db, const SaveTexts &texts,
     if (saved)
         say(texts, texts.success);
     else
-        ShowFailure(texts, reason);
+        sayFailure(texts, reason);
     return saved;
 }
 
@@ -87,11 +88,16 @@ bool SaveWithoutTransaction(const SaveTexts &texts, const std::function<void()> 
     try {
         statements();
     } catch (const std::exception &e) {
-        ShowFailure(texts, reasonOf(e));
+        sayFailure(texts, reasonOf(e));
         return false;
     }
     say(texts, texts.success);
     return true;
+}
+
+void ShowFailure(const SaveTexts &texts, const QString &reason)
+{
+    sayFailure(texts, reason);
 }
 
 } // namespace shell
