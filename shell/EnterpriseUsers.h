@@ -55,7 +55,7 @@ UnitLogins unitLogins(platform::DbSession &db, const QString &taxpayerId);
 // Whether the unit has a user with this login (given without outer blanks). Throws DbError.
 bool unitHasLogin(platform::DbSession &db, const QString &taxpayerId, const QString &login);
 
-// Gives every login of the unit the reset password, inside the caller's transaction, after
+// Gives every enterprise login of the unit the reset password, inside the caller's transaction, after
 // checking the operate right on the unit again. Throws DbError, also when no row changed.
 void resetUnitPasswords(platform::DbSession &db, const PasswordKey &key, const OfficeList &operateOffices,
                         const QString &taxpayerId, const QString &password);
@@ -84,7 +84,7 @@ inline constexpr platform::QueryCondition kEnterpriseUserConditions[] = {
 inline constexpr int kEnterpriseUserConditionCount = 3;
 inline constexpr int kEnterpriseUserTaxpayerId = 0;
 
-// The register of users whose unit is registered, narrowed by the chosen condition when its
+// The register of enterprise users (never tax operators) whose unit is registered, narrowed by the chosen condition when its
 // text is not empty. Columns: qy_id, dwmc, czybm, czydlm, czymc, czybh, czyzt.
 platform::QueryBuilder enterpriseUserQuery(int conditionIndex, const QString &text);
 QString enterpriseUserOrder();
