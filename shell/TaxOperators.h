@@ -34,9 +34,24 @@ enum class OperatorChange
     Activate,
 };
 
+// Who may not be deleted or stopped: the operator logged in at this console and the
+// installation's administrator codes ([administrators]), since either change could leave the
+// bureau without anyone who administers it.
+struct ProtectedOperators
+{
+    QString loggedIn;
+    QStringList administrators;
+};
+
+// Why `change` may not be applied to `operatorCode`; empty when it may.
+QString refusedOperatorChange(const ProtectedOperators &protectedOperators, const QString &operatorCode,
+                              OperatorChange change);
+
 // Applies `change` to the tax operator `operatorCode` inside the caller's transaction. Throws
-// DbError when no operator is given or no row changed, so the save reports its failure.
-void changeTaxOperator(platform::DbSession &db, const QString &operatorCode, OperatorChange change);
+// DbError when no operator is given, when the operator is protected (with the reason) or no row
+// changed, so the save reports its failure.
+void changeTaxOperator(platform::DbSession &db, const ProtectedOperators &protectedOperators,
+                       const QString &operatorCode, OperatorChange change);
 
 // A new tax operator as typed into the new-operator dialog.
 struct NewTaxOperator

@@ -86,11 +86,29 @@ QString randomPassword(int length)
     return password;
 }
 
+QString refusedAdministratorCode(const QString &code)
+{
+    // New operators are numbered after the largest code stored, as "NQ" and five digits; an
+    // administrator code at or above "NQ" would stay the largest, so every new operator would
+    // be given the same code again. Two capitals and five digits keep the code's number readable.
+    static const QRegularExpression shape(QStringLiteral("^[A-Z]{2}[0-9]{5}$"));
+    if (!shape.match(code).hasMatch())
+        return QStringLiteral("管理员代码 %1 无效：应为两个大写字母加五位数字（如 GL00001）").arg(code);
+    if (code >= QLatin1String("NQ"))
+        return QStringLiteral("管理员代码 %1 无效：应排在 \"NQ\" 之前，否则新操作员的编码会重复").arg(code);
+    return {};
+}
+
 InstallResult installDatabase(platform::DbSession &db, const shell::ConsoleSettings &settings,
                               const FirstAdministrator &admin)
 {
     if (settings.administratorCodes.isEmpty())
         throw platform::DbError(QStringLiteral("installation.ini 中未设置管理员代码"));
+    for (const QString &code : settings.administratorCodes) {
+        const QString refusal = refusedAdministratorCode(code);
+        if (!refusal.isEmpty())
+            throw platform::DbError(QStringLiteral("installation.ini [administrators]：") + refusal);
+    }
     if (!settings.passwordKey.configured)
         throw platform::DbError(QStringLiteral("installation.ini 中未设置口令密钥"));
     if (admin.officeCode.size() != 11)

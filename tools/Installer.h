@@ -38,6 +38,11 @@ struct InstallResult
     QString password; // shown once, never stored in the clear
 };
 
+// Why an administrator code of [administrators] cannot be installed; empty when it can. Operator
+// codes are numbered after the largest one stored, so an administrator code must sort below
+// the operators' "NQ" codes.
+QString refusedAdministratorCode(const QString &code);
+
 // Creates the PostgreSQL catalogue when the server does not have it yet. Returns false with
 // the reason in `error`.
 bool ensureCatalogue(const platform::ConnectionParams &params, QString *error);
@@ -47,7 +52,8 @@ bool ensureCatalogue(const platform::ConnectionParams &params, QString *error);
 // taxpayer whose id is the office code, under which window stock and permissions are filed) and
 // the first administrator (the first administrator code of the settings, a random password) with
 // every office of the installation as query, operate and book jurisdiction. Throws
-// platform::DbError; refuses a database that already holds the console's tables.
+// platform::DbError; refuses a database that already holds the console's tables and
+// administrator codes that refusedAdministratorCode() refuses.
 InstallResult installDatabase(platform::DbSession &db, const shell::ConsoleSettings &settings,
                               const FirstAdministrator &admin);
 

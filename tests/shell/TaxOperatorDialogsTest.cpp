@@ -177,6 +177,68 @@ TEST_F(TaxOperatorDialogsTest, ActionsWithoutAnOperatorOrRowFail)
     }
 }
 
+// Deleting or stopping the operator logged in, or an administrator of the installation, would
+// lock the bureau out of administration: refused with the button's failure text and why.
+TEST_F(TaxOperatorDialogsTest, TheLoggedInOperatorAndTheAdministratorsAreNeverDeletedOrStopped)
+{
+    Operator second;
+    second.code = QStringLiteral("GL00002");
+    second.login = QStringLiteral("admin2");
+    second.name = QStringLiteral("二号管理员");
+    second.unit = code(kWest);
+    addOperator(second);
+    Operator clerk;
+    clerk.code = QStringLiteral("NQ00003");
+    clerk.login = QStringLiteral("wang");
+    clerk.password = QStringLiteral("w");
+    clerk.name = QStringLiteral("王五");
+    clerk.unit = code(kWest);
+    clerk.operateOffices = allOffices();
+    addOperator(clerk);
+    auto asClerk = std::make_unique<shell::AppContext>(installationDir(), prompter);
+    ASSERT_TRUE(asClerk->connectMainDatabase());
+    ASSERT_TRUE(logIn(*asClerk, QStringLiteral("wang"), QStringLiteral("w")).ok);
+
+    const QString loggedIn = QStringLiteral("不能删除或停用当前登录的操作员");
+    const QString administrator = QStringLiteral("installation.ini [administrators]");
+    struct Case
+    {
+        shell::AppContext *console;
+        const char *node;
+        const char *button;
+        QString text;   // the first line shown
+        QString reason; // a part of the second line; empty: none
+    };
+    const Case cases[] = {
+        {context.get(), "管理员", "sb_del", QStringLiteral("用户删除失败！"), loggedIn},
+        {context.get(), "管理员", "sb_stop", QStringLiteral("用户停用失败！"), loggedIn},
+        {asClerk.get(), "管理员", "sb_stop", QStringLiteral("用户停用失败！"), administrator},
+        {context.get(), "二号管理员", "sb_del", QStringLiteral("用户删除失败！"), administrator},
+        {context.get(), "二号管理员", "sb_stop", QStringLiteral("用户停用失败！"), administrator},
+        {asClerk.get(), "王五", "sb_del", QStringLiteral("用户删除失败！"), loggedIn},
+        {asClerk.get(), "王五", "sb_stop", QStringLiteral("用户停用失败！"), loggedIn},
+        // Re-activating locks nobody out.
+        {context.get(), "二号管理员", "sb_qy", QStringLiteral("用户启用成功！"), QString()},
+        {context.get(), "王五", "sb_stop", QStringLiteral("用户停用成功！"), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.node) + " " + c.button);
+        shell::TForm_sw_czygl form(*c.console);
+        form.show();
+        select(form, node(form, QString::fromUtf8(c.node)));
+        prompter.clear();
+        control<QPushButton>(&form, c.button)->click();
+        EXPECT_EQ(prompter.last().section(QLatin1Char('\n'), 0, 0), c.text);
+        const QString reason = prompter.last().section(QLatin1Char('\n'), 1);
+        EXPECT_EQ(reason.isEmpty(), c.reason.isEmpty()) << prompter.last().toStdString();
+        EXPECT_TRUE(reason.contains(c.reason)) << prompter.last().toStdString();
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from dy_czy")).toInt(), 3);
+    for (const char *code : {"GL00001", "GL00002"})
+        EXPECT_EQ(status(QString::fromLatin1(code)), QStringLiteral("01")) << code;
+    EXPECT_EQ(status(QStringLiteral("NQ00003")), QStringLiteral("02"));
+}
+
 TEST_F(TaxOperatorDialogsTest, SameNamesActOnTheSelectedNode)
 {
     for (const char *c : {"NQ00001", "NQ00002"}) {

@@ -140,6 +140,35 @@ TEST_F(InstallerTest, TheOfficeComesFromTheSettingsOrTheDefault)
     }
 }
 
+// New operators are numbered "NQ" and five digits after the largest code stored: an
+// administrator code at or above "NQ" would give every new operator the same code again.
+TEST_F(InstallerTest, AdministratorCodesSortBelowTheOperatorsCodes)
+{
+    const struct
+    {
+        const char *code;
+        bool accepted;
+    } cases[] = {
+        {"GL00001", true},  {"AA99999", true},  {"NP99999", true},  {"NQ00000", false}, {"NQ00001", false},
+        {"ZZ00001", false}, {"GLADMIN", false}, {"gl00001", false}, {"GL0001", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(tools::refusedAdministratorCode(QString::fromLatin1(c.code)).isEmpty(), c.accepted)
+            << c.code;
+
+    shell::ConsoleSettings settings = shell::ConsoleSettings::load(installationDir());
+    settings.administratorCodes = QStringList{QStringLiteral("GL00001"), QStringLiteral("ZZ00001")};
+    try {
+        tools::installDatabase(db(), settings, tools::FirstAdministrator());
+        ADD_FAILURE() << "installed";
+    } catch (const platform::DbError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("ZZ00001"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("[administrators]"))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(db().database().tables().contains(QStringLiteral("dy_czy"), Qt::CaseInsensitive))
+        << "nothing is created";
+}
+
 // The tool leaves the settings file (database login, password key) and the embedded database
 // readable by their owner only, whatever the umask made of them.
 TEST_F(InstallerTest, TheToolLeavesTheLoginAndTheDataToTheOwner)
