@@ -24,6 +24,13 @@ void requireKey(const PasswordKey &key)
         throw platform::DbError(QStringLiteral("安装设置中缺少口令密钥"));
 }
 
+void requirePasswordFits(const QString &password)
+{
+    const QString refusal = refusedPasswordLength(password);
+    if (!refusal.isEmpty())
+        throw platform::DbError(refusal);
+}
+
 } // namespace
 
 EnterpriseUnit findEnterpriseUnit(platform::DbSession &db, const QString &taxpayerId)
@@ -66,6 +73,7 @@ QString insertEnterpriseUser(platform::DbSession &db, const PasswordKey &key,
     const QString trimmedLogin = login.trimmed();
     if (trimmedLogin.isEmpty() || password.isEmpty())
         throw platform::DbError(QStringLiteral("登录名和初始密码不能为空"));
+    requirePasswordFits(password);
     // The code's lock comes first: it also keeps a second console from storing the same login.
     const QString code = takeOperatorCode(db);
     requireOperateRight(db, operateOffices, taxpayerId);
@@ -119,6 +127,7 @@ void resetUnitPasswords(platform::DbSession &db, const PasswordKey &key, const O
     requireKey(key);
     if (password.isEmpty())
         throw platform::DbError(QStringLiteral("安装设置中缺少初始密码"));
+    requirePasswordFits(password);
     requireOperateRight(db, operateOffices, taxpayerId);
     const int changed =
         db.execAffected(QStringLiteral("update dy_czy set czymm=:mm where qy_id=:qyid and swczy=:sw"),
@@ -148,6 +157,7 @@ void changeOwnPassword(platform::DbSession &db, const PasswordKey &key, const QS
     const QString password = newPassword.trimmed();
     if (password.isEmpty())
         throw platform::DbError(QStringLiteral("新密码不能为空"));
+    requirePasswordFits(password);
     const int changed =
         db.execAffected(QStringLiteral("update dy_czy set czymm=:mm where czybm=:bm and czymm=:old"),
                         {{QStringLiteral("mm"), scramblePasswordText(password, key)},
