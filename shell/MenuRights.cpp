@@ -81,9 +81,23 @@ QString menuRightsText(platform::DbSession &db, const QStringList &grantedNames)
     return rights;
 }
 
+namespace {
+
+// Rights are saved on the operator's row: locked first, so that a save waits for another
+// console's change of that operator (its deletion included) and then sees it.
+void lockOperator(platform::DbSession &db, const QString &operatorCode)
+{
+    if (!db.lockRows(QStringLiteral("select czybm from dy_czy where czybm=:bm"),
+                     {{QStringLiteral("bm"), operatorCode}}))
+        throw platform::DbError(QStringLiteral("操作员 %1 不存在").arg(operatorCode));
+}
+
+} // namespace
+
 void applyOperatorRights(platform::DbSession &db, const QString &operatorCode, const QString &rights,
                          bool canOperate, bool canQuery)
 {
+    lockOperator(db, operatorCode);
     const auto flag = [](bool on) {
         return on ? QStringLiteral("01") : QStringLiteral("00");
     };
@@ -105,6 +119,7 @@ void saveJurisdiction(platform::DbSession &db, const QString &operatorCode, cons
                                         QStringLiteral("jzswjg")};
     if (!columns.contains(column))
         throw platform::DbError(QStringLiteral("无效的管辖范围列 %1").arg(column));
+    lockOperator(db, operatorCode);
     QString list = officeCodes.join(QLatin1Char(','));
     if (!list.isEmpty())
         list += QLatin1Char(',');

@@ -7,9 +7,10 @@ namespace shell {
 
 QString takeOperatorCode(platform::DbSession &db)
 {
-    // The no-op update locks the row holding the largest code; a second session waits on it and
-    // then, with a new statement, reads the code the first one stored.
-    db.exec(QStringLiteral("update dy_czy set czybh=czybh where czybm=(select max(czybm) from dy_czy)"));
+    // Every numbering locks the same row, one that is never deleted: a second console waits here
+    // until the first has committed, and then reads the code the first one stored.
+    if (!db.lockRows(QStringLiteral("select id from dy_czybm where id=:id"), {{QStringLiteral("id"), 1}}))
+        throw platform::DbError(QStringLiteral("数据库缺少操作员编码表 dy_czybm 的记录，无法生成操作员编码"));
     return nextOperatorCode(db);
 }
 
