@@ -29,11 +29,14 @@ QList<MenuTableRow> menuTableRows(const std::vector<MenuEntry> &entries)
 void generateMenuTable(platform::DbSession &db, const QList<MenuTableRow> &rows)
 {
     platform::ScopedTransaction transaction(db);
+    // Another console generating at the same moment: its rows, uncommitted, escape this delete,
+    // and its insert of the same running numbers is waited for on the key and then kept, so the
+    // table holds one generation either way.
     db.exec(QStringLiteral("delete from fp_menu where menu_qybj<>:qybj"),
             {{QStringLiteral("qybj"), QStringLiteral("2")}});
     for (const MenuTableRow &row : rows) {
         db.exec(QStringLiteral("insert into fp_menu(menu_id,menu_cname,menu_level,menu_name,menu_qybj)"
-                               " values(:menuid,:menucname,:menulv,:menuname,:qybj)"),
+                               " values(:menuid,:menucname,:menulv,:menuname,:qybj) on conflict do nothing"),
                 {{QStringLiteral("menuid"), row.id},
                  {QStringLiteral("menucname"), DbSession::keyText(row.caption)},
                  {QStringLiteral("menulv"), 0},

@@ -1,5 +1,8 @@
 #include "shell/EnterpriseUsers.h"
+#include "shell/MainMenu.h"
+#include "shell/MenuRights.h"
 #include "shell/TForm_czygl.h"
+#include "shell/TForm_menu.h"
 #include "shell/TForm_right.h"
 #include "shell/TForm_sw_addczy.h"
 #include "shell/TaxOperators.h"
@@ -179,6 +182,24 @@ TEST_F(OperatorSavesRaceTest, RightsOfAnOperatorDeletedMeanwhileAreRefused)
         EXPECT_EQ(prompter.last(), QStringLiteral("权限分配失败！\n操作员 NQ00009 不存在"));
         EXPECT_FALSE(db().exists(QStringLiteral("select czybm from dy_czy where czybm='NQ00009'")));
     }
+}
+
+// Two consoles generate the menu table at the same moment: both finish, and the table holds
+// one generation, not two.
+TEST_F(OperatorSavesRaceTest, MenuTableGeneratedFromTwoConsolesHoldsOneGeneration)
+{
+    const QList<shell::MenuTableRow> rows = shell::menuTableRows(shell::mainMenuEntries());
+    testing_support::AnotherConsole other(params());
+    ASSERT_TRUE(other.hold([rows](DbSession &session) { shell::generateMenuTable(session, rows); }))
+        << other.error().toStdString();
+    other.commitAfter(std::chrono::milliseconds(400));
+    shell::TForm_menu form(*context);
+    QTest::mouseClick(control<QPushButton>(&form, "sb_exec"), Qt::LeftButton);
+    EXPECT_TRUE(other.finish()) << other.error().toStdString();
+    EXPECT_EQ(prompter.last(), QStringLiteral("菜单生成完毕！"));
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from fp_menu")).toInt(), rows.size());
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(distinct menu_name) from fp_menu")).toInt(),
+              rows.size());
 }
 
 } // namespace
