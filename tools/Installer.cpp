@@ -7,7 +7,9 @@
 #include "shell/PasswordScrambler.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -47,6 +49,46 @@ bool makeOwnerOnlyFile(const QString &path, QString *error)
         return false;
     }
     return true;
+}
+
+bool makeDataDirectory(const QString &databaseFile, QString *error)
+{
+    const QFileInfo file(databaseFile);
+    QDir directory = file.absoluteDir();
+    if (directory.exists())
+        return true;
+    if (!directory.mkpath(QStringLiteral("."))) {
+        *error = QStringLiteral("无法创建数据目录 %1").arg(directory.absolutePath());
+        return false;
+    }
+    if (!QFile::setPermissions(directory.absolutePath(),
+                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        *error = QStringLiteral("无法设置数据目录 %1 的权限").arg(directory.absolutePath());
+        return false;
+    }
+    return true;
+}
+
+QStringList sharingCommands(const QString &installationDir, const QString &databaseFile, const QString &group)
+{
+    const QString programs = QDir(installationDir).absolutePath();
+    const QString data = QFileInfo(databaseFile).absolutePath();
+    const QString database = QFileInfo(databaseFile).absoluteFilePath();
+    const QString settings = QDir(programs).filePath(QStringLiteral("installation.ini"));
+    QStringList commands;
+    if (data == programs) {
+        // Operators must never be able to replace the console or the updater, so the
+        // database moves out of the program directory first.
+        commands << QStringLiteral("# [database] file names a data directory of its own first, e.g. "
+                                   "file=/var/lib/tarnxt/kelo_sever.db; then run tarnxt_install again");
+        return commands;
+    }
+    commands << QStringLiteral("chgrp %1 %2 %3 %4").arg(group, data, database, settings)
+             << QStringLiteral("chmod 2770 %1   # the group creates and removes the journal here").arg(data)
+             << QStringLiteral("chmod 660 %1").arg(database)
+             << QStringLiteral("chmod 640 %1   # read, never written, by the group").arg(settings)
+             << QStringLiteral("chmod go-w %1 %1/*   # programs writable by their owner only").arg(programs);
+    return commands;
 }
 
 bool ensureCatalogue(const platform::ConnectionParams &params, QString *error)

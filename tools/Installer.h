@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 class DbSession;
@@ -61,6 +62,18 @@ InstallResult installDatabase(platform::DbSession &db, const shell::ConsoleSetti
 // owner only; the README says how to share them with the operators' group. Creates `path` empty
 // when it does not exist. Returns false with the reason in `error`.
 bool makeOwnerOnlyFile(const QString &path, QString *error);
+
+// Creates the directory that is to hold the embedded database `databaseFile` when it is missing,
+// readable and writable by its owner only ([database] file may name a data directory of its
+// own, apart from the programs). Returns false with the reason in `error`.
+bool makeDataDirectory(const QString &databaseFile, QString *error);
+
+// The commands that open an installation on the embedded database to the operators' group
+// `group`: the data directory and the database (whose journal SQLite creates beside it with the
+// same permissions) writable by the group, installation.ini readable by it, the programs
+// writable by their owner only.
+QStringList sharingCommands(const QString &installationDir, const QString &databaseFile,
+                            const QString &group = QStringLiteral("tarnxt"));
 
 // A random password of letters and digits from the system's secure generator.
 QString randomPassword(int length);

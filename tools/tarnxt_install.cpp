@@ -13,6 +13,18 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+namespace {
+
+// How the operators' group shares an installation on the embedded database.
+void printSharing(QTextStream &out, const QString &installationDir, const QString &databaseFile)
+{
+    out << "To share this installation with the operators' group (see the README):\n";
+    for (const QString &command : tools::sharingCommands(installationDir, databaseFile))
+        out << "  " << command << '\n';
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -56,7 +68,8 @@ int main(int argc, char *argv[])
             err << "Cannot create the database: " << error << '\n';
             return 1;
         }
-    } else if (!tools::makeOwnerOnlyFile(params.database, &error)) {
+    } else if (!tools::makeDataDirectory(params.database, &error) ||
+               !tools::makeOwnerOnlyFile(params.database, &error)) {
         err << "Cannot create the database file " << params.database << ": " << error << '\n';
         return 1;
     }
@@ -80,6 +93,8 @@ int main(int argc, char *argv[])
             << "First administrator (the password is shown only this once):\n"
             << "  login:    " << result.login << '\n'
             << "  password: " << result.password << '\n';
+        if (params.driver != QLatin1String("QPSQL"))
+            printSharing(out, dir, params.database);
     } catch (const platform::DbError &e) {
         err << "Installation stopped: " << e.message() << '\n';
         return 1;

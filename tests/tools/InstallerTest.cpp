@@ -200,6 +200,72 @@ TEST_F(InstallerTest, TheToolLeavesTheLoginAndTheDataToTheOwner)
     }
 }
 
+// The embedded database may live in a data directory of its own, named relative to the
+// installation or absolutely: the tool creates the directory for its owner only, the console
+// opens the database there, and the tool prints how to open both to the operators' group.
+TEST_F(InstallerTest, TheEmbeddedDatabaseMayLiveInADataDirectoryOfItsOwn)
+{
+    const QString home = installationDir();
+    const struct
+    {
+        QString file;     // as [database] file gives it
+        QString expected; // where the database then is
+    } cases[] = {
+        {QStringLiteral("data/kelo_sever.db"), home + QStringLiteral("/data/kelo_sever.db")},
+        {home + QStringLiteral("/var/lib/tarnxt/kelo_sever.db"),
+         home + QStringLiteral("/var/lib/tarnxt/kelo_sever.db")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        platform::ConnectionParams embedded;
+        embedded.driver = QStringLiteral("QSQLITE");
+        embedded.database = c.file;
+        writeInstallation(embedded);
+        const shell::ConsoleSettings settings = shell::ConsoleSettings::load(home);
+        EXPECT_EQ(settings.mainDatabase.database, c.expected);
+
+        QProcess tool;
+        tool.start(qEnvironmentVariable("TARNXT_BIN_DIR") + QStringLiteral("/tarnxt_install"),
+                   {QStringLiteral("--home"), home});
+        ASSERT_TRUE(tool.waitForFinished(120000));
+        const QString output = QString::fromUtf8(tool.readAllStandardOutput());
+        ASSERT_EQ(tool.exitCode(), 0) << output.toStdString() << tool.readAllStandardError().toStdString();
+
+        const QString data = QFileInfo(c.expected).absolutePath();
+        EXPECT_EQ(QFileInfo(data).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(QFileInfo(c.expected).permissions() &
+                      ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                  QFile::ReadOwner | QFile::WriteOwner);
+        EXPECT_TRUE(output.contains(QStringLiteral("chmod 2770 ") + data)) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("chmod 660 ") + c.expected)) << output.toStdString();
+
+        // The console's own connection finds it there, and the administrator logs in.
+        const QString password =
+            output.section(QStringLiteral("password: "), 1).section(QLatin1Char('\n'), 0, 0).trimmed();
+        platform::DbSession console(QStringLiteral("console_in_data_directory"));
+        console.configure(settings.mainDatabase);
+        ASSERT_TRUE(console.open()) << console.lastError().toStdString();
+        EXPECT_TRUE(shell::checkLogin(console, settings.passwordKey, QStringLiteral("admin"), password).ok);
+        console.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("console_in_data_directory"));
+}
+
+// The delivered settings keep the database beside the programs: the tool says to move it first.
+TEST(Installer, SharingStartsWithADataDirectoryOfItsOwn)
+{
+    const QStringList beside =
+        tools::sharingCommands(QStringLiteral("/opt/tarnxt"), QStringLiteral("/opt/tarnxt/kelo_sever.db"));
+    ASSERT_EQ(beside.size(), 1);
+    EXPECT_TRUE(beside.first().contains(QStringLiteral("[database] file")));
+    const QString commands =
+        tools::sharingCommands(QStringLiteral("/opt/tarnxt"), QStringLiteral("/var/lib/tarnxt/kelo_sever.db"))
+            .join(QLatin1Char('\n'));
+    EXPECT_TRUE(commands.contains(QStringLiteral("chmod go-w /opt/tarnxt"))) << commands.toStdString();
+    EXPECT_FALSE(commands.contains(QStringLiteral("chmod 770 /opt/tarnxt"))) << commands.toStdString();
+}
+
 TEST(Installer, RandomPasswordsDiffer)
 {
     EXPECT_NE(tools::randomPassword(12), tools::randomPassword(12));
