@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -89,6 +90,76 @@ QStringList sharingCommands(const QString &installationDir, const QString &datab
              << QStringLiteral("chmod 640 %1   # read, never written, by the group").arg(settings)
              << QStringLiteral("chmod go-w %1 %1/*   # programs writable by their owner only").arg(programs);
     return commands;
+}
+
+bool setInstallationValue(const QString &path, const QString &section, const QString &key,
+                          const QString &value, QString *error)
+{
+    QStringList lines;
+    {
+        QFile file(path);
+        if (file.exists()) {
+            if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+                *error = file.errorString();
+                return false;
+            }
+            lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+            if (!lines.isEmpty() && lines.last().isEmpty())
+                lines.removeLast();
+        } else if (!makeOwnerOnlyFile(path, error)) {
+            return false;
+        }
+    }
+    const QString header = QLatin1Char('[') + section + QLatin1Char(']');
+    const QString entry = key + QLatin1Char('=') + value;
+    int sectionAt = -1;
+    int insertAt = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines.at(i).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            if (sectionAt >= 0)
+                break;
+            if (line == header)
+                sectionAt = insertAt = i;
+            continue;
+        }
+        if (sectionAt < 0)
+            continue;
+        if (!line.isEmpty())
+            insertAt = i;
+        // Read as the console reads it: ";" and "#" begin comments, names keep their case.
+        const bool comment = line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#'));
+        if (!comment && line.section(QLatin1Char('='), 0, 0).trimmed() == key) {
+            lines[i] = entry;
+            insertAt = -2;
+            break;
+        }
+    }
+    if (sectionAt < 0)
+        lines << QString() << header << entry;
+    else if (insertAt >= 0)
+        lines.insert(insertAt + 1, entry);
+
+    // QSaveFile keeps the permissions of the file it replaces: owner only.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        *error = file.errorString();
+        return false;
+    }
+    file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    if (!file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return makeOwnerOnlyFile(path, error);
+}
+
+QString refusedSmsCheckNumber(const QString &number)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,20}$"));
+    if (!digits.match(number).hasMatch())
+        return QStringLiteral("短信查询号码只能是数字（最多20位）：%1").arg(number);
+    return {};
 }
 
 bool ensureCatalogue(const platform::ConnectionParams &params, QString *error)

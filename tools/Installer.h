@@ -75,6 +75,16 @@ bool makeDataDirectory(const QString &databaseFile, QString *error);
 QStringList sharingCommands(const QString &installationDir, const QString &databaseFile,
                             const QString &group = QStringLiteral("tarnxt"));
 
+// Sets `key` of `section` in the settings file `path` to `value`, keeping every other line (the
+// delivered file's comments included) and the file's permissions; adds the key, or the section,
+// when missing. Returns false with the reason in `error`.
+bool setInstallationValue(const QString &path, const QString &section, const QString &key,
+                          const QString &value, QString *error);
+
+// Why `number` cannot be the short-message check number ([invoices] SmsCheckNumber); empty when
+// it can: digits only.
+QString refusedSmsCheckNumber(const QString &number);
+
 // A random password of letters and digits from the system's secure generator.
 QString randomPassword(int length);
 

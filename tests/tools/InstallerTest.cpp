@@ -1,4 +1,5 @@
 #include "tools/Installer.h"
+#include "platform/IniFile.h"
 #include "schema/ReferenceRows.h"
 #include "shell/ConsoleSettings.h"
 #include "shell/LoginCheck.h"
@@ -264,6 +265,95 @@ TEST(Installer, SharingStartsWithADataDirectoryOfItsOwn)
             .join(QLatin1Char('\n'));
     EXPECT_TRUE(commands.contains(QStringLiteral("chmod go-w /opt/tarnxt"))) << commands.toStdString();
     EXPECT_FALSE(commands.contains(QStringLiteral("chmod 770 /opt/tarnxt"))) << commands.toStdString();
+}
+
+// The tool writes what the first day needs into installation.ini: the short-message check
+// number it was given, and a generated reset password for enterprise users, printed beside the
+// administrator's; the file keeps its other settings and stays its owner's.
+TEST_F(InstallerTest, TheToolWritesTheCheckNumberAndAResetPassword)
+{
+    const QString home = installationDir();
+    const QString ini = QDir(home).filePath(QStringLiteral("installation.ini"));
+    const auto run = [&home](const QStringList &arguments, QString *output) {
+        QProcess tool;
+        tool.start(qEnvironmentVariable("TARNXT_BIN_DIR") + QStringLiteral("/tarnxt_install"),
+                   QStringList{QStringLiteral("--home"), home} + arguments);
+        EXPECT_TRUE(tool.waitForFinished(120000));
+        *output = QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
+        return tool.exitCode();
+    };
+    QString output;
+    // A check number that is no number is refused before anything is created.
+    EXPECT_NE(run({QStringLiteral("--sms-check-number"), QStringLiteral("1066-9588")}, &output), 0);
+    EXPECT_TRUE(output.contains(QStringLiteral("1066-9588"))) << output.toStdString();
+    EXPECT_FALSE(db().database().tables().contains(QStringLiteral("dy_czy"), Qt::CaseInsensitive));
+
+    ASSERT_EQ(run({QStringLiteral("--sms-check-number"), QStringLiteral("10669588")}, &output), 0)
+        << output.toStdString();
+    const shell::ConsoleSettings settings = shell::ConsoleSettings::load(home);
+    EXPECT_EQ(settings.installation.value(QStringLiteral("invoices"), QStringLiteral("SmsCheckNumber")),
+              QStringLiteral("10669588"));
+    EXPECT_EQ(settings.installation.value(QStringLiteral("invoices"), QStringLiteral("PrintCounterKey")),
+              QStringLiteral("1000001"));
+    const QString reset =
+        settings.installation.value(QStringLiteral("enterpriseusers"), QStringLiteral("resetpassword"));
+    EXPECT_GE(reset.size(), 8);
+    EXPECT_TRUE(output.contains(QStringLiteral("password: ") + reset)) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[enterpriseusers] resetpassword"))) << output.toStdString();
+    EXPECT_EQ(QFileInfo(ini).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+              QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// Settings are written into the delivered file line by line: its comments stay, a key is set
+// where it stands, a missing key or section is added.
+TEST_F(InstallerTest, SettingsAreWrittenIntoTheDeliveredFileInPlace)
+{
+    const QString ini = QDir(installationDir()).filePath(QStringLiteral("delivered.ini"));
+    QFile::remove(ini);
+    ASSERT_TRUE(QFile::copy(
+        qEnvironmentVariable("TARNXT_SOURCE_DIR") + QStringLiteral("/tools/installation.ini"), ini));
+    QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
+    QFile original(ini);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QStringList before = QString::fromUtf8(original.readAll()).split(QLatin1Char('\n'));
+    original.close();
+
+    QString error;
+    const struct
+    {
+        const char *section;
+        const char *key;
+        const char *value;
+    } writes[] = {{"invoices", "SmsCheckNumber", "10669588"},
+                  {"enterpriseusers", "resetpassword", "Ab3dEf7h"},
+                  {"menu", "show", "N_7100"},
+                  {"extra", "key", "v"}};
+    for (const auto &w : writes)
+        ASSERT_TRUE(tools::setInstallationValue(ini, QString::fromLatin1(w.section),
+                                                QString::fromLatin1(w.key), QString::fromLatin1(w.value),
+                                                &error))
+            << error.toStdString();
+    const platform::IniFile written(ini);
+    for (const auto &w : writes)
+        EXPECT_EQ(written.value(QString::fromLatin1(w.section), QString::fromLatin1(w.key)),
+                  QString::fromLatin1(w.value))
+            << w.key;
+    EXPECT_EQ(written.value(QStringLiteral("invoices"), QStringLiteral("PrintCounterKey")),
+              QStringLiteral("1000001"));
+
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList after = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (const QString &line : before) {
+        if (line.startsWith(QLatin1Char(';')))
+            EXPECT_TRUE(after.contains(line)) << line.toStdString();
+    }
+    // Set where the empty key stood, under its comment.
+    const qsizetype at = after.indexOf(QStringLiteral("SmsCheckNumber=10669588"));
+    ASSERT_GT(at, 0);
+    EXPECT_FALSE(after.contains(QStringLiteral("SmsCheckNumber=")));
+    EXPECT_EQ(after.at(at - 1), before.at(before.indexOf(QStringLiteral("SmsCheckNumber=")) - 1));
+    EXPECT_EQ(after.count(QStringLiteral("[menu]")), 1);
 }
 
 TEST(Installer, RandomPasswordsDiffer)
