@@ -68,7 +68,7 @@ bool loginNameTaken(platform::DbSession &db, const QString &login);
 // Stores a new tax operator inside the caller's transaction: the code is taken under a lock,
 // the login name is checked again under it, the office is looked up by name, the password is
 // stored scrambled only. Returns the new code. Throws DbError (also for a login name that is
-// taken by now or an unknown office).
+// taken by now, an unknown office or a password longer than kPasswordMaxLength).
 QString insertTaxOperator(platform::DbSession &db, const PasswordKey &key, const NewTaxOperator &op);
 
 } // namespace shell
