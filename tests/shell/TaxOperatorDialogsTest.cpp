@@ -294,6 +294,14 @@ TEST_F(TaxOperatorDialogsTest, APasswordThatCanBeSavedCanBeUsedToLogIn)
             shell::changeOwnPassword(db(), passwordKey(), QStringLiteral("GL00001"), QStringLiteral("adm"),
                                      password);
         },
+        [&](const QString &password) {
+            shell::insertEnterpriseUser(db(), passwordKey(), context->login().operateOffices,
+                                        QStringLiteral("144000000000011"), QStringLiteral("qiye1"), password);
+        },
+        [&](const QString &password) {
+            shell::resetUnitPasswords(db(), passwordKey(), context->login().operateOffices,
+                                      QStringLiteral("144000000000011"), password);
+        },
     };
     for (const auto &save : saves) {
         platform::ScopedTransaction transaction(db());
