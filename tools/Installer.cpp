@@ -84,11 +84,13 @@ QStringList sharingCommands(const QString &installationDir, const QString &datab
                                    "file=/var/lib/tarnxt/kelo_sever.db; then run tarnxt_install again");
         return commands;
     }
-    commands << QStringLiteral("chgrp %1 %2 %3 %4").arg(group, data, database, settings)
+    // The programs first: a data directory inside the installation directory is opened to the
+    // group after them.
+    commands << QStringLiteral("chmod go-w %1 %1/*   # programs writable by their owner only").arg(programs)
+             << QStringLiteral("chgrp %1 %2 %3 %4").arg(group, data, database, settings)
              << QStringLiteral("chmod 2770 %1   # the group creates and removes the journal here").arg(data)
              << QStringLiteral("chmod 660 %1").arg(database)
-             << QStringLiteral("chmod 640 %1   # read, never written, by the group").arg(settings)
-             << QStringLiteral("chmod go-w %1 %1/*   # programs writable by their owner only").arg(programs);
+             << QStringLiteral("chmod 640 %1   # read, never written, by the group").arg(settings);
     return commands;
 }
 

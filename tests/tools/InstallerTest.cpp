@@ -265,6 +265,20 @@ TEST(Installer, SharingStartsWithADataDirectoryOfItsOwn)
             .join(QLatin1Char('\n'));
     EXPECT_TRUE(commands.contains(QStringLiteral("chmod go-w /opt/tarnxt"))) << commands.toStdString();
     EXPECT_FALSE(commands.contains(QStringLiteral("chmod 770 /opt/tarnxt"))) << commands.toStdString();
+    // A data directory inside the installation is opened to the group after the programs are
+    // closed to it, so it stays open.
+    const QStringList inside = tools::sharingCommands(QStringLiteral("/opt/tarnxt"),
+                                                      QStringLiteral("/opt/tarnxt/data/kelo_sever.db"));
+    const auto lineOf = [&inside](const QString &start) {
+        for (int i = 0; i < inside.size(); ++i) {
+            if (inside.at(i).startsWith(start))
+                return i;
+        }
+        return -1;
+    };
+    EXPECT_GE(lineOf(QStringLiteral("chmod go-w /opt/tarnxt")), 0);
+    EXPECT_LT(lineOf(QStringLiteral("chmod go-w /opt/tarnxt")),
+              lineOf(QStringLiteral("chmod 2770 /opt/tarnxt/data")));
 }
 
 // The tool writes what the first day needs into installation.ini: the short-message check
