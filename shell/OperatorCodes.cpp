@@ -2,6 +2,7 @@
 
 #include "platform/DbSession.h"
 #include "shell/DocumentNumbers.h"
+#include "shell/SaveLocks.h"
 
 namespace shell {
 
@@ -9,8 +10,7 @@ QString takeOperatorCode(platform::DbSession &db)
 {
     // Every numbering locks the same row, one that is never deleted: a second console waits here
     // until the first has committed, and then reads the code the first one stored.
-    if (!db.lockRows(QStringLiteral("select id from dy_czybm where id=:id"), {{QStringLiteral("id"), 1}}))
-        throw platform::DbError(QStringLiteral("数据库缺少操作员编码表 dy_czybm 的记录，无法生成操作员编码"));
+    lockSave(db, SaveLock::OperatorCodes);
     return nextOperatorCode(db);
 }
 
