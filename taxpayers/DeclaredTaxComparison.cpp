@@ -296,6 +296,9 @@ SuspensionResult suspendActiveGrant(shell::AppContext &context, const QString &t
     bool noGrant = false;
     const bool committed = shell::SaveInTransaction(
         db, {context.prompter(), window, QString(), QStringLiteral("开票资格修改失败！")}, [&] {
+            // Locked as the batch suspension locks it, so that two consoles take turns.
+            db.lockRows(QStringLiteral("select qy_id from dy_kpdw where qy_id=:qyid"),
+                        {{QStringLiteral("qyid"), id}});
             shell::requireOperateRight(db, context.login().operateOffices, id);
             const QVariant today = DbSession::dateValue(QDate::currentDate());
             QSqlQuery q = db.exec(QStringLiteral("select rdwdh,fplxbm from dy_kpzg where qy_id=:qyid and "
