@@ -1,5 +1,7 @@
 #include "invoices/DetailVerification.h"
 
+#include "invoices/TaxpayerLock.h"
+
 #include "platform/DbSession.h"
 #include "platform/Prompter.h"
 #include "shell/AppContext.h"
@@ -9,6 +11,8 @@
 
 #include <QSqlQuery>
 #include <QVariantMap>
+
+#include <algorithm>
 
 namespace invoices {
 
@@ -60,44 +64,58 @@ bool monthGenerated(DbSession &db, const QString &id, const QString &kindCode, c
                       {QStringLiteral("fplxbm"), kindCode}});
 }
 
-// One invoice of the month as its line needs it.
-struct MonthInvoice
-{
-    QVariant kprq;
-    QString fpdm;
-    QString fphm;
-    QVariant kpje;
-    QString fpztbj;
-    QString chbj;
-    QString kpwdh;
-    QString bz1;
-};
+// The month's unverified invoices of the kind become the batch's lines in one statement,
+// numbered in the order of issue. A voided invoice counts nothing; a red-letter one names the
+// invoice it reverses.
+const QString kInsertLines = QStringLiteral(
+    "insert into fp_fpbymx(wdh_byzb,wdxh,fpbm,fpdm,fphm,syfs,yyssmmc,yyssm,kpje,ysje,kprq,bz,chfpdm,"
+    "chfphm,kpxm) "
+    "select :key,row_number() over (order by z.kprq,z.fpdm,z.fphm),:fpbm,z.fpdm,z.fphm,"
+    "case when z.fpztbj=:voided then :usevoid when z.chbj=:red then :usered else :usenormal end,"
+    ":smmc,:sm,case when z.fpztbj=:voided then 0 else z.kpje end,"
+    "case when z.fpztbj=:voided then 0 else z.kpje end,z.kprq,z.bz1,"
+    "coalesce((select min(h.yfpdm) from fp_hzfptk h where z.chbj=:red and h.fpdm=z.fpdm and "
+    "h.fphm=z.fphm),''),"
+    "coalesce((select min(h.yfphm) from fp_hzfptk h where z.chbj=:red and h.fpdm=z.fpdm and "
+    "h.fphm=z.fphm),''),"
+    "'' from fp_fptkzb z where z.qy_id=:qyid and z.fplxbm=:fplxbm and z.kprq>=:rq1 and z.kprq<=:rq2 "
+    "and z.cjbj<>:verified");
 
-QList<MonthInvoice> unverifiedInvoices(DbSession &db, const QVariantMap &monthBinds)
-{
-    QSqlQuery q = db.exec(QStringLiteral("select kprq,fpdm,fphm,kpje,fpztbj,chbj,kpwdh,bz1 from fp_fptkzb "
-                                         "where qy_id=:qyid and fplxbm=:fplxbm and kprq>=:rq1 and kprq<=:rq2 "
-                                         "and cjbj<>:cjbj order by kprq,fpdm,fphm"),
-                          monthBinds);
-    QList<MonthInvoice> out;
-    while (q.next()) {
-        out.append({q.value(0), q.value(1).toString(), q.value(2).toString(), q.value(3),
-                    q.value(4).toString(), q.value(5).toString(), q.value(6).toString(),
-                    q.value(7).toString()});
-    }
-    return out;
-}
+// How many lines one statement gives their item names.
+constexpr int kNamesPerStatement = 200;
 
 // The invoice's item names, each followed by ",", last item first: the form in which the
-// central system has always received them.
-QString itemNames(DbSession &db, const QString &kpwdh)
+// central system has always received them. Read for the whole batch in one statement and
+// written in a few, by line number.
+void fillItemNames(DbSession &db, const QString &key, const QString &taxpayerId)
 {
-    QSqlQuery q = db.exec(QStringLiteral("select kpxm from fp_fptkmx where kpwdh=:kpwdh order by wdxh"),
-                          {{QStringLiteral("kpwdh"), kpwdh}});
-    QString names;
-    while (q.next())
-        names = q.value(0).toString() + QLatin1Char(',') + names;
-    return names.trimmed();
+    QSqlQuery q = db.exec(QStringLiteral("select l.wdxh,i.kpxm from fp_fpbymx l,fp_fptkzb z,fp_fptkmx i "
+                                         "where l.wdh_byzb=:key and z.qy_id=:qyid and z.fpdm=l.fpdm "
+                                         "and z.fphm=l.fphm and i.kpwdh=z.kpwdh order by l.wdxh,i.wdxh"),
+                          {{QStringLiteral("key"), key}, {QStringLiteral("qyid"), taxpayerId}});
+    QList<QPair<int, QString>> names;
+    while (q.next()) {
+        const int line = q.value(0).toInt();
+        if (names.isEmpty() || names.last().first != line)
+            names.append({line, QString()});
+        names.last().second = q.value(1).toString() + QLatin1Char(',') + names.last().second;
+    }
+    for (qsizetype from = 0; from < names.size(); from += kNamesPerStatement) {
+        const qsizetype count = std::min<qsizetype>(kNamesPerStatement, names.size() - from);
+        QString cases;
+        QVariantMap binds{{QStringLiteral("key"), key},
+                          {QStringLiteral("lo"), names.at(from).first},
+                          {QStringLiteral("hi"), names.at(from + count - 1).first}};
+        for (qsizetype i = 0; i < count; ++i) {
+            cases += QStringLiteral(" when :w%1 then :n%1").arg(i);
+            binds.insert(QStringLiteral("w%1").arg(i), names.at(from + i).first);
+            binds.insert(QStringLiteral("n%1").arg(i), names.at(from + i).second.trimmed());
+        }
+        db.exec(QStringLiteral("update fp_fpbymx set kpxm=case wdxh%1 else kpxm end "
+                               "where wdh_byzb=:key and wdxh>=:lo and wdxh<=:hi")
+                    .arg(cases),
+                binds);
+    }
 }
 
 } // namespace
@@ -127,6 +145,96 @@ QList<DetailBatch> detailBatches(DbSession &db, const QString &taxpayerId, const
     return out;
 }
 
+QString generateDetailBatch(DbSession &db, const QString &taxpayerId, const QString &kindCode, int year,
+                            int month, const QString &operatorCode, const shell::OfficeList &operateOffices,
+                            const QDate &today)
+{
+    const QString id = DbSession::keyText(taxpayerId.trimmed());
+    const QString kind = DbSession::keyText(kindCode.trimmed());
+    const QString label = detailBatchLabel(year, month);
+    const shell::DateTimeRange range = shell::monthRange(year, month);
+    // Another console generating the same month waits here until it has committed, and the
+    // check below then sees its batch.
+    lockTaxpayer(db, id);
+    shell::requireOperateRight(db, operateOffices, id);
+    if (monthGenerated(db, id, kind, label))
+        throw DbError(kAlreadyGenerated);
+    // A line without the approval's paper kind and tax item cannot be submitted.
+    const ApprovalValues approval = approvalValues(db, id, kind);
+    if (!approval.found)
+        throw DbError(kNoApprovalText);
+    const QString key = shell::getWdhDocNo(db, QStringLiteral("BY"), operatorCode, today);
+    db.exec(QStringLiteral("insert into fp_fpbyzb(wdh_byzb,qy_id,fplxbm,ssrq,ssrqq,ssrqz,bybj,czybm,lrrq) "
+                           "values(:key,:qyid,:fplxbm,:ssrq,:ssrqq,:ssrqz,:bybj,:czybm,:lrrq)"),
+            {{QStringLiteral("key"), key},
+             {QStringLiteral("qyid"), id},
+             {QStringLiteral("fplxbm"), kind},
+             {QStringLiteral("ssrq"), label},
+             {QStringLiteral("ssrqq"), DbSession::dateTimeValue(range.from)},
+             {QStringLiteral("ssrqz"), DbSession::dateTimeValue(range.to)},
+             {QStringLiteral("bybj"), QStringLiteral("0")},
+             {QStringLiteral("czybm"), operatorCode},
+             {QStringLiteral("lrrq"), DbSession::dateValue(today)}});
+    const QVariantMap monthBinds{{QStringLiteral("qyid"), id},
+                                 {QStringLiteral("fplxbm"), kind},
+                                 {QStringLiteral("rq1"), DbSession::dateTimeValue(range.from)},
+                                 {QStringLiteral("rq2"), DbSession::dateTimeValue(range.to)},
+                                 {QStringLiteral("verified"), kVerified}};
+    QVariantMap lines = monthBinds;
+    lines.insert({{QStringLiteral("key"), key},
+                  {QStringLiteral("fpbm"), approval.paperKind},
+                  {QStringLiteral("voided"), kVoided},
+                  {QStringLiteral("red"), kRedLetter},
+                  {QStringLiteral("usevoid"), QStringLiteral("2")},
+                  {QStringLiteral("usered"), QStringLiteral("3")},
+                  {QStringLiteral("usenormal"), QStringLiteral("1")},
+                  {QStringLiteral("smmc"), approval.taxItemName},
+                  {QStringLiteral("sm"), approval.taxItem}});
+    db.exec(kInsertLines, lines);
+    fillItemNames(db, key, id);
+    // The whole month counts as verified, the invoices an earlier batch took included.
+    db.exec(QStringLiteral("update fp_fptkzb set cjbj=:verified where qy_id=:qyid and kprq>=:rq1 "
+                           "and kprq<=:rq2 and fplxbm=:fplxbm"),
+            monthBinds);
+    return key;
+}
+
+void cancelDetailBatch(DbSession &db, const QString &taxpayerId, const QString &kindCode,
+                       const QString &batchKey, const shell::OfficeList &operateOffices)
+{
+    const QString id = DbSession::keyText(taxpayerId.trimmed());
+    lockTaxpayer(db, id);
+    shell::requireOperateRight(db, operateOffices, id);
+    // The batch may have been submitted or cancelled from another console since it was shown.
+    QSqlQuery header = db.exec(QStringLiteral("select ssrqq,ssrqz from fp_fpbyzb where wdh_byzb=:key and "
+                                              "qy_id=:qyid and fplxbm=:fplxbm and bybj=:bybj"),
+                               {{QStringLiteral("key"), batchKey},
+                                {QStringLiteral("qyid"), id},
+                                {QStringLiteral("fplxbm"), DbSession::keyText(kindCode.trimmed())},
+                                {QStringLiteral("bybj"), QStringLiteral("0")}});
+    if (!header.next())
+        throw DbError(kSubmittedText);
+    const QVariant from = header.value(0);
+    const QVariant to = header.value(1);
+    header.finish();
+    // Only the invoices the batch lists go back; those an earlier batch took stay verified.
+    // The month's bounds keep the statement to the batch's month of the taxpayer's invoices.
+    db.exec(QStringLiteral("update fp_fptkzb set cjbj=:cjbj where qy_id=:qyid and fplxbm=:fplxbm "
+                           "and kprq>=:rq1 and kprq<=:rq2 and exists (select 1 from fp_fpbymx m "
+                           "where m.wdh_byzb=:key and m.fpdm=fp_fptkzb.fpdm and m.fphm=fp_fptkzb.fphm)"),
+            {{QStringLiteral("cjbj"), kUnverified},
+             {QStringLiteral("qyid"), id},
+             {QStringLiteral("fplxbm"), DbSession::keyText(kindCode.trimmed())},
+             {QStringLiteral("rq1"), from},
+             {QStringLiteral("rq2"), to},
+             {QStringLiteral("key"), batchKey}});
+    db.exec(QStringLiteral("delete from fp_fpbymx where wdh_byzb=:key"), {{QStringLiteral("key"), batchKey}});
+    if (db.execAffected(QStringLiteral("delete from fp_fpbyzb where wdh_byzb=:key and bybj=:bybj"),
+                        {{QStringLiteral("key"), batchKey}, {QStringLiteral("bybj"), QStringLiteral("0")}}) !=
+        1)
+        throw DbError(kSubmittedText);
+}
+
 DetailVerification::DetailVerification(shell::AppContext &context, QWidget *window)
     : m_context(context), m_window(window)
 {}
@@ -140,14 +248,14 @@ QString DetailVerification::generate(const QString &taxpayerId, const QString &k
     const QString kind = DbSession::keyText(kindCode.trimmed());
     const QString label = detailBatchLabel(year, month);
     const shell::DateTimeRange range = shell::monthRange(year, month);
-    QVariantMap monthBinds{{QStringLiteral("qyid"), id},
-                           {QStringLiteral("fplxbm"), kind},
-                           {QStringLiteral("rq1"), DbSession::dateTimeValue(range.from)},
-                           {QStringLiteral("rq2"), DbSession::dateTimeValue(range.to)}};
+    // What the window can tell before anything is locked; the save checks again under the lock.
     try {
         if (!db.exists(QStringLiteral("select kprq from fp_fptkzb where qy_id=:qyid and fplxbm=:fplxbm "
                                       "and kprq>=:rq1 and kprq<=:rq2"),
-                       monthBinds)) {
+                       {{QStringLiteral("qyid"), id},
+                        {QStringLiteral("fplxbm"), kind},
+                        {QStringLiteral("rq1"), DbSession::dateTimeValue(range.from)},
+                        {QStringLiteral("rq2"), DbSession::dateTimeValue(range.to)}})) {
             prompter.message(m_window, QStringLiteral("您所选择的时间范围，没有符合条件数据！！"));
             return QString();
         }
@@ -155,7 +263,6 @@ QString DetailVerification::generate(const QString &taxpayerId, const QString &k
             prompter.message(m_window, kAlreadyGenerated);
             return QString();
         }
-        // A line without the approval's paper kind and tax item cannot be submitted.
         if (!approvalValues(db, id, kind).found) {
             prompter.message(m_window, kNoApprovalText);
             return QString();
@@ -168,79 +275,8 @@ QString DetailVerification::generate(const QString &taxpayerId, const QString &k
     QString key;
     const bool saved = shell::SaveInTransaction(
         db, {prompter, m_window, QStringLiteral("保存成功"), QStringLiteral("保存失败！")}, [&] {
-            shell::requireOperateRight(db, m_context.login().operateOffices, id);
-            // Another console may have generated the month since the checks above.
-            if (monthGenerated(db, id, kind, label))
-                throw DbError(kAlreadyGenerated);
-            const ApprovalValues approval = approvalValues(db, id, kind);
-            if (!approval.found)
-                throw DbError(kNoApprovalText);
-            const QString operatorCode = m_context.login().currentOperatorCode;
-            key = shell::getWdhDocNo(db, QStringLiteral("BY"), operatorCode, today);
-            db.exec(QStringLiteral(
-                        "insert into fp_fpbyzb(wdh_byzb,qy_id,fplxbm,ssrq,ssrqq,ssrqz,bybj,czybm,lrrq) "
-                        "values(:key,:qyid,:fplxbm,:ssrq,:ssrqq,:ssrqz,:bybj,:czybm,:lrrq)"),
-                    {{QStringLiteral("key"), key},
-                     {QStringLiteral("qyid"), id},
-                     {QStringLiteral("fplxbm"), kind},
-                     {QStringLiteral("ssrq"), label},
-                     {QStringLiteral("ssrqq"), DbSession::dateTimeValue(range.from)},
-                     {QStringLiteral("ssrqz"), DbSession::dateTimeValue(range.to)},
-                     {QStringLiteral("bybj"), QStringLiteral("0")},
-                     {QStringLiteral("czybm"), operatorCode},
-                     {QStringLiteral("lrrq"), DbSession::dateValue(today)}});
-
-            QVariantMap unverified = monthBinds;
-            unverified.insert(QStringLiteral("cjbj"), kVerified);
-            int lineNo = 0;
-            for (const MonthInvoice &invoice : unverifiedInvoices(db, unverified)) {
-                QString reversedCode;
-                QString reversedNumber;
-                if (invoice.chbj == kRedLetter) {
-                    QSqlQuery r = db.exec(
-                        QStringLiteral("select yfpdm,yfphm from fp_hzfptk where fpdm=:fpdm "
-                                       "and fphm=:fphm"),
-                        {{QStringLiteral("fpdm"), invoice.fpdm}, {QStringLiteral("fphm"), invoice.fphm}});
-                    if (r.next()) {
-                        reversedCode = r.value(0).toString();
-                        reversedNumber = r.value(1).toString();
-                    }
-                }
-                QString usage = QStringLiteral("1");
-                QVariant amount = invoice.kpje.toDouble();
-                if (invoice.fpztbj == kVoided) {
-                    usage = QStringLiteral("2");
-                    amount = 0.0;
-                } else if (invoice.chbj == kRedLetter) {
-                    usage = QStringLiteral("3");
-                }
-                db.exec(
-                    QStringLiteral(
-                        "insert into fp_fpbymx(wdh_byzb,wdxh,fpbm,fpdm,fphm,syfs,yyssmmc,yyssm,"
-                        "kpje,ysje,kprq,bz,chfpdm,chfphm,kpxm) values(:key,:wdxh,:fpbm,:fpdm,"
-                        ":fphm,:syfs,:yyssmmc,:yyssm,:kpje,:ysje,:kprq,:bz,:chfpdm,:chfphm,:kpxm)"),
-                    {{QStringLiteral("key"), key},
-                     {QStringLiteral("wdxh"), ++lineNo},
-                     {QStringLiteral("fpbm"), approval.paperKind},
-                     {QStringLiteral("fpdm"), invoice.fpdm},
-                     {QStringLiteral("fphm"), invoice.fphm},
-                     {QStringLiteral("syfs"), usage},
-                     {QStringLiteral("yyssmmc"), approval.taxItemName},
-                     {QStringLiteral("yyssm"), approval.taxItem},
-                     {QStringLiteral("kpje"), amount},
-                     {QStringLiteral("ysje"), amount},
-                     {QStringLiteral("kprq"), DbSession::dateTimeValue(DbSession::toDateTime(invoice.kprq))},
-                     {QStringLiteral("bz"), invoice.bz1},
-                     {QStringLiteral("chfpdm"), reversedCode},
-                     {QStringLiteral("chfphm"), reversedNumber},
-                     {QStringLiteral("kpxm"), itemNames(db, invoice.kpwdh)}});
-            }
-            // The whole month counts as verified, the invoices an earlier batch took included.
-            QVariantMap verify = monthBinds;
-            verify.insert(QStringLiteral("cjbj"), kVerified);
-            db.exec(QStringLiteral("update fp_fptkzb set cjbj=:cjbj where qy_id=:qyid and kprq>=:rq1 "
-                                   "and kprq<=:rq2 and fplxbm=:fplxbm"),
-                    verify);
+            key = generateDetailBatch(db, id, kind, year, month, m_context.login().currentOperatorCode,
+                                      m_context.login().operateOffices, today);
         });
     return saved ? key : QString();
 }
@@ -249,14 +285,13 @@ bool DetailVerification::cancel(const QString &taxpayerId, const QString &kindCo
 {
     DbSession &db = m_context.db();
     platform::Prompter &prompter = m_context.prompter();
-    const QVariantMap batch{{QStringLiteral("key"), batchKey},
-                            {QStringLiteral("qyid"), DbSession::keyText(taxpayerId.trimmed())},
-                            {QStringLiteral("fplxbm"), DbSession::keyText(kindCode.trimmed())},
-                            {QStringLiteral("bybj"), QStringLiteral("0")}};
-    const QString unsubmitted = QStringLiteral("select wdh_byzb from fp_fpbyzb where wdh_byzb=:key and "
-                                               "qy_id=:qyid and fplxbm=:fplxbm and bybj=:bybj");
     try {
-        if (!db.exists(unsubmitted, batch)) {
+        if (!db.exists(QStringLiteral("select wdh_byzb from fp_fpbyzb where wdh_byzb=:key and qy_id=:qyid "
+                                      "and fplxbm=:fplxbm and bybj=:bybj"),
+                       {{QStringLiteral("key"), batchKey},
+                        {QStringLiteral("qyid"), DbSession::keyText(taxpayerId.trimmed())},
+                        {QStringLiteral("fplxbm"), DbSession::keyText(kindCode.trimmed())},
+                        {QStringLiteral("bybj"), QStringLiteral("0")}})) {
             prompter.message(m_window, kSubmittedText);
             return false;
         }
@@ -265,32 +300,8 @@ bool DetailVerification::cancel(const QString &taxpayerId, const QString &kindCo
         return false;
     }
     return shell::SaveInTransaction(
-        db, {prompter, m_window, QStringLiteral("报验撤消成功！"), QStringLiteral("报验撤消失败！")}, [&] {
-            shell::requireOperateRight(db, m_context.login().operateOffices, taxpayerId);
-            // The batch may have been submitted from another console since.
-            if (!db.exists(unsubmitted, batch))
-                throw DbError(kSubmittedText);
-            QList<QPair<QString, QString>> invoices;
-            QSqlQuery lines = db.exec(QStringLiteral("select fpdm,fphm from fp_fpbymx where wdh_byzb=:key"),
-                                      {{QStringLiteral("key"), batchKey}});
-            while (lines.next())
-                invoices.append({lines.value(0).toString(), lines.value(1).toString()});
-            for (const auto &invoice : invoices) {
-                db.exec(QStringLiteral("update fp_fptkzb set cjbj=:cjbj where qy_id=:qyid and fplxbm=:fplxbm "
-                                       "and fpdm=:fpdm and fphm=:fphm"),
-                        {{QStringLiteral("cjbj"), kUnverified},
-                         {QStringLiteral("qyid"), batch.value(QStringLiteral("qyid"))},
-                         {QStringLiteral("fplxbm"), batch.value(QStringLiteral("fplxbm"))},
-                         {QStringLiteral("fpdm"), invoice.first},
-                         {QStringLiteral("fphm"), invoice.second}});
-            }
-            db.exec(QStringLiteral("delete from fp_fpbymx where wdh_byzb=:key"),
-                    {{QStringLiteral("key"), batchKey}});
-            if (db.execAffected(
-                    QStringLiteral("delete from fp_fpbyzb where wdh_byzb=:key and bybj=:bybj"),
-                    {{QStringLiteral("key"), batchKey}, {QStringLiteral("bybj"), QStringLiteral("0")}}) != 1)
-                throw DbError(kSubmittedText);
-        });
+        db, {prompter, m_window, QStringLiteral("报验撤消成功！"), QStringLiteral("报验撤消失败！")},
+        [&] { cancelDetailBatch(db, taxpayerId, kindCode, batchKey, m_context.login().operateOffices); });
 }
 
 } // namespace invoices
