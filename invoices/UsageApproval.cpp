@@ -1,5 +1,7 @@
 #include "invoices/UsageApproval.h"
 
+#include "invoices/TaxpayerLock.h"
+
 #include "platform/DbSession.h"
 #include "shell/DocumentNumbers.h"
 
@@ -139,6 +141,16 @@ QList<StagedApproval> stageApprovalReply(DbSession &db, const QList<shell::Servi
     return staged;
 }
 
+QList<StagedApproval> replaceStagedApprovals(DbSession &db, const QString &taxpayerId,
+                                             const QList<shell::ServiceBusRecord> &records)
+{
+    platform::ScopedTransaction transaction(db);
+    clearStagedApprovals(db, taxpayerId);
+    const QList<StagedApproval> staged = stageApprovalReply(db, records);
+    transaction.commit();
+    return staged;
+}
+
 std::optional<StagedApproval> stagedApproval(DbSession &db, const QString &taxpayerId,
                                              const QString &paperKindCode)
 {
@@ -161,6 +173,7 @@ std::optional<StagedApproval> stagedApproval(DbSession &db, const QString &taxpa
 
 QString storeApproval(DbSession &db, const ApprovalInput &input, const QString &operatorCode)
 {
+    lockTaxpayer(db, input.taxpayerId);
     const QString documentNumber = shell::getWdhDocNo(db, QStringLiteral("HD"), operatorCode);
     const QVariant kindCode = db.scalar(QStringLiteral("select fplxbm from bm_fplx where fplxmc=:fplxmc"),
                                         {{QStringLiteral("fplxmc"), key(input.kindName)}});
