@@ -55,6 +55,7 @@ public:
         Statement,  // the database refused the statement
         Timeout,    // a statement or a lock wait ran out of time
         Connection, // the connection is lost and could not be reopened
+        Duplicate,  // a unique index refused the row: another save recorded it first
     };
     explicit DbError(const QString &message, Kind kind = Kind::Statement);
     QString message() const { return m_message; }
