@@ -3,6 +3,7 @@
 #include "invoices/TForm_jzazys_xg.h"
 #include "platform/DbSession.h"
 #include "shell/AppContext.h"
+#include "tests/support/AnotherConsole.h"
 #include "tests/support/RecordingPrompter.h"
 #include "tests/support/TestDatabase.h"
 
@@ -355,6 +356,33 @@ TEST_F(CorrectionDialogTest, ProjectSettledByAnotherConsoleIsRefusedByTheBudgetS
               (QStringList{u("您要保存所做的修改吗？"), u("该项目已做决算处理，请在决算项目中修改！")}));
     EXPECT_EQ(projectRow(QStringLiteral("JA1")),
               (QVariantList{5000.0, 1200.5, 0.0, 0.0, QStringLiteral("02")}));
+    EXPECT_EQ(logRows(), 0);
+}
+
+// Another console invoices on the project and holds its save open, uncommitted, while this one
+// lowers the budget: the correction waits on the project's row, then sees the amount invoiced
+// meanwhile and is refused, so the budget never falls below what is invoiced.
+TEST_F(CorrectionDialogTest, InvoicingAnotherConsoleHoldsOpenIsWaitedForBeforeTheBudgetSave)
+{
+    open(ProjectCorrection::Budget);
+    find(kTaxpayer, QStringLiteral("OPEN1"));
+    setFigures(QStringLiteral("1300"), QStringLiteral("2000"));
+    testing_support::AnotherConsole other(params());
+    ASSERT_TRUE(other.hold([](DbSession &s) {
+        platform::ScopedTransaction t(s);
+        if (s.execAffected(
+                QStringLiteral("update dy_jzazgc set kpje=kpje+:je where wdh='JA1' and gcys-kpje>=:je"),
+                {{QStringLiteral("je"), 1500}}) != 1)
+            throw platform::DbError(QStringLiteral("no budget left"));
+        t.commit();
+    })) << other.error().toStdString();
+    other.commitAfter(std::chrono::milliseconds(400));
+    save();
+    EXPECT_TRUE(other.finish()) << other.error().toStdString();
+    EXPECT_EQ(prompter.texts, (QStringList{u("您要保存所做的修改吗？"), u("预算金额不能小于开票金额")}));
+    EXPECT_EQ(projectRow(QStringLiteral("JA1")),
+              (QVariantList{5000.0, 1200.5, 0.0, 0.0, QStringLiteral("01")}));
+    EXPECT_EQ(db().scalar(QStringLiteral("select kpje from dy_jzazgc where wdh='JA1'")).toDouble(), 2500.0);
     EXPECT_EQ(logRows(), 0);
 }
 
