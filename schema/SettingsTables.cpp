@@ -30,9 +30,12 @@ Module settingsModule()
                        " lxrmc varchar(50),"
                        " lxdh varchar(30))"),
         // The password that unlocks the print-layout adjustment of the enterprise invoicing
-        // client, stored as entered: one row.
+        // client, stored as entered: one row, which its key keeps one when two consoles save it
+        // at the same moment.
         QStringLiteral("create table dy_report ("
+                       " id integer default 1 not null,"
                        " bbmm varchar(50))"),
+        QStringLiteral("create unique index ux_dy_report_one on dy_report (id)"),
 
         // Copies of the tax-collection system's code translation tables.
         QStringLiteral("create table tax_dm_hymx ("
