@@ -219,7 +219,10 @@ QString generateDetailBatch(DbSession &db, const QString &taxpayerId, const QStr
     if (!approval.found)
         throw DbError(kNoApprovalText);
     const QString key = shell::getWdhDocNo(db, QStringLiteral("BY"), operatorCode, today);
-    db.exec(QStringLiteral("insert into fp_fpbyzb(wdh_byzb,qy_id,fplxbm,ssrq,ssrqq,ssrqz,bybj,czybm,lrrq) "
+    // The month's index refuses a second batch even where the lock above found no register row.
+    try {
+        db.exec(
+            QStringLiteral("insert into fp_fpbyzb(wdh_byzb,qy_id,fplxbm,ssrq,ssrqq,ssrqz,bybj,czybm,lrrq) "
                            "values(:key,:qyid,:fplxbm,:ssrq,:ssrqq,:ssrqz,:bybj,:czybm,:lrrq)"),
             {{QStringLiteral("key"), key},
              {QStringLiteral("qyid"), id},
@@ -230,6 +233,11 @@ QString generateDetailBatch(DbSession &db, const QString &taxpayerId, const QStr
              {QStringLiteral("bybj"), QStringLiteral("0")},
              {QStringLiteral("czybm"), operatorCode},
              {QStringLiteral("lrrq"), DbSession::dateValue(today)}});
+    } catch (const DbError &e) {
+        if (e.kind() == DbError::Kind::Duplicate)
+            throw DbError(kAlreadyGenerated);
+        throw;
+    }
     const QVariantMap monthBinds{{QStringLiteral("qyid"), id},
                                  {QStringLiteral("fplxbm"), kind},
                                  {QStringLiteral("rq1"), DbSession::dateTimeValue(range.from)},

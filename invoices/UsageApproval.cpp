@@ -189,17 +189,24 @@ QString storeApproval(DbSession &db, const ApprovalInput &input, const QString &
     if (!whole)
         throw DbError(QStringLiteral("'%1' 不是有效的整数").arg(staged->limit));
 
-    db.exec(QStringLiteral("insert into dy_yphd(wdh_yphd,qy_id,zgfpbm,smbm,kpxm,fplxbm,kpxe,szbm,zgfpmc)"
-                           " values(:wdh_yphd,:qy_id,:zgfpbm,:smbm,:kpxm,:fplxbm,:kpxe,:szbm,:zgfpmc)"),
-            {{QStringLiteral("wdh_yphd"), documentNumber},
-             {QStringLiteral("qy_id"), key(input.taxpayerId.trimmed())},
-             {QStringLiteral("zgfpbm"), key(staged->paperKindCode)},
-             {QStringLiteral("smbm"), key(staged->taxItemCode)},
-             {QStringLiteral("kpxm"), key(staged->industryName)},
-             {QStringLiteral("fplxbm"), key(kindCode.toString())},
-             {QStringLiteral("kpxe"), limit},
-             {QStringLiteral("szbm"), QStringLiteral("02")},
-             {QStringLiteral("zgfpmc"), key(staged->paperKindName)}});
+    // The taxpayer's index on the paper kind refuses a second approval whatever got past the lock.
+    try {
+        db.exec(QStringLiteral("insert into dy_yphd(wdh_yphd,qy_id,zgfpbm,smbm,kpxm,fplxbm,kpxe,szbm,zgfpmc)"
+                               " values(:wdh_yphd,:qy_id,:zgfpbm,:smbm,:kpxm,:fplxbm,:kpxe,:szbm,:zgfpmc)"),
+                {{QStringLiteral("wdh_yphd"), documentNumber},
+                 {QStringLiteral("qy_id"), key(input.taxpayerId.trimmed())},
+                 {QStringLiteral("zgfpbm"), key(staged->paperKindCode)},
+                 {QStringLiteral("smbm"), key(staged->taxItemCode)},
+                 {QStringLiteral("kpxm"), key(staged->industryName)},
+                 {QStringLiteral("fplxbm"), key(kindCode.toString())},
+                 {QStringLiteral("kpxe"), limit},
+                 {QStringLiteral("szbm"), QStringLiteral("02")},
+                 {QStringLiteral("zgfpmc"), key(staged->paperKindName)}});
+    } catch (const DbError &e) {
+        if (e.kind() == DbError::Kind::Duplicate)
+            throw DbError(QStringLiteral("该户票种 %1 已有核定").arg(input.paperKindCode.trimmed()));
+        throw;
+    }
     return documentNumber;
 }
 
