@@ -149,7 +149,7 @@ QString registerConstructionProject(DbSession &db, const ProjectRegistration &p,
                     ":xmjl,:lxdh,:lxsj,:qdrq,:gcys,:kpje,:jzmj,:cjdw,:jsdw,:gclb,:jsgq,:jgrq,:gcly,:lrrq)"),
                 values);
     } catch (const DbError &e) {
-        if (e.kind() == DbError::Kind::Duplicate)
+        if (e.kind() == DbError::Kind::DuplicateKey)
             throw DbError(exists);
         throw;
     }

@@ -234,7 +234,7 @@ QString generateDetailBatch(DbSession &db, const QString &taxpayerId, const QStr
              {QStringLiteral("czybm"), operatorCode},
              {QStringLiteral("lrrq"), DbSession::dateValue(today)}});
     } catch (const DbError &e) {
-        if (e.kind() == DbError::Kind::Duplicate)
+        if (e.kind() == DbError::Kind::DuplicateKey)
             throw DbError(kAlreadyGenerated);
         throw;
     }

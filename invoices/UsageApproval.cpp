@@ -203,7 +203,7 @@ QString storeApproval(DbSession &db, const ApprovalInput &input, const QString &
                  {QStringLiteral("szbm"), QStringLiteral("02")},
                  {QStringLiteral("zgfpmc"), key(staged->paperKindName)}});
     } catch (const DbError &e) {
-        if (e.kind() == DbError::Kind::Duplicate)
+        if (e.kind() == DbError::Kind::DuplicateKey)
             throw DbError(QStringLiteral("该户票种 %1 已有核定").arg(input.paperKindCode.trimmed()));
         throw;
     }

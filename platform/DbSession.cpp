@@ -297,7 +297,7 @@ DbError DbSession::error(const QSqlError &sqlError) const
             DbError::Kind::Timeout);
     if ((backend() == DbBackend::Postgres && code == QLatin1String("23505")) ||
         (backend() == DbBackend::Sqlite && text.contains(QLatin1String("UNIQUE constraint failed"))))
-        return DbError(text, DbError::Kind::Duplicate);
+        return DbError(text, DbError::Kind::DuplicateKey);
     return DbError(text);
 }
 

@@ -184,7 +184,7 @@ TEST_F(DbSessionTest, AnotherConsoleHoldingTheSameSaveOpenIsWaitedForAndWins)
         ADD_FAILURE() << "the second save was recorded too";
     } catch (const DbError &e) {
         // Told apart from other failures, so that a dialog can say its own text for it.
-        EXPECT_EQ(e.kind(), DbError::Kind::Duplicate) << e.message().toStdString();
+        EXPECT_EQ(e.kind(), DbError::Kind::DuplicateKey) << e.message().toStdString();
     }
     EXPECT_GE(waited.elapsed(), 300);
     EXPECT_TRUE(other.finish()) << other.error().toStdString();

@@ -117,7 +117,8 @@ TEST_F(TaxpayerRegistrationTest, EntryThatFailsLeavesNothing)
     fields.hybm = QString(300, QLatin1Char('9')); // longer than the column: the insert fails
     const Outcome outcome = saveRegisterEntry(db(), kUnit, fields);
     EXPECT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.message, QStringLiteral("数据录入失败！"));
+    EXPECT_TRUE(outcome.message.startsWith(QStringLiteral("数据录入失败！\n")))
+        << outcome.message.toStdString();
     EXPECT_EQ(count(QStringLiteral("dy_kpdw")), 0);
 }
 
