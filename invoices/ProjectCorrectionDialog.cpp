@@ -264,10 +264,14 @@ void ProjectCorrectionDialog::save()
     Prompter &prompter = m_context.prompter();
     const QString newAmount = ed_jsje->text();
     const QString newArea = ed_jsmj->text();
-    // A figure that is no number stops the save with the standard error box.
-    for (const QString &figure : {newAmount, newArea}) {
+    // A figure that is no number stops the save with the standard error box, naming the field.
+    const bool budget = m_kind == ProjectCorrection::Budget;
+    const std::pair<QString, QString> figures[] = {
+        {newAmount, budget ? QStringLiteral("工程预算金额") : QStringLiteral("工程决算金额")},
+        {newArea, budget ? QStringLiteral("工程预算面积") : QStringLiteral("工程决算面积")}};
+    for (const auto &[figure, field] : figures) {
         if (!typedFigure(figure)) {
-            prompter.error(this, QStringLiteral("'%1' is not a valid floating point value").arg(figure));
+            prompter.error(this, QStringLiteral("%1“%2”不是有效的数字！").arg(field, figure));
             return;
         }
     }
@@ -292,17 +296,17 @@ void ProjectCorrectionDialog::save()
     input.newAmount = newAmount;
     input.operatorCode = m_context.login().currentOperatorCode;
     CorrectionOutcome outcome = CorrectionOutcome::Failed;
-    const bool saved = shell::SaveInTransactionOnReply(
-        m_context.db(), {prompter, this, QStringLiteral("数据保存成功！"), QString()}, [&] {
-            outcome = saveProjectCorrection(m_context.db(), m_kind, input, m_context.login().operateOffices,
-                                            QDateTime::currentDateTime());
-            return outcome == CorrectionOutcome::Saved;
-        });
-    if (!saved) {
-        // A refusal found inside the transaction says why; anything else is the failure text.
-        prompter.message(this, outcomeText(m_kind, outcome), Prompter::Icon::Warning);
+    // A refusal found inside the transaction is the failure's own text; an error shows the
+    // failure text with its reason beneath.
+    shell::SaveTexts texts{prompter, this, QStringLiteral("数据保存成功！"), outcomeText(m_kind, outcome)};
+    const bool saved = shell::SaveInTransactionOnReply(m_context.db(), texts, [&] {
+        outcome = saveProjectCorrection(m_context.db(), m_kind, input, m_context.login().operateOffices,
+                                        QDateTime::currentDateTime());
+        texts.failure = outcomeText(m_kind, outcome);
+        return outcome == CorrectionOutcome::Saved;
+    });
+    if (!saved)
         return;
-    }
     initialise();
 }
 

@@ -6,6 +6,7 @@
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/SaveTransaction.h"
 #include "shell/TConvertUpperCase.h"
 
 #include <QApplication>
@@ -538,7 +539,8 @@ void TForm_fptk_jzaz::save()
         refreshAfterRefusedSave();
         break;
     case IssueStatus::Failed:
-        m_context.prompter().message(this, kIssueFailed, platform::Prompter::Icon::Warning);
+        shell::ShowFailure(m_context.prompter(), this, kIssueFailed, result.error,
+                           platform::Prompter::Icon::Warning);
         sb_print->setEnabled(false);
         break;
     }

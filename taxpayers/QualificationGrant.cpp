@@ -3,6 +3,7 @@
 #include "platform/DbSession.h"
 #include "shell/CommonRoutines.h"
 #include "shell/DocumentNumbers.h"
+#include "shell/SaveTransaction.h"
 
 #include <exception>
 #include <stdexcept>
@@ -24,7 +25,7 @@ QStringList firstColumn(QSqlQuery query)
 }
 
 // A whole number as the save converts it; anything else (a fraction, letters) throws.
-qint64 wholeNumber(const QString &text, bool emptyIsZero)
+qint64 wholeNumber(const QString &text, bool emptyIsZero, const char *field)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty() && emptyIsZero)
@@ -32,7 +33,8 @@ qint64 wholeNumber(const QString &text, bool emptyIsZero)
     bool ok = false;
     const qint64 value = trimmed.toLongLong(&ok);
     if (!ok)
-        throw std::invalid_argument("not a whole number");
+        throw std::invalid_argument(
+            QStringLiteral("%1必须是整数！").arg(QString::fromUtf8(field)).toStdString());
     return value;
 }
 
@@ -157,15 +159,15 @@ Outcome saveGrant(DbSession &db, const shell::OfficeList &operateOffices, const 
                  {QStringLiteral("rdrq"), DbSession::dateValue(input.rdrq)},
                  {QStringLiteral("yxrqq"), DbSession::dateValue(input.yxrqq)},
                  {QStringLiteral("yxrqz"), DbSession::dateValue(input.yxrqz)},
-                 {QStringLiteral("mkpfs"), wholeNumber(input.kpfs, false)},
+                 {QStringLiteral("mkpfs"), wholeNumber(input.kpfs, false, "发票份数")},
                  {QStringLiteral("syzt"), kEnabled},
                  {QStringLiteral("czybm"), operatorCode},
-                 {QStringLiteral("ykpje"), wholeNumber(input.ykpje, true)},
-                 {QStringLiteral("yzfje"), wholeNumber(input.yzfje, true)},
+                 {QStringLiteral("ykpje"), wholeNumber(input.ykpje, true, "月开票金额")},
+                 {QStringLiteral("yzfje"), wholeNumber(input.yzfje, true, "月作废金额")},
                  {QStringLiteral("syfwybj"), barred ? QStringLiteral("1") : QStringLiteral("0")}});
         transaction.commit();
-    } catch (const std::exception &) {
-        return {false, failure};
+    } catch (const std::exception &e) {
+        return {false, shell::failureText(failure, shell::reasonOf(e))};
     }
     if (documentNumber)
         *documentNumber = number;

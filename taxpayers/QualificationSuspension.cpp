@@ -107,29 +107,34 @@ BatchOutcome suspendGrants(shell::AppContext &context, const QList<TickedTaxpaye
     BatchOutcome outcome;
     for (const TickedTaxpayer &taxpayer : taxpayers) {
         bool passedOver = false;
-        const int saved = shell::SaveEachInTransaction(db, 1, [&](int) {
-            QString sql = QStringLiteral("select a.rdwdh,b.fplxbm from dy_kpzg a,fp_kpsjbdmx b where "
-                                         "a.qy_id=b.qy_id and b.nd=:nd and b.yf=:yf and a.syzt=:zt and "
-                                         "a.qy_id=:qyid and b.jg<0");
-            QVariantMap binds{{QStringLiteral("nd"), QString::number(year)},
-                              {QStringLiteral("yf"), twoDigitMonth(month)},
-                              {QStringLiteral("zt"), QStringLiteral("01")},
-                              {QStringLiteral("qyid"), taxpayer.id}};
-            if (!kindCode.isEmpty()) {
-                sql += QStringLiteral(" and b.fplxbm=:bm");
-                binds.insert(QStringLiteral("bm"), kindCode);
-            }
-            QSqlQuery q = db.exec(sql + QStringLiteral(" order by a.rdwdh,b.fplxbm"), binds);
-            if (!q.next()) {
-                passedOver = true;
-                return;
-            }
-            const QString grantNo = q.value(0).toString();
-            const QString comparedKind = q.value(1).toString();
-            q.finish();
-            const QString wdh = shell::getWdhDocNo(db, QStringLiteral("BD"), operatorCode);
-            suspendGrant(db, {grantNo, taxpayer.id, comparedKind, wdh, approvalDate, operatorCode});
-        });
+        const int saved = shell::SaveEachInTransaction(
+            db, 1,
+            [&](int) {
+                QString sql = QStringLiteral("select a.rdwdh,b.fplxbm from dy_kpzg a,fp_kpsjbdmx b where "
+                                             "a.qy_id=b.qy_id and b.nd=:nd and b.yf=:yf and a.syzt=:zt and "
+                                             "a.qy_id=:qyid and b.jg<0");
+                QVariantMap binds{{QStringLiteral("nd"), QString::number(year)},
+                                  {QStringLiteral("yf"), twoDigitMonth(month)},
+                                  {QStringLiteral("zt"), QStringLiteral("01")},
+                                  {QStringLiteral("qyid"), taxpayer.id}};
+                if (!kindCode.isEmpty()) {
+                    sql += QStringLiteral(" and b.fplxbm=:bm");
+                    binds.insert(QStringLiteral("bm"), kindCode);
+                }
+                QSqlQuery q = db.exec(sql + QStringLiteral(" order by a.rdwdh,b.fplxbm"), binds);
+                if (!q.next()) {
+                    passedOver = true;
+                    return;
+                }
+                const QString grantNo = q.value(0).toString();
+                const QString comparedKind = q.value(1).toString();
+                q.finish();
+                const QString wdh = shell::getWdhDocNo(db, QStringLiteral("BD"), operatorCode);
+                suspendGrant(db, {grantNo, taxpayer.id, comparedKind, wdh, approvalDate, operatorCode});
+            },
+            [&](int, const QString &reason) {
+                outcome.failureReasons << taxpayer.name + QStringLiteral("：") + reason;
+            });
         if (saved == 0)
             outcome.failedNames << taxpayer.name;
         else if (!passedOver)
@@ -180,9 +185,12 @@ BatchOutcome resumeGrants(shell::AppContext &context, const QList<TickedTaxpayer
     const QString operatorCode = context.login().currentOperatorCode;
     BatchOutcome outcome;
     for (const TickedTaxpayer &taxpayer : taxpayers) {
-        const int saved = shell::SaveEachInTransaction(db, 1, [&](int) {
-            const QString wdh = shell::getWdhDocNo(db, QStringLiteral("HF"), operatorCode);
-            db.exec(QStringLiteral("insert into fp_kpzg_rz(wdh,qy_id,fplxbm,ggztbz,rdrq,czybm,rdwdh,rdlx) "
+        const int saved = shell::SaveEachInTransaction(
+            db, 1,
+            [&](int) {
+                const QString wdh = shell::getWdhDocNo(db, QStringLiteral("HF"), operatorCode);
+                db.exec(
+                    QStringLiteral("insert into fp_kpzg_rz(wdh,qy_id,fplxbm,ggztbz,rdrq,czybm,rdwdh,rdlx) "
                                    "values(:wdh,:qyid,:fplxbm,:ggztbz,:rdrq,:czybm,:rdwdh,:rdlx)"),
                     {{QStringLiteral("wdh"), wdh},
                      {QStringLiteral("qyid"), taxpayer.id},
@@ -192,15 +200,19 @@ BatchOutcome resumeGrants(shell::AppContext &context, const QList<TickedTaxpayer
                      {QStringLiteral("czybm"), operatorCode},
                      {QStringLiteral("rdwdh"), QString()},
                      {QStringLiteral("rdlx"), QStringLiteral("02")}});
-            // Only grants still suspended come back; one resumed meanwhile is a failure.
-            if (db.execAffected(QStringLiteral("update dy_kpzg set syzt=:zt,hfrq=:rq where rdwdh=:rdwdh and "
-                                               "syzt=:was"),
-                                {{QStringLiteral("zt"), QStringLiteral("01")},
-                                 {QStringLiteral("rq"), platform::DbSession::dateValue(QDate::currentDate())},
-                                 {QStringLiteral("rdwdh"), taxpayer.grantNo},
-                                 {QStringLiteral("was"), QStringLiteral("02")}}) != 1)
-                throw platform::DbError(QStringLiteral("开票资格已不是暂停状态"));
-        });
+                // Only grants still suspended come back; one resumed meanwhile is a failure.
+                if (db.execAffected(
+                        QStringLiteral("update dy_kpzg set syzt=:zt,hfrq=:rq where rdwdh=:rdwdh and "
+                                       "syzt=:was"),
+                        {{QStringLiteral("zt"), QStringLiteral("01")},
+                         {QStringLiteral("rq"), platform::DbSession::dateValue(QDate::currentDate())},
+                         {QStringLiteral("rdwdh"), taxpayer.grantNo},
+                         {QStringLiteral("was"), QStringLiteral("02")}}) != 1)
+                    throw platform::DbError(QStringLiteral("开票资格已不是暂停状态"));
+            },
+            [&](int, const QString &reason) {
+                outcome.failureReasons << taxpayer.name + QStringLiteral("：") + reason;
+            });
         if (saved == 0)
             outcome.failedNames << taxpayer.name;
         else

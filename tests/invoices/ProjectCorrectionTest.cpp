@@ -4,6 +4,7 @@
 #include "platform/DbSession.h"
 #include "shell/AppContext.h"
 #include "tests/support/RecordingPrompter.h"
+#include "tests/support/RefusedWrites.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
@@ -379,10 +380,42 @@ TEST_F(CorrectionDialogTest, SavesOnlyTheProjectTheLookUpConfirmed)
     find(kTaxpayer, QStringLiteral("OPEN1"));
     setFigures(QStringLiteral("1300"), QStringLiteral("12a"));
     save();
-    EXPECT_EQ(prompter.texts, QStringList{QStringLiteral("'12a' is not a valid floating point value")});
+    EXPECT_EQ(prompter.texts, QStringList{u("工程预算金额“12a”不是有效的数字！")});
     EXPECT_EQ(logRows(), 0);
     EXPECT_EQ(projectRow(QStringLiteral("JA1")),
               (QVariantList{5000.0, 1200.5, 0.0, 0.0, QStringLiteral("01")}));
+}
+
+// A correction the database refuses says so with the reason beneath, in either dialog, and
+// leaves the project as it was.
+TEST_F(CorrectionDialogTest, ACorrectionTheDatabaseRefusesShowsTheFailureWithItsReason)
+{
+    const struct
+    {
+        ProjectCorrection kind;
+        const char *code;
+        const char *table;
+    } cases[] = {
+        {ProjectCorrection::Budget, "OPEN1", "dy_jzazgc"},
+        {ProjectCorrection::Budget, "OPEN1", "dy_czrz"},
+        {ProjectCorrection::FinalAccounts, "DONE1", "dy_jzazgc_js"},
+        {ProjectCorrection::FinalAccounts, "DONE1", "dy_czrz"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table);
+        open(c.kind);
+        find(kTaxpayer, QString::fromLatin1(c.code));
+        setFigures(QStringLiteral("1300"), QStringLiteral("9100"));
+        prompter.clear();
+        {
+            const testing_support::RefusedWrites refused(db(), QString::fromLatin1(c.table));
+            save();
+        }
+        ASSERT_EQ(prompter.texts.size(), 2);
+        EXPECT_TRUE(prompter.last().startsWith(u("数据保存失败！\n"))) << prompter.last().toStdString();
+        EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::kReason));
+        EXPECT_EQ(logRows(), 0);
+    }
 }
 
 } // namespace

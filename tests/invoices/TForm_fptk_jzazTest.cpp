@@ -4,6 +4,7 @@
 #include "shell/AppContext.h"
 #include "shell/DialogRegistry.h"
 #include "tests/invoices/WindowIssuingFixture.h"
+#include "tests/support/RefusedWrites.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -369,6 +370,27 @@ TEST_F(TForm_fptk_jzazTest, AFailedCheckShowsItsMessageAndWritesNothing)
     click("sb_save");
     EXPECT_EQ(prompter.last(), QStringLiteral("请填写付款单位！"));
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from fp_fptkzb")).toInt(), 0);
+}
+
+TEST_F(TForm_fptk_jzazTest, ASaveTheDatabaseRefusesShowsTheFailureWithItsReason)
+{
+    // Each table the save writes, refused in turn: the operator reads why, and nothing stays.
+    for (const char *table : {"fp_fptkzb", "fp_fptkmx", "fp_jzazfp", "dy_jddm"}) {
+        SCOPED_TRACE(table);
+        open();
+        lookUpTaxpayerAndProject();
+        fillInvoice();
+        prompter.clear();
+        {
+            const testing_support::RefusedWrites refused(db(), QString::fromLatin1(table));
+            click("sb_save");
+        }
+        ASSERT_EQ(prompter.texts.size(), 1);
+        EXPECT_TRUE(prompter.last().startsWith(invoices::kIssueFailed + QLatin1Char('\n')));
+        EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::kReason));
+        EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from fp_fptkzb")).toInt(), 0);
+        m_form.reset();
+    }
 }
 
 TEST_F(TForm_fptk_jzazTest, ProjectPickerWritesTheCodeOnlyFromTheCodeColumn)

@@ -1,5 +1,6 @@
 #include "taxpayers/InvoiceItems.h"
 #include "taxpayers/TForm_dy_kpxm.h"
+#include "tests/support/RefusedWrites.h"
 #include "tests/taxpayers/GrantTestData.h"
 
 #include <QComboBox>
@@ -235,6 +236,22 @@ TEST_F(TForm_dy_kpxmTest, EditingTheIdForgetsTheTaxpayerAndRefusalsKeepSavingOff
     EXPECT_EQ(prompter.last(), QStringLiteral("保存失败！"));
     EXPECT_EQ(count(QStringLiteral("dy_kpxm")), 0);
     EXPECT_EQ(edit("ed_kpxm")->maxLength(), taxpayers::kItemNameLength);
+}
+
+TEST_F(TForm_dy_kpxmTest, AnItemTheDatabaseRefusesShowsTheFailureWithItsReason)
+{
+    find(kUnitA);
+    kinds()->setCurrentText(kService);
+    edit("ed_kpxm")->setText(QStringLiteral("咨询服务"));
+    prompter.clear();
+    {
+        const testing_support::RefusedWrites refused(db(), QStringLiteral("dy_kpxm"));
+        button("sb_save")->click();
+    }
+    ASSERT_EQ(prompter.texts.size(), 1);
+    EXPECT_TRUE(prompter.last().startsWith(QStringLiteral("保存失败！\n")));
+    EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::kReason));
+    EXPECT_EQ(count(QStringLiteral("dy_kpxm")), 0);
 }
 
 } // namespace

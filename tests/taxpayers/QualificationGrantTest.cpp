@@ -249,10 +249,12 @@ TEST_F(QualificationGrantTest, RefusalsAndFailuresLeaveNothing)
          },
          "该期限已有认定文书！"},
         {"fraction in the monthly amount",
-         [](GrantInput &in, QString &) { in.ykpje = QStringLiteral("12.5"); }, "数据保存失败！"},
-        {"empty invoice count", [](GrantInput &in, QString &) { in.kpfs.clear(); }, "数据保存失败！"},
+         [](GrantInput &in, QString &) { in.ykpje = QStringLiteral("12.5"); },
+         "数据保存失败！\n月开票金额必须是整数！"},
+        {"empty invoice count", [](GrantInput &in, QString &) { in.kpfs.clear(); },
+         "数据保存失败！\n发票份数必须是整数！"},
         {"letters in the voiding amount", [](GrantInput &in, QString &) { in.yzfje = QStringLiteral("1a"); },
-         "数据保存失败！"},
+         "数据保存失败！\n月作废金额必须是整数！"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -3,6 +3,7 @@
 #include "taxpayers/ComparisonKinds.h"
 #include "taxpayers/TForm_kpzg_hf.h"
 #include "taxpayers/TForm_kpzg_zt.h"
+#include "tests/support/RefusedWrites.h"
 #include "tests/taxpayers/GrantTestData.h"
 
 #include <QComboBox>
@@ -152,6 +153,22 @@ TEST_F(SuspensionTest, SuspendsTheGrantsOfTheTickedTaxpayers)
     EXPECT_EQ(log().size(), 2);
 }
 
+// A suspension the database refuses names the taxpayer and says why; its grant stays active.
+TEST_F(SuspensionTest, ASuspensionTheDatabaseRefusesShowsTheTaxpayerAndTheReason)
+{
+    button("sb_find")->click();
+    child("crt_qyid", 2)->setCheckState(0, Qt::Checked);
+    {
+        const testing_support::RefusedWrites refused(db(), QStringLiteral("fp_kpzg_rz"));
+        button("sb_apply")->click();
+    }
+    ASSERT_EQ(prompter.texts.size(), 1);
+    EXPECT_TRUE(prompter.last().startsWith(QStringLiteral("更改开票资格失败！\n未能暂停：乙公司\n乙公司：")))
+        << prompter.last().toStdString();
+    EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::kReason));
+    EXPECT_EQ(status(QStringLiteral("RD203")), QStringLiteral("01"));
+}
+
 class ResumptionTest : public SuspensionTestBase<taxpayers::TForm_kpzg_hf>
 {
 protected:
@@ -207,6 +224,24 @@ TEST_F(ResumptionTest, ResumesTheTickedSuspendedGrants)
     // The kind list was read again and lost its choice.
     EXPECT_EQ(kinds->currentIndex(), -1);
     EXPECT_FALSE(button("sb_hf")->isEnabled());
+}
+
+// A resumption the database refuses names the taxpayer and says why; its grant stays suspended.
+TEST_F(ResumptionTest, AResumptionTheDatabaseRefusesShowsTheTaxpayerAndTheReason)
+{
+    auto *kinds = control<QComboBox>("cbb_fplx");
+    kinds->setCurrentIndex(kinds->findText(kConstruction));
+    button("sb_find")->click();
+    child("ctr_qyid", 0)->setCheckState(0, Qt::Checked);
+    {
+        const testing_support::RefusedWrites refused(db(), QStringLiteral("fp_kpzg_rz"));
+        button("sb_hf")->click();
+    }
+    ASSERT_EQ(prompter.texts.size(), 1);
+    EXPECT_TRUE(prompter.last().startsWith(QStringLiteral("恢复开票资格失败：甲公司\n甲公司：")))
+        << prompter.last().toStdString();
+    EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::kReason));
+    EXPECT_EQ(status(QStringLiteral("RD302")), QStringLiteral("02"));
 }
 
 } // namespace

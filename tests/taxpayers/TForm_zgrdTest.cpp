@@ -1,5 +1,6 @@
 #include "taxpayers/TForm_zgrd.h"
 
+#include "tests/support/RefusedWrites.h"
 #include "tests/taxpayers/TaxpayerTestSupport.h"
 
 #include <QCheckBox>
@@ -120,4 +121,24 @@ TEST_F(TForm_zgrdTest, LeavingAnEmptyAmountFieldSetsZero)
         edit("ed_skzzh")->setFocus();
         EXPECT_EQ(edit(name)->text(), QStringLiteral("0"));
     }
+}
+
+TEST_F(TForm_zgrdTest, AGrantTheDatabaseRefusesShowsTheFailureWithItsReason)
+{
+    edit("ed_qyid")->setText(kUnit);
+    button("sb_find")->click();
+    ASSERT_TRUE(button("sb_save")->isEnabled());
+    selectKind(QStringLiteral("销售不动产发票"));
+    control<QComboBox>("cbb_kpxe")->setCurrentIndex(1);
+    edit("ed_kpfs")->setText(QStringLiteral("5"));
+    control<QDateEdit>("dtp_rq2")->setDate(QDate::currentDate().addDays(30));
+    prompter.clear();
+    {
+        const testing_support::RefusedWrites refused(db(), QStringLiteral("dy_kpzg"));
+        button("sb_save")->click();
+    }
+    ASSERT_EQ(prompter.texts.size(), 1);
+    EXPECT_TRUE(prompter.last().startsWith(QStringLiteral("数据保存失败！\n")));
+    EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::kReason));
+    EXPECT_EQ(count(QStringLiteral("dy_kpzg")), 0);
 }

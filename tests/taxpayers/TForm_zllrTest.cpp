@@ -3,6 +3,7 @@
 #include "shell/DialogRegistry.h"
 #include "taxpayers/TaxpayerDialogs.h"
 #include "tests/support/RealClicks.h"
+#include "tests/support/RefusedWrites.h"
 #include "tests/taxpayers/TaxpayerTestSupport.h"
 
 #include <QFocusEvent>
@@ -168,4 +169,20 @@ TEST_F(TForm_zllrTest, AnOverlongNameIsCutAtTheColumnWidthAndSaves)
     button("sb_save")->click();
     EXPECT_EQ(prompter.texts, QStringList(QStringLiteral("数据录入成功！")));
     EXPECT_EQ(column(QStringLiteral("select dwmc from dy_kpdw")), QString(200, QChar(0x7532)));
+}
+
+TEST_F(TForm_zllrTest, AnEntryTheDatabaseRefusesShowsTheFailureWithItsReason)
+{
+    edit("ed_qyid")->setText(QStringLiteral("410101000012345"));
+    button("sb_find")->click();
+    ASSERT_TRUE(button("sb_save")->isEnabled());
+    prompter.clear();
+    {
+        const testing_support::RefusedWrites refused(db(), QStringLiteral("dy_kpdw"));
+        button("sb_save")->click();
+    }
+    ASSERT_EQ(prompter.texts.size(), 1);
+    EXPECT_TRUE(prompter.last().startsWith(QStringLiteral("数据录入失败！\n")));
+    EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::kReason));
+    EXPECT_EQ(count(QStringLiteral("dy_kpdw")), 0);
 }
