@@ -73,7 +73,38 @@ private:
     bool m_waiting = false;
 };
 
+// Presses its button on Enter (see EnterPressesButton).
+class ButtonEnter : public QObject
+{
+public:
+    explicit ButtonEnter(QAbstractButton *button) : QObject(button), m_button(button)
+    {
+        button->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_button || event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        if (m_button->isEnabled())
+            m_button->click();
+        return true;
+    }
+
+private:
+    QAbstractButton *m_button;
+};
+
 } // namespace
+
+void EnterPressesButton(QAbstractButton *button)
+{
+    new ButtonEnter(button);
+}
 
 void WhenLeft(QWidget *edit, std::function<void()> handler, const QList<QAbstractButton *> &lookUpButtons)
 {

@@ -47,6 +47,11 @@ void EnterToNext(QWidget *edit, QWidget *next);
 void WhenLeft(QWidget *edit, std::function<void()> handler,
               const QList<QAbstractButton *> &lookUpButtons = {});
 
+// EnterPressesButton: Enter on `button`, when it has the focus, presses it as Space does, so an
+// operator who moves from an edit to the button with Enter presses it with the next Enter.
+// Every button made by namedButton has it.
+void EnterPressesButton(QAbstractButton *button);
+
 // Keys a numeric edit accepts besides Enter and Backspace.
 enum class NumericKeys
 {

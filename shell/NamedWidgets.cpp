@@ -1,6 +1,7 @@
 #include "shell/NamedWidgets.h"
 
 #include "schema/Schema.h"
+#include "shell/DialogRoutines.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -115,6 +116,7 @@ QPushButton *namedButton(const QString &text, const QString &name)
     auto *button = new QPushButton(text);
     button->setObjectName(name);
     button->setAutoDefault(false);
+    EnterPressesButton(button);
     return button;
 }
 

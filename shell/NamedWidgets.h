@@ -23,7 +23,8 @@ QLineEdit *namedEdit(const QString &name);
 QLineEdit *namedEdit(const QString &name, const char *table, const char *column);
 // A date picker with a calendar pop-up, showing yyyy-MM-dd.
 QDateEdit *namedDatePicker(const QString &name);
-// A button that Enter in an edit does not press: the dialogs move on with Enter instead.
+// A button that Enter in an edit does not press (the dialogs move on with Enter instead), and
+// that Enter presses once it has the focus.
 QPushButton *namedButton(const QString &text, const QString &name);
 
 // The group "基本条件" of a query window, named `name`: `dateLabel` with the range `from` .. `to`
