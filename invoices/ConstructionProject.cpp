@@ -22,7 +22,7 @@ double storedFigure(const QString &text, const char *what)
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(value))
-        throw std::invalid_argument(std::string(what) + " is no number");
+        throw std::invalid_argument(std::string(what) + "不是有效的数字！");
     return shell::roundToCents(value);
 }
 
@@ -98,9 +98,9 @@ QString registerConstructionProject(DbSession &db, const ProjectRegistration &p,
         {QStringLiteral("lxdh"), DbSession::keyText(p.phone)},
         {QStringLiteral("lxsj"), DbSession::keyText(p.mobile)},
         {QStringLiteral("qdrq"), DbSession::dateValue(p.contractDate)},
-        {QStringLiteral("gcys"), storedFigure(p.budget, "budget")},
-        {QStringLiteral("kpje"), storedFigure(p.paid, "paid amount")},
-        {QStringLiteral("jzmj"), storedFigure(p.floorArea, "floor area")},
+        {QStringLiteral("gcys"), storedFigure(p.budget, "工程预算")},
+        {QStringLiteral("kpje"), storedFigure(p.paid, "已付金额")},
+        {QStringLiteral("jzmj"), storedFigure(p.floorArea, "建筑面积")},
         {QStringLiteral("cjdw"), DbSession::keyText(p.contractor)},
         {QStringLiteral("jsdw"), DbSession::keyText(p.owner)},
         {QStringLiteral("gclb"), DbSession::keyText(p.category)},

@@ -6,7 +6,7 @@ namespace shell {
 
 namespace {
 
-const char *const kSettingsRowMissing = "no row written";
+const char *const kSettingsRowMissing = "没有写入数据";
 
 } // namespace
 
@@ -59,7 +59,7 @@ void postContact(platform::DbSession &db, const QString &originalCode, const Rem
             : db.execAffected(
                   QStringLiteral("update dy_kptx set lxrbm=:bm,lxrmc=:mc,lxdh=:dh where lxrbm=:old"), binds);
     if (changed != 1)
-        throw platform::DbError(QString::fromLatin1(kSettingsRowMissing));
+        throw platform::DbError(QString::fromUtf8(kSettingsRowMissing));
 }
 
 void deleteContact(platform::DbSession &db, const QString &code)
@@ -74,7 +74,7 @@ void savePrintLayoutPassword(platform::DbSession &db, const QString &password)
     db.execAffected(QStringLiteral("delete from dy_report"));
     if (db.execAffected(QStringLiteral("insert into dy_report(bbmm) values(:mm)"),
                         {{QStringLiteral("mm"), password.trimmed()}}) != 1)
-        throw platform::DbError(QString::fromLatin1(kSettingsRowMissing));
+        throw platform::DbError(QString::fromUtf8(kSettingsRowMissing));
     transaction.commit();
 }
 
@@ -97,7 +97,7 @@ void saveTaxUnitSettings(platform::DbSession &db, const TaxUnitSettings &setting
             ? db.execAffected(QStringLiteral("update dy_dwsz set dwdm=:dm,dwmc=:mc where id=:id"), binds)
             : db.execAffected(QStringLiteral("insert into dy_dwsz(id,dwdm,dwmc) values(:id,:dm,:mc)"), binds);
     if (changed != 1)
-        throw platform::DbError(QString::fromLatin1(kSettingsRowMissing));
+        throw platform::DbError(QString::fromUtf8(kSettingsRowMissing));
 }
 
 } // namespace shell
