@@ -254,4 +254,15 @@ TEST_F(TForm_dy_kpxmTest, AnItemTheDatabaseRefusesShowsTheFailureWithItsReason)
     EXPECT_EQ(count(QStringLiteral("dy_kpxm")), 0);
 }
 
+// An item name pasted with a NUL and a tab in it is stored without them, on either database.
+TEST_F(TForm_dy_kpxmTest, AnItemNameIsStoredWithoutControlCharacters)
+{
+    find(kUnitA);
+    kinds()->setCurrentText(kService);
+    edit("ed_kpxm")->insert(QStringLiteral("咨询") + QChar(0) + QStringLiteral("\t服务"));
+    button("sb_save")->click();
+    EXPECT_EQ(prompter.last(), QStringLiteral("保存成功！"));
+    EXPECT_EQ(column(QStringLiteral("select xmmc from dy_kpxm")), QStringLiteral("咨询服务"));
+}
+
 } // namespace
