@@ -2,6 +2,10 @@
 
 #include "platform/DbSession.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
+
 namespace shell {
 
 namespace {
@@ -9,6 +13,28 @@ namespace {
 const char *const kSettingsRowMissing = "没有写入数据";
 
 } // namespace
+
+bool isAmountText(const QString &text)
+{
+    static const QRegularExpression amount(QStringLiteral(R"(^[0-9]+(\.[0-9]*)?$|^\.[0-9]+$)"));
+    return amount.match(text.trimmed()).hasMatch();
+}
+
+bool isDigitsText(const QString &text)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]*$"));
+    return digits.match(text.trimmed()).hasMatch();
+}
+
+bool isIpv4Address(const QString &text)
+{
+    const QStringList parts = text.trimmed().split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return false;
+    static const QRegularExpression part(QStringLiteral("^[0-9]{1,3}$"));
+    return std::all_of(parts.cbegin(), parts.cend(),
+                       [](const QString &p) { return part.match(p).hasMatch() && p.toInt() <= 255; });
+}
 
 std::optional<SmsSettings> readSmsSettings(platform::DbSession &db)
 {
