@@ -167,6 +167,18 @@ TEST_F(TForm_fptk_jzazTest, FailedLookUpsClearWhatTheyShowedAndDisableTheSave)
 
 // A look-up the database cannot answer is reported by the error box alone, not as a taxpayer or
 // project that does not exist, and confirms nothing.
+// A project looked up before any taxpayer is confirmed: the operator is asked for the taxpayer,
+// not told that the project does not exist.
+TEST_F(TForm_fptk_jzazTest, AProjectLookedUpBeforeTheTaxpayerAsksForTheTaxpayer)
+{
+    open();
+    type("ed_xmbm", kProjectCode);
+    click("sb_find");
+    EXPECT_EQ(prompter.texts, QStringList{QStringLiteral("请先输入微机编码，找到开票单位！")});
+    EXPECT_TRUE(text("ed_xmmc").isEmpty());
+    EXPECT_FALSE(saveEnabled());
+}
+
 TEST_F(TForm_fptk_jzazTest, ALookUpTheDatabaseCannotAnswerShowsOnlyTheError)
 {
     struct Case
