@@ -66,7 +66,7 @@ ProjectCorrectionDialog::ProjectCorrectionDialog(ProjectCorrection kind, shell::
     addCaptionedFields(lookUp,
                        {{"微机编码:", "lb_qyidbt", ed_qyid},
                         {"单位名称:", "lb_dwmcbt", ed_dwmc},
-                        {"项目编号：:", "lb_hthbt", ed_hth}},
+                        {"项目编号：", "lb_hthbt", ed_hth}},
                        3);
     lookUp->addWidget(sb_find, 0, 6);
 

@@ -52,6 +52,11 @@ void WhenLeft(QWidget *edit, std::function<void()> handler,
 // Every button made by namedButton has it.
 void EnterPressesButton(QAbstractButton *button);
 
+// FitToColumns: widens `window` (not yet shown) so that each of its result grids and tables shows
+// all its shown columns side by side, but never wider than `widest` (the screen's width): a
+// window opens at a size that shows its columns, and only grids wider than the screen scroll.
+void FitToColumns(QWidget *window, int widest);
+
 // Keys a numeric edit accepts besides Enter and Backspace.
 enum class NumericKeys
 {

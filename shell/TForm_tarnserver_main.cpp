@@ -3,6 +3,7 @@
 #include "platform/DbSession.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRegistry.h"
+#include "shell/DialogRoutines.h"
 #include "shell/MainMenu.h"
 #include "shell/OperatorStartup.h"
 #include "shell/Resources.h"
@@ -13,6 +14,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 
 namespace shell {
@@ -166,6 +168,7 @@ void TForm_tarnserver_main::openFromMenu(const MenuEntry &entry)
     if (!window)
         return;
     window->setAttribute(Qt::WA_DeleteOnClose);
+    FitToColumns(window, screen()->availableGeometry().width());
     m_lastOpened = window;
     auto *dialog = qobject_cast<QDialog *>(window);
     if (dialog && !entry.nonModal)

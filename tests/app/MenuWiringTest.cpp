@@ -1,10 +1,17 @@
 #include "app/ConsoleDialogs.h"
+#include "platform/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRegistry.h"
+#include "shell/DialogRoutines.h"
 #include "shell/MainMenu.h"
 #include "tests/support/RecordingPrompter.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTableView>
 #include <QWidget>
 
 #include <memory>
@@ -47,6 +54,54 @@ TEST_F(MenuWiringTest, ConnectedItemsOpenTheWindowTheirEntryNames)
     // review, the cost warning values, the three cost ledger queries, the cost assessment and the
     // fourteen registers and queries.
     EXPECT_EQ(connected, 75);
+}
+
+// Every window the menu opens, fitted as the main window fits it, shows its grids' columns whole
+// unless they are wider than the screen, and no caption carries a doubled colon.
+TEST_F(MenuWiringTest, WindowsOpenShowingTheirColumnsAndCleanCaptions)
+{
+    testing_support::RecordingPrompter prompter;
+    shell::AppContext context(installationDir(), prompter);
+    ASSERT_TRUE(context.connectMainDatabase()) << context.db().lastError().toStdString();
+    context.login().currentOperatorCode = QStringLiteral("GL00001");
+    context.login().currentOperatorUnit = QStringLiteral("14401000000");
+    context.login().taxUnitCode = QStringLiteral("1440");
+    shell::DialogRegistry registry;
+    app::registerConsoleDialogs(registry);
+
+    const int screenWidth = 1280;
+    static const QRegularExpression doubledColon(QStringLiteral("[:：]\\s*[:：]"));
+    for (const shell::MenuEntry &entry : shell::mainMenuEntries()) {
+        const shell::DialogFactory factory = registry.find(QString::fromLatin1(entry.name));
+        if (!factory)
+            continue;
+        SCOPED_TRACE(entry.form);
+        const std::unique_ptr<QWidget> window(factory(context, nullptr));
+        shell::FitToColumns(window.get(), screenWidth);
+        window->show();
+        QCoreApplication::processEvents();
+        for (const QLabel *label : window->findChildren<QLabel *>())
+            EXPECT_FALSE(label->text().contains(doubledColon)) << label->text().toStdString();
+        for (const platform::ResultGrid *grid : window->findChildren<platform::ResultGrid *>()) {
+            if (!grid->isVisible())
+                continue;
+            int columns = 0;
+            for (const platform::GridColumn &c : grid->columns())
+                columns += c.hidden ? 0 : c.width;
+            if (window->width() < screenWidth)
+                EXPECT_LE(columns, grid->view()->viewport()->width())
+                    << grid->objectName().toStdString() << " in " << window->width() << "x"
+                    << window->height();
+        }
+        for (const QTableView *view : window->findChildren<QTableView *>()) {
+            if (!view->isVisible() || !view->model() || window->width() >= screenWidth ||
+                qobject_cast<platform::ResultGrid *>(view->parentWidget()))
+                continue;
+            EXPECT_LE(view->horizontalHeader()->length(), view->viewport()->width())
+                << view->objectName().toStdString();
+        }
+        window->close();
+    }
 }
 
 } // namespace

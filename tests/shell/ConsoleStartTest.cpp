@@ -1,3 +1,4 @@
+#include "platform/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/ConsoleStartup.h"
 #include "shell/DialogRegistry.h"
@@ -12,8 +13,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -211,6 +214,32 @@ TEST_F(ConsoleStartTest, MenuItemsOpenTheirWindowsOrNothing)
     });
     action(window, "N_5001")->trigger();
     EXPECT_EQ(aboutTitle, QStringLiteral("关于"));
+}
+
+// A window opened from the menu opens wide enough to show its grid's columns.
+TEST_F(ConsoleStartTest, AWindowOpensWideEnoughForItsColumns)
+{
+    dialogs.add(QStringLiteral("N_2020"), [](shell::AppContext &, QWidget *owner) {
+        auto *w = new QWidget(owner, Qt::Window);
+        w->setObjectName(QStringLiteral("narrow"));
+        auto *grid = new platform::ResultGrid;
+        grid->setColumns({{QStringLiteral("纳税人识别号"), 180},
+                          {QStringLiteral("名称"), 200},
+                          {QStringLiteral("金额"), 150}});
+        (new QVBoxLayout(w))->addWidget(grid);
+        w->resize(300, 200);
+        return w;
+    });
+    shell::AppContext context(installationDir(), prompter);
+    shell::ConsoleStartup startup(context, dialogs);
+    ASSERT_TRUE(startAndLogin(context, startup, QStringLiteral("admin"), QStringLiteral("pw1")));
+    shell::TForm_tarnserver_main &window = startup.showMainWindow();
+    action(window, "N_2020")->trigger();
+    QWidget *opened = window.findChild<QWidget *>(QStringLiteral("narrow"));
+    ASSERT_NE(opened, nullptr);
+    auto *grid = opened->findChild<platform::ResultGrid *>();
+    EXPECT_GE(grid->view()->viewport()->width(), 530) << opened->width();
+    EXPECT_EQ(opened->height(), 200);
 }
 
 TEST_F(ConsoleStartTest, UnreachableDatabaseIsReportedAndEveryLoginFailsWithIt)
