@@ -50,10 +50,21 @@ TEST_F(MenuWiringTest, ConnectedItemsOpenTheWindowTheirEntryNames)
     }
     // The log viewer, the six operator, rights and password dialogs, the three settings dialogs, the
     // code-table import, twenty-one taxpayer dialogs, twenty-one invoice items (two open the stock
-    // receipt), and twenty-two real-estate items: the two agreement corrections and their batch
-    // review, the cost warning values, the three cost ledger queries, the cost assessment and the
-    // fourteen registers and queries.
-    EXPECT_EQ(connected, 75);
+    // receipt), and twenty-three real-estate items: the two agreement corrections and their batch
+    // review, the empty single review, the cost warning values, the three cost ledger queries, the
+    // cost assessment and the fourteen registers and queries.
+    EXPECT_EQ(connected, 76);
+
+    // The deregistration window has a code but no menu item.
+    const shell::DialogFactory deregistration = registry.find(QStringLiteral("N_1030"));
+    ASSERT_TRUE(deregistration);
+    const std::unique_ptr<QWidget> window(deregistration(context, nullptr));
+    EXPECT_EQ(QString::fromLatin1(window->metaObject()->className()),
+              QStringLiteral("taxpayers::TForm_tarnserver_zxkpdw"));
+    // The hidden single review opens, when shown, as an empty window with its caption.
+    const std::unique_ptr<QWidget> review(registry.find(QStringLiteral("N_8041"))(context, nullptr));
+    EXPECT_EQ(review->windowTitle(), QStringLiteral("销售不动产合同单个审查"));
+    EXPECT_TRUE(review->findChildren<QWidget *>().isEmpty());
 }
 
 // Every window the menu opens, fitted as the main window fits it, shows its grids' columns whole
