@@ -78,9 +78,9 @@ void TForm_tarnserver_main::buildMenu()
                 sub = nullptr;
         }
         action->setObjectName(name);
-        // An installation may show top-level menus hidden as delivered; hidden items inside a
-        // shown menu stay hidden.
-        const bool shownByInstallation = entry.kind == MenuEntry::TopMenu && shownMenus.contains(name);
+        // An installation may show menus and items hidden as delivered, each by its own code:
+        // hidden items inside a shown menu stay hidden unless they are named too.
+        const bool shownByInstallation = shownMenus.contains(name);
         action->setVisible(!entry.hidden || shownByInstallation);
         if (entry.level == 1)
             m_secondLevel.append(action);

@@ -304,8 +304,10 @@ TEST_F(ConsoleStartTest, HiddenMenusOpenNothingUnlessShownAndGranted)
         {nullptr, "admin", "N_7050", false, false},
         {"N_7100", "admin", "N_7050", true, true},
         {" N22 , N_7100 ", "admin", "N_7050", true, true},
-        {"N_7100", "wang", "N_7050", true, false},          // no right to window issuing
-        {"N_7100,N_7220", "admin", "N_7220", false, false}, // an item is no top-level menu
+        {"N_7100", "wang", "N_7050", true, false},        // no right to window issuing
+        {"N_7100", "admin", "N_7220", false, false},      // a menu shows none of its hidden items
+        {"N_7100,N_7220", "admin", "N_7220", true, true}, // an item hidden on its own is shown by its code
+        {"N_2050", "admin", "N_2050", true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.menuSetting ? c.menuSetting : "delivered") + " " + c.login + " " + c.item);
@@ -322,7 +324,9 @@ TEST_F(ConsoleStartTest, HiddenMenusOpenNothingUnlessShownAndGranted)
         shell::ConsoleStartup startup(context, registry);
         ASSERT_TRUE(startAndLogin(context, startup, QString::fromLatin1(c.login), QStringLiteral("pw1")));
         shell::TForm_tarnserver_main &window = startup.showMainWindow();
-        const char *menu = QByteArray(c.item).startsWith("N_72") ? "N_7200" : "N_7100";
+        const char *menu = QByteArray(c.item).startsWith("N_72")   ? "N_7200"
+                           : QByteArray(c.item).startsWith("N_20") ? "N_2000"
+                                                                   : "N_7100";
         EXPECT_EQ(action(window, menu)->isVisible() && action(window, c.item)->isVisible(), c.menuVisible);
         action(window, c.item)->trigger();
         EXPECT_EQ(opened, c.opens ? 1 : 0);
