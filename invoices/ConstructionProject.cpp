@@ -4,10 +4,10 @@
 #include "platform/DbSession.h"
 #include "shell/CommonRoutines.h"
 #include "shell/DocumentNumbers.h"
+#include "shell/TypedNumber.h"
 
 #include <QSqlQuery>
 
-#include <cmath>
 #include <stdexcept>
 
 namespace invoices {
@@ -16,14 +16,29 @@ namespace {
 
 using platform::DbSession;
 
-// A typed figure as stored: numeric(18,2), so both databases keep the same two decimals.
-double storedFigure(const QString &text, const char *what)
+// The three figures as their numeric(18,2) columns hold them, never negative.
+const struct
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        throw std::invalid_argument(std::string(what) + "不是有效的数字！");
-    return shell::roundToCents(value);
+    QString ProjectRegistration::*text;
+    const char *name;
+} kFigures[] = {
+    {&ProjectRegistration::floorArea, "建筑面积"},
+    {&ProjectRegistration::budget, "工程预算"},
+    {&ProjectRegistration::paid, "已付金额"},
+};
+
+shell::CheckedNumber checkedFigure(const QString &text, const char *name)
+{
+    return shell::checkTypedNumber(text, {QString::fromUtf8(name), 18, 2, true});
+}
+
+// A typed figure as stored, so both databases keep the same two decimals.
+double storedFigure(const QString &text, const char *name)
+{
+    const shell::CheckedNumber checked = checkedFigure(text, name);
+    if (!checked)
+        throw std::invalid_argument(checked.reason.toStdString());
+    return *checked.value;
 }
 
 bool blank(const QString &text)
@@ -59,6 +74,16 @@ QString missingProjectField(const ProjectRegistration &p)
 bool projectFiguresAreNumeric(const ProjectRegistration &project)
 {
     return isNumericText(project.floorArea) && isNumericText(project.budget);
+}
+
+QString projectFigureRefusal(const ProjectRegistration &project)
+{
+    for (const auto &figure : kFigures) {
+        const shell::CheckedNumber checked = checkedFigure(project.*figure.text, figure.name);
+        if (!checked)
+            return checked.reason;
+    }
+    return {};
 }
 
 std::optional<ProjectTaxpayer> findProjectTaxpayer(DbSession &db, const QString &taxpayerId)

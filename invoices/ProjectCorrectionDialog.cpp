@@ -264,21 +264,20 @@ void ProjectCorrectionDialog::save()
     Prompter &prompter = m_context.prompter();
     const QString newAmount = ed_jsje->text();
     const QString newArea = ed_jsmj->text();
-    // A figure that is no number stops the save with the standard error box, naming the field.
-    const bool budget = m_kind == ProjectCorrection::Budget;
-    const std::pair<QString, QString> figures[] = {
-        {newAmount, budget ? QStringLiteral("工程预算金额") : QStringLiteral("工程决算金额")},
-        {newArea, budget ? QStringLiteral("工程预算面积") : QStringLiteral("工程决算面积")}};
-    for (const auto &[figure, field] : figures) {
-        if (!typedFigure(figure)) {
-            prompter.error(this, QStringLiteral("%1“%2”不是有效的数字！").arg(field, figure));
+    // A figure that is no number, or one its column cannot hold, stops the save with the
+    // failure text and the reason before anything is asked or written.
+    const shell::CheckedNumber amount = shell::checkTypedNumber(newAmount, amountField(m_kind));
+    const shell::CheckedNumber area = shell::checkTypedNumber(newArea, areaField(m_kind));
+    for (const shell::CheckedNumber *figure : {&amount, &area}) {
+        if (!*figure) {
+            shell::ShowFailure({prompter, this, QString(), QStringLiteral("数据保存失败！")}, figure->reason);
             return;
         }
     }
     try {
         const std::optional<qint64> invoiced =
             invoicedCents(m_context.db(), m_project->key, m_project->taxpayerId);
-        if (invoiced && *invoiced > shell::toCents(*typedFigure(newAmount))) {
+        if (invoiced && *invoiced > amount.units) {
             prompter.message(this, belowInvoicedText(m_kind), Prompter::Icon::Warning);
             return;
         }

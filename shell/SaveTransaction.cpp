@@ -116,4 +116,9 @@ bool SaveWithoutTransaction(const SaveTexts &texts, const std::function<void()> 
     return true;
 }
 
+void ShowFailure(const SaveTexts &texts, const QString &reason)
+{
+    sayFailure(texts, reason);
+}
+
 } // namespace shell

@@ -10,7 +10,7 @@ namespace shell {
 
 namespace {
 
-const char *const kSettingsRowMissing = "没有写入数据";
+const char *const kSettingsRowMissing = "没有写入任何记录";
 
 } // namespace
 
@@ -97,9 +97,13 @@ void deleteContact(platform::DbSession &db, const QString &code)
 void savePrintLayoutPassword(platform::DbSession &db, const QString &password)
 {
     platform::ScopedTransaction transaction(db);
-    db.execAffected(QStringLiteral("delete from dy_report"));
-    if (db.execAffected(QStringLiteral("insert into dy_report(bbmm) values(:mm)"),
-                        {{QStringLiteral("mm"), password.trimmed()}}) != 1)
+    const QVariantMap binds{{QStringLiteral("id"), 1}, {QStringLiteral("mm"), password.trimmed()}};
+    db.execAffected(QStringLiteral("delete from dy_report where id<>:id"), binds);
+    // The one row's key: a row another console inserted meanwhile is waited for and then
+    // updated, never joined by a second one.
+    if (db.execAffected(QStringLiteral("insert into dy_report(id,bbmm) values(:id,:mm)"
+                                       " on conflict (id) do update set bbmm=excluded.bbmm"),
+                        binds) != 1)
         throw platform::DbError(QString::fromUtf8(kSettingsRowMissing));
     transaction.commit();
 }
@@ -119,9 +123,13 @@ void saveTaxUnitSettings(platform::DbSession &db, const TaxUnitSettings &setting
                             {QStringLiteral("id"), 7}};
     const bool exists = db.exists(QStringLiteral("select dwdm from dy_dwsz"));
     const int changed =
-        exists
-            ? db.execAffected(QStringLiteral("update dy_dwsz set dwdm=:dm,dwmc=:mc where id=:id"), binds)
-            : db.execAffected(QStringLiteral("insert into dy_dwsz(id,dwdm,dwmc) values(:id,:dm,:mc)"), binds);
+        exists ? db.execAffected(QStringLiteral("update dy_dwsz set dwdm=:dm,dwmc=:mc where id=:id"), binds)
+               // Another console's first save, not yet committed, is waited for on the key and then
+               // updated, so the table keeps its one row.
+               : db.execAffected(
+                     QStringLiteral("insert into dy_dwsz(id,dwdm,dwmc) values(:id,:dm,:mc)"
+                                    " on conflict (id) do update set dwdm=excluded.dwdm,dwmc=excluded.dwmc"),
+                     binds);
     if (changed != 1)
         throw platform::DbError(QString::fromUtf8(kSettingsRowMissing));
 }

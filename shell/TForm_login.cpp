@@ -4,6 +4,7 @@
 #include "shell/AppContext.h"
 #include "shell/LoginCheck.h"
 #include "shell/NamedWidgets.h"
+#include "shell/PasswordScrambler.h"
 #include "shell/Resources.h"
 
 #include <QGridLayout>
@@ -34,6 +35,7 @@ TForm_login::TForm_login(AppContext &context, QWidget *parent) : QDialog(parent)
     m_password = new QLineEdit(this);
     m_password->setObjectName(QStringLiteral("me_password"));
     m_password->setEchoMode(QLineEdit::Password);
+    m_password->setMaxLength(kPasswordMaxLength);
     m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     refuseControlCharacters(m_username);
     refuseControlCharacters(m_password);

@@ -124,10 +124,11 @@ TForm_strz::TForm_strz(AppContext &context, QWidget *parent) : QDialog(parent), 
 bool TForm_strz::eventFilter(QObject *watched, QEvent *event)
 {
     // Leaving the exact-condition edit for another control of the window completes a typed
-    // taxpayer number while "微机编码" is chosen.
+    // taxpayer number shorter than a full id while "微机编码" is chosen; a full id is searched as
+    // typed.
     if (watched == m_exactText && leftForAnotherControl(event) &&
         m_exact->currentIndex() == kOperationLogExactTaxpayerId)
-        CompleteTaxpayerId(m_exactText, IdCompletion::Always, m_context);
+        CompleteTaxpayerId(m_exactText, IdCompletion::PrefixBelow15, m_context);
     return QDialog::eventFilter(watched, event);
 }
 

@@ -68,9 +68,11 @@ Outcome saveInvoiceItem(DbSession &db, const shell::OfficeList &operateOffices, 
     try {
         platform::ScopedTransaction transaction(db);
         // Lock the taxpayer's register row: two consoles adding items to one taxpayer take
-        // turns, so the second reads the first's code before it takes the next.
-        db.execAffected(QStringLiteral("update dy_kpdw set zt=zt where qy_id=:qyid"),
-                        {{QStringLiteral("qyid"), id}});
+        // turns, so the second reads the first's code before it takes the next (the key on the
+        // taxpayer and code refuses a second use of a code all the same).
+        if (!db.lockRows(QStringLiteral("select qy_id from dy_kpdw where qy_id=:qyid"),
+                         {{QStringLiteral("qyid"), id}}))
+            return {false, kItemFailed};
         if (!shell::hasOperateRight(db, operateOffices, id))
             return {false, QStringLiteral("您没有该户的操作权限！")};
         const QString kind = kindCodeOf(db, kindName);
@@ -107,8 +109,9 @@ Outcome deleteInvoiceItem(DbSession &db, const shell::OfficeList &operateOffices
         return {false, kItemFailed};
     try {
         platform::ScopedTransaction transaction(db);
-        db.execAffected(QStringLiteral("update dy_kpdw set zt=zt where qy_id=:qyid"),
-                        {{QStringLiteral("qyid"), id}});
+        if (!db.lockRows(QStringLiteral("select qy_id from dy_kpdw where qy_id=:qyid"),
+                         {{QStringLiteral("qyid"), id}}))
+            return {false, kItemFailed};
         if (!shell::hasOperateRight(db, operateOffices, id))
             return {false, QStringLiteral("您没有该户的操作权限！")};
         if (db.execAffected(QStringLiteral("delete from dy_kpxm where xmbm=:bm and qy_id=:id"),

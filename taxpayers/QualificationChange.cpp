@@ -135,7 +135,7 @@ Outcome saveGrantChange(DbSession &db, const shell::OfficeList &operateOffices,
         platform::ScopedTransaction transaction(db);
         const QVariantMap key{{QStringLiteral("wdh"), grantNo}};
         // Lock the grant first, so that the right is checked on the taxpayer it belongs to now.
-        if (db.execAffected(QStringLiteral("update dy_kpzg set syzt=syzt where rdwdh=:wdh"), key) != 1)
+        if (!db.lockRows(QStringLiteral("select rdwdh from dy_kpzg where rdwdh=:wdh"), key))
             return {false, kChangeFailed};
         const QString taxpayer =
             db.scalar(QStringLiteral("select qy_id from dy_kpzg where rdwdh=:wdh"), key).toString();

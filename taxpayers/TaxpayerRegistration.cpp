@@ -77,6 +77,12 @@ Outcome saveRegisterEntry(DbSession &db, const QString &confirmedId, const Taxpa
                  {QStringLiteral("swlxr"), text(fields.swlxrCode)},
                  {QStringLiteral("zt"), QStringLiteral("01")}});
         transaction.commit();
+    } catch (const platform::DbError &error) {
+        // Another console registered the id meanwhile, uncommitted when this one checked: the
+        // register's key refuses the second row.
+        if (error.kind() == platform::DbError::Kind::DuplicateKey)
+            return {false, QStringLiteral("该开票人数据已录入!")};
+        return {false, QStringLiteral("数据录入失败！\n") + error.message()};
     } catch (const std::exception &e) {
         return {false, shell::failureText(QStringLiteral("数据录入失败！"), shell::reasonOf(e))};
     }

@@ -152,6 +152,28 @@ TEST_F(TForm_jzaz_gczllrTest, RegistersAProjectForTheLookedUpTaxpayer)
     typeAndLeave("ed_yfje", QStringLiteral("100"));
     typeAndLeave("ed_jzdw", QStringLiteral("乙置业公司"));
     control<QDateEdit>("dtp_jgrq")->setDate(QDate(2025, 6, 30));
+
+    // A figure its column cannot hold is refused with its reason; nothing is written.
+    const struct
+    {
+        const char *field, *typed, *reason;
+    } refused[] = {
+        {"ed_jzmj", "99999999999999999", "数据保存失败!\n建筑面积超出了允许的范围：整数部分最多16位！"},
+        {"ed_gcys", "1.2.3", "数据保存失败!\n工程预算：'1.2.3' 不是有效的数字！"},
+        {"ed_yfje", "92233720368547758.08", "数据保存失败!\n已付金额超出了允许的范围：整数部分最多16位！"},
+    };
+    for (const auto &r : refused) {
+        const QString kept = edit(r.field)->text();
+        typeAndLeave(r.field, QString::fromLatin1(r.typed));
+        prompter.clear();
+        save->click();
+        EXPECT_EQ(prompter.texts.join(QLatin1Char('|')).toStdString(),
+                  "您输入的数据准确吗?|" + std::string(r.reason))
+            << r.field;
+        typeAndLeave(r.field, kept);
+    }
+    EXPECT_FALSE(db().exists(QStringLiteral("select 1 from dy_jzazgc where gcxmbm=:bm"),
+                             {{QStringLiteral("bm"), QStringLiteral("XM7")}}));
     prompter.clear();
     save->click();
     EXPECT_EQ(prompter.texts,

@@ -1,9 +1,11 @@
+#include "shell/SystemSettings.h"
 #include "shell/AppContext.h"
 #include "shell/ClientConfig.h"
 #include "shell/CommonRoutines.h"
 #include "shell/TForm_cssz_system.h"
 #include "shell/TForm_dwsz.h"
 #include "shell/TForm_kptxsz.h"
+#include "tests/support/AnotherConsole.h"
 #include "tests/support/RecordingPrompter.h"
 #include "tests/support/RefusedWrites.h"
 #include "tests/support/TestDatabase.h"
@@ -373,6 +375,70 @@ TEST_F(SystemSettingsTest, ReminderContactSavesAnswerAndRefuseNonsense)
     click(&form, "sb_save");
     EXPECT_EQ(prompter.last(), QStringLiteral("保存成功！"));
     EXPECT_EQ(column(QStringLiteral("select lxdh from dy_kptx")), QStringLiteral("13900000003"));
+}
+
+// Another console saves the tax unit or the print-layout password for the first time, holding
+// its save open, while this console's dialog saves it too: the dialog waits for it and then
+// changes that one row, never adding a second.
+TEST_F(SystemSettingsTest, OneRowSettingsSavedFromTwoConsolesStayOneRow)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void(platform::DbSession &)> otherSave;
+        bool savesInItsOwnTransaction;
+        std::function<void()> dialogSave;
+        QString stored; // a query of the row's values
+        QString dialogsValues;
+    } cases[] = {
+        {"tax unit",
+         [](platform::DbSession &session) {
+             shell::saveTaxUnitSettings(session, {QStringLiteral("1450"), QStringLiteral("别处")});
+         },
+         false,
+         [this] {
+             shell::TForm_dwsz form(*context);
+             form.show();
+             QApplication::setActiveWindow(&form);
+             typeInto(&form, "ed_qyid", QStringLiteral("14401"));
+             QTest::keyClick(child<QLineEdit>(&form, "ed_qyid"), Qt::Key_Return);
+             click(&form, "sb_save");
+         },
+         QStringLiteral("select dwdm from dy_dwsz"), QStringLiteral("14401")},
+        {"print-layout password",
+         [](platform::DbSession &session) { shell::savePrintLayoutPassword(session, QStringLiteral("abc")); },
+         true,
+         [this] {
+             shell::TForm_cssz_system form(*context);
+             form.show();
+             QApplication::setActiveWindow(&form);
+             child<QTabWidget>(&form, "pc_cssz")->setCurrentIndex(2);
+             typeInto(&form, "ed_reportpwd", QStringLiteral("xyz"));
+             click(&form, "sb_reportsave");
+         },
+         QStringLiteral("select bbmm from dy_report"), QStringLiteral("xyz")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::AnotherConsole other(params());
+        ASSERT_TRUE(other.hold([&c](platform::DbSession &session) {
+            if (c.savesInItsOwnTransaction) {
+                c.otherSave(session);
+                return;
+            }
+            platform::ScopedTransaction transaction(session);
+            c.otherSave(session);
+            transaction.commit();
+        })) << other.error().toStdString();
+        other.commitAfter(std::chrono::milliseconds(400));
+        prompter.clear();
+        c.dialogSave();
+        EXPECT_TRUE(other.finish()) << other.error().toStdString();
+        EXPECT_EQ(prompter.last(), QStringLiteral("数据保存成功！"));
+        EXPECT_EQ(column(c.stored), c.dialogsValues);
+    }
+    EXPECT_EQ(column(QStringLiteral("select count(*) from dy_dwsz")), QStringLiteral("1"));
+    EXPECT_EQ(column(QStringLiteral("select count(*) from dy_report")), QStringLiteral("1"));
 }
 
 } // namespace

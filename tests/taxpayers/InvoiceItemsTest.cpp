@@ -1,5 +1,6 @@
 #include "taxpayers/InvoiceItems.h"
 #include "taxpayers/TForm_dy_kpxm.h"
+#include "tests/support/AnotherConsole.h"
 #include "tests/support/RefusedWrites.h"
 #include "tests/taxpayers/GrantTestData.h"
 
@@ -236,6 +237,32 @@ TEST_F(TForm_dy_kpxmTest, EditingTheIdForgetsTheTaxpayerAndRefusalsKeepSavingOff
     EXPECT_EQ(prompter.last(), QStringLiteral("保存失败！"));
     EXPECT_EQ(count(QStringLiteral("dy_kpxm")), 0);
     EXPECT_EQ(edit("ed_kpxm")->maxLength(), taxpayers::kItemNameLength);
+}
+
+// Another console adds an item to the same taxpayer and holds its save open: this one waits for
+// it and takes the next code, so both items are kept, each under a code of its own.
+TEST_F(TForm_dy_kpxmTest, AnotherConsoleAddingAnItemIsWaitedForAndKeepsItsCode)
+{
+    find(kUnitA);
+    kinds()->setCurrentText(kService);
+    edit("ed_kpxm")->setText(QStringLiteral("咨询服务"));
+    testing_support::AnotherConsole other(params());
+    const shell::OfficeList offices = context->login().operateOffices;
+    ASSERT_TRUE(other.hold([&](platform::DbSession &session) {
+        const taxpayers::Outcome saved =
+            taxpayers::saveInvoiceItem(session, offices, kUnitA, kService, QStringLiteral("设计服务"));
+        if (!saved.ok)
+            throw platform::DbError(saved.message);
+    })) << other.error().toStdString();
+    other.commitAfter(std::chrono::milliseconds(400));
+    button("sb_save")->click();
+    EXPECT_TRUE(other.finish()) << other.error().toStdString();
+    EXPECT_EQ(prompter.last(), QStringLiteral("保存成功！"));
+    EXPECT_EQ(column(QStringLiteral("select xmmc from dy_kpxm where xmbm='0001'")),
+              QStringLiteral("设计服务"));
+    EXPECT_EQ(column(QStringLiteral("select xmmc from dy_kpxm where xmbm='0002'")),
+              QStringLiteral("咨询服务"));
+    EXPECT_EQ(count(QStringLiteral("dy_kpxm")), 2);
 }
 
 TEST_F(TForm_dy_kpxmTest, AnItemTheDatabaseRefusesShowsTheFailureWithItsReason)

@@ -3,6 +3,8 @@
 
 #include "shell/DialogRegistry.h"
 #include "taxpayers/TaxpayerDialogs.h"
+#include "taxpayers/TaxpayerRegistration.h"
+#include "tests/support/AnotherConsole.h"
 #include "tests/support/RealClicks.h"
 #include "tests/support/RefusedWrites.h"
 #include "tests/taxpayers/TaxpayerTestSupport.h"
@@ -68,6 +70,31 @@ TEST_F(TForm_zllrTest, LookUpThenSaveRegistersTheUnit)
     EXPECT_TRUE(edit("ed_qyid")->text().isEmpty());
     EXPECT_TRUE(edit("ed_qymc")->text().isEmpty());
     EXPECT_FALSE(button("sb_save")->isEnabled());
+}
+
+// Another console registers the same unit and holds its save open: this one waits for it and
+// is refused as a unit already entered. One register row, never two.
+TEST_F(TForm_zllrTest, AnotherConsoleRegisteringTheSameUnitIsWaitedForAndWins)
+{
+    const QString id = QStringLiteral("410101000012345");
+    edit("ed_qyid")->setText(id);
+    button("sb_find")->click();
+    ASSERT_TRUE(button("sb_save")->isEnabled());
+    testing_support::AnotherConsole other(params());
+    ASSERT_TRUE(other.hold([&](platform::DbSession &session) {
+        taxpayers::TaxpayerInfo fields;
+        fields.qymc = QStringLiteral("另一控制台录入");
+        const taxpayers::Outcome saved = taxpayers::saveRegisterEntry(session, id, fields);
+        if (!saved.ok)
+            throw platform::DbError(saved.message);
+    })) << other.error().toStdString();
+    other.commitAfter(std::chrono::milliseconds(400));
+    prompter.clear();
+    button("sb_save")->click();
+    EXPECT_TRUE(other.finish()) << other.error().toStdString();
+    EXPECT_EQ(prompter.last(), QStringLiteral("该开票人数据已录入!"));
+    EXPECT_EQ(count(QStringLiteral("dy_kpdw")), 1);
+    EXPECT_EQ(column(QStringLiteral("select dwmc from dy_kpdw")), QStringLiteral("另一控制台录入"));
 }
 
 TEST_F(TForm_zllrTest, EditingTheIdAfterTheLookUpDisablesTheSave)
