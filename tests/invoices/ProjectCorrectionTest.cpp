@@ -5,6 +5,7 @@
 #include "shell/AppContext.h"
 #include "tests/support/AnotherConsole.h"
 #include "tests/support/RecordingPrompter.h"
+#include "tests/support/RefusedWrites.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
@@ -470,6 +471,38 @@ TEST_F(CorrectionDialogTest, FiguresTheColumnCannotHoldAreRefusedBeforeAnythingI
     EXPECT_EQ(prompter.last(), u("数据保存成功！"));
     EXPECT_EQ(projectRow(QStringLiteral("JA1")),
               (QVariantList{9999999999999998.0, 1300.0, 0.0, 0.0, QStringLiteral("01")}));
+}
+
+// A correction the database refuses says so with the reason beneath, in either dialog, and
+// leaves the project as it was.
+TEST_F(CorrectionDialogTest, ACorrectionTheDatabaseRefusesShowsTheFailureWithItsReason)
+{
+    const struct
+    {
+        ProjectCorrection kind;
+        const char *code;
+        const char *table;
+    } cases[] = {
+        {ProjectCorrection::Budget, "OPEN1", "dy_jzazgc"},
+        {ProjectCorrection::Budget, "OPEN1", "dy_czrz"},
+        {ProjectCorrection::FinalAccounts, "DONE1", "dy_jzazgc_js"},
+        {ProjectCorrection::FinalAccounts, "DONE1", "dy_czrz"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table);
+        open(c.kind);
+        find(kTaxpayer, QString::fromLatin1(c.code));
+        setFigures(QStringLiteral("1300"), QStringLiteral("9100"));
+        prompter.clear();
+        {
+            const testing_support::RefusedWrites refused(db(), QString::fromLatin1(c.table));
+            save();
+        }
+        ASSERT_EQ(prompter.texts.size(), 2);
+        EXPECT_TRUE(prompter.last().startsWith(u("数据保存失败！\n"))) << prompter.last().toStdString();
+        EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::kReason));
+        EXPECT_EQ(logRows(), 0);
+    }
 }
 
 } // namespace
