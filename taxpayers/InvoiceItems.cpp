@@ -2,6 +2,7 @@
 
 #include "platform/DbSession.h"
 #include "shell/CommonRoutines.h"
+#include "shell/SaveTransaction.h"
 #include "taxpayers/MonthlyExtra.h"
 
 #include <exception>
@@ -93,8 +94,8 @@ Outcome saveInvoiceItem(DbSession &db, const shell::OfficeList &operateOffices, 
              {QStringLiteral("qybj"), QStringLiteral("01")},
              {QStringLiteral("fplxbm"), kind}});
         transaction.commit();
-    } catch (const std::exception &) {
-        return {false, kItemFailed};
+    } catch (const std::exception &e) {
+        return {false, shell::failureText(kItemFailed, shell::reasonOf(e))};
     }
     return {true, QStringLiteral("保存成功！")};
 }
@@ -117,8 +118,8 @@ Outcome deleteInvoiceItem(DbSession &db, const shell::OfficeList &operateOffices
                             {{QStringLiteral("bm"), itemCode}, {QStringLiteral("id"), id}}) != 1)
             return {false, kItemFailed};
         transaction.commit();
-    } catch (const std::exception &) {
-        return {false, kItemFailed};
+    } catch (const std::exception &e) {
+        return {false, shell::failureText(kItemFailed, shell::reasonOf(e))};
     }
     return {true, QStringLiteral("删除成功！")};
 }

@@ -138,9 +138,15 @@ BatchOutcome suspendGrants(shell::AppContext &context, const QList<TickedTaxpaye
     BatchOutcome outcome;
     for (const TickedTaxpayer &taxpayer : taxpayers) {
         bool passedOver = false;
-        const int saved = shell::SaveEachInTransaction(db, 1, [&](int) {
-            passedOver = !suspendTaxpayer(db, taxpayer.id, year, month, kindCode, approvalDate, operatorCode);
-        });
+        const int saved = shell::SaveEachInTransaction(
+            db, 1,
+            [&](int) {
+                passedOver =
+                    !suspendTaxpayer(db, taxpayer.id, year, month, kindCode, approvalDate, operatorCode);
+            },
+            [&](int, const QString &reason) {
+                outcome.failureReasons << taxpayer.name + QStringLiteral("：") + reason;
+            });
         if (saved == 0)
             outcome.failedNames << taxpayer.name;
         else if (!passedOver)
@@ -215,8 +221,11 @@ BatchOutcome resumeGrants(shell::AppContext &context, const QList<TickedTaxpayer
     const QString operatorCode = context.login().currentOperatorCode;
     BatchOutcome outcome;
     for (const TickedTaxpayer &taxpayer : taxpayers) {
-        const int saved =
-            shell::SaveEachInTransaction(db, 1, [&](int) { resumeGrant(db, taxpayer, operatorCode); });
+        const int saved = shell::SaveEachInTransaction(
+            db, 1, [&](int) { resumeGrant(db, taxpayer, operatorCode); },
+            [&](int, const QString &reason) {
+                outcome.failureReasons << taxpayer.name + QStringLiteral("：") + reason;
+            });
         if (saved == 0)
             outcome.failedNames << taxpayer.name;
         else

@@ -28,11 +28,13 @@ struct TickedTaxpayer
     QString grantNo;
 };
 
-// What a batch did: the names of the taxpayers whose statements failed and were rolled back.
+// What a batch did: the names of the taxpayers whose statements failed and were rolled back,
+// and for each the reason it failed ("name：reason").
 struct BatchOutcome
 {
     int changed = 0;
     QStringList failedNames;
+    QStringList failureReasons;
 };
 
 // The comparison rows of a month that declared too little (jg < 0), within the query

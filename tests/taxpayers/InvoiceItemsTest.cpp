@@ -1,6 +1,7 @@
 #include "taxpayers/InvoiceItems.h"
 #include "taxpayers/TForm_dy_kpxm.h"
 #include "tests/support/AnotherConsole.h"
+#include "tests/support/RefusedWrites.h"
 #include "tests/taxpayers/GrantTestData.h"
 
 #include <QComboBox>
@@ -262,6 +263,33 @@ TEST_F(TForm_dy_kpxmTest, AnotherConsoleAddingAnItemIsWaitedForAndKeepsItsCode)
     EXPECT_EQ(column(QStringLiteral("select xmmc from dy_kpxm where xmbm='0002'")),
               QStringLiteral("咨询服务"));
     EXPECT_EQ(count(QStringLiteral("dy_kpxm")), 2);
+}
+
+TEST_F(TForm_dy_kpxmTest, AnItemTheDatabaseRefusesShowsTheFailureWithItsReason)
+{
+    find(kUnitA);
+    kinds()->setCurrentText(kService);
+    edit("ed_kpxm")->setText(QStringLiteral("咨询服务"));
+    prompter.clear();
+    {
+        const testing_support::RefusedWrites refused(db(), QStringLiteral("dy_kpxm"));
+        button("sb_save")->click();
+    }
+    ASSERT_EQ(prompter.texts.size(), 1);
+    EXPECT_TRUE(prompter.last().startsWith(QStringLiteral("保存失败！\n")));
+    EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::kReason));
+    EXPECT_EQ(count(QStringLiteral("dy_kpxm")), 0);
+}
+
+// An item name pasted with a NUL and a tab in it is stored without them, on either database.
+TEST_F(TForm_dy_kpxmTest, AnItemNameIsStoredWithoutControlCharacters)
+{
+    find(kUnitA);
+    kinds()->setCurrentText(kService);
+    edit("ed_kpxm")->insert(QStringLiteral("咨询") + QChar(0) + QStringLiteral("\t服务"));
+    button("sb_save")->click();
+    EXPECT_EQ(prompter.last(), QStringLiteral("保存成功！"));
+    EXPECT_EQ(column(QStringLiteral("select xmmc from dy_kpxm")), QStringLiteral("咨询服务"));
 }
 
 } // namespace

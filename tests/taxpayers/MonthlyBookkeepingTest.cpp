@@ -144,7 +144,15 @@ TEST_F(MonthlyBookkeepingTest, BooksEachTaxpayerThatIssuedInvoicesAndRefusesASec
         QStringLiteral("</SSSQ_Z><ZSXM_DM></ZSXM_DM>")))
         << envelope.toStdString();
 
+    // The window shows the month as booked at once.
+    EXPECT_TRUE(memo().endsWith(QStringLiteral("本月已记帐！"))) << memo().toStdString();
+    EXPECT_EQ(control<QLabel>("lb_jzrq")->text(),
+              QDate::currentDate().toString(QStringLiteral("yyyy年MM月dd日")));
+    EXPECT_FALSE(button("sb_jz")->isEnabled());
+    EXPECT_TRUE(button("sb_fjz")->isEnabled());
+
     stub.clearRequests();
+    button("sb_jz")->setEnabled(true); // a second console's window, opened before the run
     button("sb_jz")->click();
     EXPECT_EQ(prompter.last(), QStringLiteral("本月已记帐！"));
     EXPECT_EQ(count(QStringLiteral("fp_kpsjbdzb")), 1);
@@ -310,6 +318,8 @@ TEST_F(MonthlyBookkeepingTest, ReversesOnlyTheLatestBookedMonth)
     EXPECT_FALSE(button("sb_fjz")->isEnabled());
     EXPECT_TRUE(button("sb_jz")->isEnabled());
     EXPECT_TRUE(control<QLabel>("lb_jzrq")->text().isEmpty());
+    EXPECT_TRUE(memo().contains(QStringLiteral("本月未记帐！"))) << memo().toStdString();
+    EXPECT_FALSE(memo().contains(QStringLiteral("本月已记帐！"))) << memo().toStdString();
     EXPECT_EQ(count(QStringLiteral("fp_kpsjbdmx")), 1);
 
     choose(kConstruction, before);

@@ -171,6 +171,7 @@ TEST_F(RefundPermissionTest, QueryListsPermissionsAndMarksUnusedOnes)
     }
     taxpayers::TForm_fpcx_tfxk form(*context);
     show(&form);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("销售不动产退房许可查询")); // the menu's text
     auto *grid = child<platform::ResultGrid>(&form, "DBGridEh_find");
     click(&form, "bt_find");
     EXPECT_EQ(grid->rowCount(), 3);

@@ -5,6 +5,7 @@
 #include "taxpayers/TForm_kpzg_hf.h"
 #include "taxpayers/TForm_kpzg_zt.h"
 #include "tests/support/AnotherConsole.h"
+#include "tests/support/RefusedWrites.h"
 #include "tests/taxpayers/GrantTestData.h"
 
 #include <QComboBox>
@@ -270,9 +271,43 @@ TEST_F(ResumptionTest, AnotherConsoleResumingTheSameGrantIsWaitedForAndWins)
     other.commitAfter(std::chrono::milliseconds(400));
     button("sb_hf")->click();
     EXPECT_TRUE(other.finish()) << other.error().toStdString();
-    EXPECT_EQ(prompter.last(), QStringLiteral("恢复开票资格失败：甲公司"));
+    EXPECT_EQ(prompter.last(), QStringLiteral("恢复开票资格失败：甲公司\n甲公司：开票资格已不是暂停状态"));
     EXPECT_EQ(status(QStringLiteral("RD302")), QStringLiteral("01"));
     EXPECT_EQ(column(QStringLiteral("select count(*) from fp_kpzg_rz where rdlx='02'")), QStringLiteral("1"));
+}
+
+// A suspension the database refuses names the taxpayer and says why; its grant stays active.
+TEST_F(SuspensionTest, ASuspensionTheDatabaseRefusesShowsTheTaxpayerAndTheReason)
+{
+    button("sb_find")->click();
+    child("crt_qyid", 2)->setCheckState(0, Qt::Checked);
+    {
+        const testing_support::RefusedWrites refused(db(), QStringLiteral("fp_kpzg_rz"));
+        button("sb_apply")->click();
+    }
+    ASSERT_EQ(prompter.texts.size(), 1);
+    EXPECT_TRUE(prompter.last().startsWith(QStringLiteral("更改开票资格失败！\n未能暂停：乙公司\n乙公司：")))
+        << prompter.last().toStdString();
+    EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::kReason));
+    EXPECT_EQ(status(QStringLiteral("RD203")), QStringLiteral("01"));
+}
+
+// A resumption the database refuses names the taxpayer and says why; its grant stays suspended.
+TEST_F(ResumptionTest, AResumptionTheDatabaseRefusesShowsTheTaxpayerAndTheReason)
+{
+    auto *kinds = control<QComboBox>("cbb_fplx");
+    kinds->setCurrentIndex(kinds->findText(kConstruction));
+    button("sb_find")->click();
+    child("ctr_qyid", 0)->setCheckState(0, Qt::Checked);
+    {
+        const testing_support::RefusedWrites refused(db(), QStringLiteral("fp_kpzg_rz"));
+        button("sb_hf")->click();
+    }
+    ASSERT_EQ(prompter.texts.size(), 1);
+    EXPECT_TRUE(prompter.last().startsWith(QStringLiteral("恢复开票资格失败：甲公司\n甲公司：")))
+        << prompter.last().toStdString();
+    EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::kReason));
+    EXPECT_EQ(status(QStringLiteral("RD302")), QStringLiteral("02"));
 }
 
 } // namespace

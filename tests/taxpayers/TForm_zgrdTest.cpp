@@ -2,6 +2,7 @@
 
 #include "taxpayers/QualificationGrant.h"
 #include "tests/support/AnotherConsole.h"
+#include "tests/support/RefusedWrites.h"
 #include "tests/taxpayers/TaxpayerTestSupport.h"
 
 #include <QCheckBox>
@@ -189,4 +190,24 @@ TEST_F(TForm_zgrdTest, AnotherConsoleGrantingTheSamePeriodIsWaitedForAndWins)
     EXPECT_EQ(prompter.last(), QStringLiteral("该期限已有认定文书！"));
     EXPECT_EQ(count(QStringLiteral("dy_kpzg")), 1);
     EXPECT_EQ(column(QStringLiteral("select kpxebm from dy_kpzg")), QStringLiteral("02"));
+}
+
+TEST_F(TForm_zgrdTest, AGrantTheDatabaseRefusesShowsTheFailureWithItsReason)
+{
+    edit("ed_qyid")->setText(kUnit);
+    button("sb_find")->click();
+    ASSERT_TRUE(button("sb_save")->isEnabled());
+    selectKind(QStringLiteral("销售不动产发票"));
+    control<QComboBox>("cbb_kpxe")->setCurrentIndex(1);
+    edit("ed_kpfs")->setText(QStringLiteral("5"));
+    control<QDateEdit>("dtp_rq2")->setDate(QDate::currentDate().addDays(30));
+    prompter.clear();
+    {
+        const testing_support::RefusedWrites refused(db(), QStringLiteral("dy_kpzg"));
+        button("sb_save")->click();
+    }
+    ASSERT_EQ(prompter.texts.size(), 1);
+    EXPECT_TRUE(prompter.last().startsWith(QStringLiteral("数据保存失败！\n")));
+    EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::kReason));
+    EXPECT_EQ(count(QStringLiteral("dy_kpzg")), 0);
 }

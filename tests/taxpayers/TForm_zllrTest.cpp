@@ -1,13 +1,17 @@
 #include "taxpayers/TForm_zllr.h"
+#include "taxpayers/TForm_tarnserver_zxkpdw.h"
 
 #include "shell/DialogRegistry.h"
 #include "taxpayers/TaxpayerDialogs.h"
 #include "taxpayers/TaxpayerRegistration.h"
 #include "tests/support/AnotherConsole.h"
 #include "tests/support/RealClicks.h"
+#include "tests/support/RefusedWrites.h"
 #include "tests/taxpayers/TaxpayerTestSupport.h"
 
 #include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
 #include <QTest>
 
 namespace {
@@ -27,7 +31,8 @@ TEST_F(TForm_zllrTest, MenuItemsOpenTheirDialogs)
         const char *caption;
     } cases[] = {{"N_1001", "Form_zllr", "开票人资料录入"},
                  {"N_1002", "Form_djgl_chswdj", "变更税务登记信息"},
-                 {"N_1010", "Form_zgrd", "开票人资格认定"}};
+                 {"N_1010", "Form_zgrd", "开票人资格认定"},
+                 {"N_1030", "Form_tarnserver_zxkpdw", "注销开票单位"}};
     for (const auto &c : cases) {
         ASSERT_TRUE(registry.contains(QString::fromLatin1(c.menu))) << c.menu;
         std::unique_ptr<QWidget> window(registry.find(QString::fromLatin1(c.menu))(*context, nullptr));
@@ -195,4 +200,41 @@ TEST_F(TForm_zllrTest, AnOverlongNameIsCutAtTheColumnWidthAndSaves)
     button("sb_save")->click();
     EXPECT_EQ(prompter.texts, QStringList(QStringLiteral("数据录入成功！")));
     EXPECT_EQ(column(QStringLiteral("select dwmc from dy_kpdw")), QString(200, QChar(0x7532)));
+}
+
+TEST_F(TForm_zllrTest, AnEntryTheDatabaseRefusesShowsTheFailureWithItsReason)
+{
+    edit("ed_qyid")->setText(QStringLiteral("410101000012345"));
+    button("sb_find")->click();
+    ASSERT_TRUE(button("sb_save")->isEnabled());
+    prompter.clear();
+    {
+        const testing_support::RefusedWrites refused(db(), QStringLiteral("dy_kpdw"));
+        button("sb_save")->click();
+    }
+    ASSERT_EQ(prompter.texts.size(), 1);
+    EXPECT_TRUE(prompter.last().startsWith(QStringLiteral("数据录入失败！\n")));
+    EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::kReason));
+    EXPECT_EQ(count(QStringLiteral("dy_kpdw")), 0);
+}
+
+// The deregistration window shows its fields and groups and only closes, reading and writing
+// nothing.
+TEST_F(TForm_zllrTest, TheDeregistrationWindowOnlyShowsAndCloses)
+{
+    taxpayers::TForm_tarnserver_zxkpdw window(*context);
+    window.show();
+    QStringList captions;
+    for (const QLabel *label : window.findChildren<QLabel *>())
+        captions << label->text();
+    for (const char *caption : {"微机编码：", "企业名称：", "注销原因："})
+        EXPECT_TRUE(captions.contains(QString::fromUtf8(caption))) << caption;
+    EXPECT_EQ(window.findChildren<QLineEdit *>().size(), 2);
+    QStringList groups;
+    for (const QGroupBox *group : window.findChildren<QGroupBox *>())
+        groups << group->title();
+    EXPECT_EQ(groups, (QStringList{QStringLiteral("发票领购情况"), QStringLiteral("发票开具情况")}));
+    window.findChild<QPushButton *>(QStringLiteral("sb_close"))->click();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(prompter.texts.isEmpty());
 }
