@@ -3,6 +3,7 @@
 #include "platform/DbSession.h"
 #include "shell/CommonRoutines.h"
 #include "shell/DocumentNumbers.h"
+#include "shell/SaveTransaction.h"
 
 #include <QSqlQuery>
 
@@ -198,10 +199,9 @@ Outcome saveGrant(DbSession &db, const shell::OfficeList &operateOffices, const 
                  {QStringLiteral("yzfje"), values[2]},
                  {QStringLiteral("syfwybj"), barred ? QStringLiteral("1") : QStringLiteral("0")}});
         transaction.commit();
-    } catch (const platform::DbError &error) {
-        return refused(error.message());
-    } catch (const std::exception &) {
-        return {false, failure};
+    } catch (const std::exception &e) {
+        // Whatever stopped the save, its reason is shown beneath the failure text.
+        return refused(shell::reasonOf(e));
     }
     if (documentNumber)
         *documentNumber = number;
