@@ -260,7 +260,7 @@ void ReportDocument::fitColumnsToContent(double available)
     for (int i = 0; i < m_columns.size(); ++i) {
         m_columns[i].width = widths[i];
         // Values wider than their column wrap: the rows then take heights of their own.
-        m_ownHeights = m_ownHeights || m_columns[i].values > widths[i] + 1e-6;
+        m_ownHeights = m_ownHeights || mayWrap(m_columns[i]);
     }
 
     const auto heightOf = [&](const ReportTextMeasure &measure, const QString &t, const Column &c) {
@@ -272,6 +272,11 @@ void ReportDocument::fitColumnsToContent(double available)
         if (!c.group.isEmpty())
             m_groupHeight = m_table.headerHeight;
     }
+}
+
+bool ReportDocument::mayWrap(const Column &column)
+{
+    return column.values > column.width + 1e-6;
 }
 
 bool ReportDocument::hasBreak(const QString &text)
@@ -301,6 +306,14 @@ double ReportDocument::lineHeight(const QStringList &texts, bool footer) const
         const double inner = std::max(m_columns[i].width - 2 * cellPadding, 0.0);
         if (t.isEmpty() || t.size() * m_table.fontSize * 0.36 <= inner)
             continue; // no character is wider than the font's size
+        // Shaping a text is dear; the sum of its characters' widths is cheap and tells the texts
+        // that fit with room to spare.
+        const double sum = measure.characterWidths(t);
+        if (sum < inner * 0.97)
+            continue;
+        // A column as wide as its widest value holds a text near its width all the same.
+        if (!mayWrap(m_columns[i]) && sum <= inner * 1.03)
+            continue;
         if (measure.width(t) > inner)
             height = std::max(height, measure.wrappedHeight(t, inner) + 1.0);
     }
@@ -571,7 +584,7 @@ void ReportDocument::addTable(ReportPage &page, int pageIndex, const CellText &t
             const Column &c = m_columns[i];
             const QString t = footer ? m_footer.value(i) : text(r, i);
             const Qt::Alignment align = footer && i == 0 ? Qt::AlignHCenter : c.alignment;
-            cell(t, x, y, c.width, rowHeight, align, footer, m_ownHeights);
+            cell(t, x, y, c.width, rowHeight, align, footer, m_ownHeights && mayWrap(c));
             x += c.width;
         }
         y += rowHeight;

@@ -101,6 +101,8 @@ private:
     void placeLine(double height) const;
     // Whether a text may wrap: it has a blank or a Chinese character to break at.
     static bool hasBreak(const QString &text);
+    // Whether values of `column` may pass its width and wrap.
+    static bool mayWrap(const Column &column);
     double lineHeight(const QStringList &texts, bool footer) const;
     QStringList rowTexts(const QVariantList &values) const;
     std::unique_ptr<ReportRowCursor> openRows() const;

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 
 #include <algorithm>
@@ -21,6 +22,7 @@ struct ReportTextMeasure::Private
     QImage device{1, 1, QImage::Format_Mono};
     QFont font;
     std::unique_ptr<QFontMetricsF> metrics;
+    mutable QHash<char16_t, double> characters;
 };
 
 ReportTextMeasure::ReportTextMeasure(double pointSize, bool bold) : d(new Private)
@@ -41,6 +43,18 @@ ReportTextMeasure::~ReportTextMeasure()
 double ReportTextMeasure::width(const QString &text) const
 {
     return text.isEmpty() ? 0 : d->metrics->horizontalAdvance(text) * kMmPerDot;
+}
+
+double ReportTextMeasure::characterWidths(const QString &text) const
+{
+    double sum = 0;
+    for (const QChar c : text) {
+        auto known = d->characters.constFind(c.unicode());
+        if (known == d->characters.cend())
+            known = d->characters.insert(c.unicode(), d->metrics->horizontalAdvance(c) * kMmPerDot);
+        sum += *known;
+    }
+    return sum;
 }
 
 double ReportTextMeasure::wrappedHeight(const QString &text, double width) const

@@ -16,6 +16,9 @@ public:
 
     // The width of `text` on one line.
     double width(const QString &text) const;
+    // The sum of the widths of `text`'s characters each on its own: near width(), and much
+    // cheaper for deciding whether a text may pass a column.
+    double characterWidths(const QString &text) const;
     // The height `text` takes when wrapped at word (and Chinese character) breaks into `width`.
     double wrappedHeight(const QString &text, double width) const;
 
