@@ -36,6 +36,8 @@ constexpr double cellPadding = 0.8;
 constexpr int kSampleRows = 200;
 constexpr int kEagerRows = 2000;
 constexpr int kLayoutStep = 2000;
+// Characters of a title that never wraps over a number, date or id.
+constexpr int kShortTitle = 4;
 
 QString headerName(const QAbstractItemModel *model, int column)
 {
@@ -251,9 +253,10 @@ void ReportDocument::fitColumnsToContent(double available)
         c.values = values + 2 * cellPadding + 0.5;
         const bool unbreakable =
             isNumberPattern(c.format) || c.format.contains(QLatin1String("yyyy")) || (seen && !breakable);
-        natural.append(
-            std::max({c.values, bold.width(c.title) + 2 * cellPadding + 0.5, c.templateWidth, 8.0}));
-        minimum.append(unbreakable ? c.values : 0.0);
+        const double title = bold.width(c.title) + 2 * cellPadding + 0.5;
+        natural.append(std::max({c.values, title, c.templateWidth, 8.0}));
+        // A short title ("差异率") stays on one line over a column that keeps its width.
+        minimum.append(unbreakable ? std::max(c.values, c.title.size() <= kShortTitle ? title : 0.0) : 0.0);
         valueWidths.append(std::max({c.values, c.templateWidth, 8.0}));
     }
     const QList<double> widths = fitColumnWidths(natural, available, minimum, valueWidths);
