@@ -9,10 +9,20 @@
 #include <QApplication>
 #include <QTranslator>
 
+#include <cstdio>
+#include <cstring>
+
 int main(int argc, char *argv[])
 {
+    // The updater and the signing tool ask a console for its build number: printed before any
+    // window or display is needed.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts(CONSOLE_BUILD_NUMBER);
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dalmor地税Orvane管理系统"));
+    app::useChineseLocale();
     const std::unique_ptr<QTranslator> qtTexts = app::installQtTranslations();
 
     platform::MessageBoxPrompter prompter;

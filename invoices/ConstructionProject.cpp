@@ -4,26 +4,42 @@
 #include "platform/DbSession.h"
 #include "shell/CommonRoutines.h"
 #include "shell/DocumentNumbers.h"
+#include "shell/TypedNumber.h"
 
 #include <QSqlQuery>
 
-#include <cmath>
 #include <stdexcept>
 
 namespace invoices {
 
 namespace {
 
+using platform::DbError;
 using platform::DbSession;
 
-// A typed figure as stored: numeric(18,2), so both databases keep the same two decimals.
-double storedFigure(const QString &text, const char *what)
+// The three figures as their numeric(18,2) columns hold them, never negative.
+const struct
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        throw std::invalid_argument(std::string(what) + " is no number");
-    return shell::roundToCents(value);
+    QString ProjectRegistration::*text;
+    const char *name;
+} kFigures[] = {
+    {&ProjectRegistration::floorArea, "建筑面积"},
+    {&ProjectRegistration::budget, "工程预算"},
+    {&ProjectRegistration::paid, "已付金额"},
+};
+
+shell::CheckedNumber checkedFigure(const QString &text, const char *name)
+{
+    return shell::checkTypedNumber(text, {QString::fromUtf8(name), 18, 2, true});
+}
+
+// A typed figure as stored, so both databases keep the same two decimals.
+double storedFigure(const QString &text, const char *name)
+{
+    const shell::CheckedNumber checked = checkedFigure(text, name);
+    if (!checked)
+        throw std::invalid_argument(checked.reason.toStdString());
+    return *checked.value;
 }
 
 bool blank(const QString &text)
@@ -59,6 +75,16 @@ QString missingProjectField(const ProjectRegistration &p)
 bool projectFiguresAreNumeric(const ProjectRegistration &project)
 {
     return isNumericText(project.floorArea) && isNumericText(project.budget);
+}
+
+QString projectFigureRefusal(const ProjectRegistration &project)
+{
+    for (const auto &figure : kFigures) {
+        const shell::CheckedNumber checked = checkedFigure(project.*figure.text, figure.name);
+        if (!checked)
+            return checked.reason;
+    }
+    return {};
 }
 
 std::optional<ProjectTaxpayer> findProjectTaxpayer(DbSession &db, const QString &taxpayerId)
@@ -98,9 +124,9 @@ QString registerConstructionProject(DbSession &db, const ProjectRegistration &p,
         {QStringLiteral("lxdh"), DbSession::keyText(p.phone)},
         {QStringLiteral("lxsj"), DbSession::keyText(p.mobile)},
         {QStringLiteral("qdrq"), DbSession::dateValue(p.contractDate)},
-        {QStringLiteral("gcys"), storedFigure(p.budget, "budget")},
-        {QStringLiteral("kpje"), storedFigure(p.paid, "paid amount")},
-        {QStringLiteral("jzmj"), storedFigure(p.floorArea, "floor area")},
+        {QStringLiteral("gcys"), storedFigure(p.budget, "工程预算")},
+        {QStringLiteral("kpje"), storedFigure(p.paid, "已付金额")},
+        {QStringLiteral("jzmj"), storedFigure(p.floorArea, "建筑面积")},
         {QStringLiteral("cjdw"), DbSession::keyText(p.contractor)},
         {QStringLiteral("jsdw"), DbSession::keyText(p.owner)},
         {QStringLiteral("gclb"), DbSession::keyText(p.category)},
@@ -109,13 +135,24 @@ QString registerConstructionProject(DbSession &db, const ProjectRegistration &p,
         {QStringLiteral("gcly"), QStringLiteral("02")},
         {QStringLiteral("lrrq"), DbSession::dateTimeValue(now)},
     };
+    // The project code is unique over all taxpayers: one registered meanwhile by another
+    // console is refused with the dialog's own text, whether it is seen here or by the index.
+    const QString exists = QStringLiteral("项目编码已存在,请重新输入!");
+    if (projectCodeExists(db, p.projectCode))
+        throw DbError(exists);
     // The final accounts (sfjs) start open through the column default, so the budget
     // correction accepts the project.
-    db.exec(QStringLiteral(
-                "insert into dy_jzazgc(wdh,gcxmbm,qy_id,gcxmmc,gcdz,xmjl,lxdh,lxsj,qdrq,gcys,kpje,"
-                "jzmj,cjdw,jsdw,gclb,jsgq,jgrq,gcly,lrrq) values(:wdh,:gcxmbm,:qyid,:gcxmmc,:gcdz,"
-                ":xmjl,:lxdh,:lxsj,:qdrq,:gcys,:kpje,:jzmj,:cjdw,:jsdw,:gclb,:jsgq,:jgrq,:gcly,:lrrq)"),
-            values);
+    try {
+        db.exec(QStringLiteral(
+                    "insert into dy_jzazgc(wdh,gcxmbm,qy_id,gcxmmc,gcdz,xmjl,lxdh,lxsj,qdrq,gcys,kpje,"
+                    "jzmj,cjdw,jsdw,gclb,jsgq,jgrq,gcly,lrrq) values(:wdh,:gcxmbm,:qyid,:gcxmmc,:gcdz,"
+                    ":xmjl,:lxdh,:lxsj,:qdrq,:gcys,:kpje,:jzmj,:cjdw,:jsdw,:gclb,:jsgq,:jgrq,:gcly,:lrrq)"),
+                values);
+    } catch (const DbError &e) {
+        if (e.kind() == DbError::Kind::DuplicateKey)
+            throw DbError(exists);
+        throw;
+    }
     return wdh;
 }
 

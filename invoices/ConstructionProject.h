@@ -41,6 +41,9 @@ QString missingProjectField(const ProjectRegistration &project);
 // Floor area and budget both pass the number test (isNumericText). "1.2.3" passes, although it
 // is no number; the save's conversion refuses it.
 bool projectFiguresAreNumeric(const ProjectRegistration &project);
+// Why floor area, budget or paid amount cannot be stored (no number, a sign, more than their
+// numeric(18,2) columns hold), naming the first such figure; empty when all three can.
+QString projectFigureRefusal(const ProjectRegistration &project);
 
 // The registered unit a project is entered for (any office: registration is not narrowed to a
 // jurisdiction).

@@ -6,8 +6,6 @@
 
 #include <QSqlQuery>
 
-#include <cmath>
-
 namespace invoices {
 
 namespace {
@@ -142,13 +140,18 @@ std::optional<qint64> invoicedCents(DbSession &db, const QString &key, const QSt
     return shell::toCents(kpje.toDouble());
 }
 
-std::optional<double> typedFigure(const QString &text)
+shell::NumberField areaField(ProjectCorrection kind)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return {kind == ProjectCorrection::Budget ? QStringLiteral("工程预算面积")
+                                              : QStringLiteral("工程决算面积"),
+            18, 2, true};
+}
+
+shell::NumberField amountField(ProjectCorrection kind)
+{
+    return {kind == ProjectCorrection::Budget ? QStringLiteral("工程预算金额")
+                                              : QStringLiteral("工程决算金额"),
+            18, 2, true};
 }
 
 QString correctionLogText(ProjectCorrection kind, const CorrectedProject &project, const QString &newArea,
@@ -169,19 +172,20 @@ CorrectionOutcome saveProjectCorrection(DbSession &db, ProjectCorrection kind, c
     const CorrectedProject &p = input.project;
     if (!shell::hasOperateRight(db, operateOffices, p.taxpayerId))
         return CorrectionOutcome::NoOperateRight;
-    const std::optional<double> area = typedFigure(input.newArea);
-    const std::optional<double> amount = typedFigure(input.newAmount);
+    // A figure its column cannot hold never reaches the cent arithmetic below.
+    const shell::CheckedNumber area = shell::checkTypedNumber(input.newArea, areaField(kind));
+    const shell::CheckedNumber amount = shell::checkTypedNumber(input.newAmount, amountField(kind));
     if (!area || !amount)
         return CorrectionOutcome::Failed;
-    const qint64 cents = shell::toCents(*amount);
+    const qint64 cents = amount.units;
 
     // The project changes only while it is still in the state "查询" found and nothing beyond
     // the new amount has been invoiced on it: both are checked in the statement that changes it,
     // under its row lock, so a console settling or invoicing meanwhile is not overwritten. The
     // invoiced amount is compared in whole cents (half a cent above the new amount is the bound).
     QVariantMap binds = projectKey(p.key, p.taxpayerId);
-    binds.insert(QStringLiteral("mj"), shell::roundToCents(*area));
-    binds.insert(QStringLiteral("je"), shell::centsToValue(cents));
+    binds.insert(QStringLiteral("mj"), *area.value);
+    binds.insert(QStringLiteral("je"), *amount.value);
     binds.insert(QStringLiteral("sfjs"), requiredSettlement(kind));
     binds.insert(QStringLiteral("bound"), (double(cents) + 0.5) / 100.0);
     const QString guard = QStringLiteral(" where wdh=:wdh and qy_id=:qyid and sfjs=:sfjs and kpje<:bound");

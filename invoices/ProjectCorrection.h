@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/TypedNumber.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -75,8 +77,10 @@ std::optional<CorrectedProject> findCorrectedProject(platform::DbSession &db, Pr
 // The invoiced amount of the project in whole cents; none when it is gone. Throws DbError.
 std::optional<qint64> invoicedCents(platform::DbSession &db, const QString &key, const QString &taxpayerId);
 
-// A typed figure as a number, or none when the text is no number.
-std::optional<double> typedFigure(const QString &text);
+// The new floor area and the new amount as their columns hold them (numeric(18,2)), named as
+// the dialog captions them; neither may be negative.
+shell::NumberField areaField(ProjectCorrection kind);
+shell::NumberField amountField(ProjectCorrection kind);
 
 // What a correction writes: the project found by "查询", the two edits as typed, who and when.
 struct CorrectionInput
@@ -94,7 +98,7 @@ enum class CorrectionOutcome
     NoOperateRight,  // the taxpayer left the operator's operate jurisdiction
     WrongSettlement, // the project's final accounts changed since "查询"
     BelowInvoiced,   // more has been invoiced meanwhile than the new amount
-    Failed,          // the project is gone, or a figure is no number
+    Failed,          // the project is gone, or a figure its column cannot hold
 };
 
 // The log text: the old values as read and the new ones as typed, without reformatting.

@@ -256,10 +256,17 @@ void TForm_jzaz_gczllr::save()
     // Leaving the figure fields has already said what is wrong with them.
     if (!projectFiguresAreNumeric(project))
         return;
+    const shell::SaveTexts texts{prompter, this, QStringLiteral("数据保存成功!"),
+                                 QStringLiteral("数据保存失败!")};
+    // A figure its column cannot hold is refused before anything is written.
+    const QString refused = projectFigureRefusal(project);
+    if (!refused.isEmpty()) {
+        shell::ShowFailure(texts, refused);
+        return;
+    }
     const QString operatorCode = m_context.login().currentOperatorCode;
     const bool saved = shell::SaveInTransaction(
-        m_context.db(), {prompter, this, QStringLiteral("数据保存成功!"), QStringLiteral("数据保存失败!")},
-        [&] { registerConstructionProject(m_context.db(), project, operatorCode); });
+        m_context.db(), texts, [&] { registerConstructionProject(m_context.db(), project, operatorCode); });
     if (saved)
         initialise(false);
 }

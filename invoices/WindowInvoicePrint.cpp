@@ -102,9 +102,11 @@ WindowInvoicePrintout readWindowInvoicePrintout(platform::DbSession &db, const Q
         v[QStringLiteral("skzzh")] = text(5);
         v[QStringLiteral("skfwh")] = text(6);
         v[QStringLiteral("kpr")] = text(17);
-        v[QStringLiteral("dx")] = QStringLiteral("编辑短信:tarn#") + DbSession::keyText(code) +
-                                  DbSession::keyText(number) + QStringLiteral("发送到") + smsCheckNumber +
-                                  QStringLiteral(",可查询发票真伪!");
+        // Without a number the sentence would send the buyer nowhere: it is left off.
+        if (!smsCheckNumber.trimmed().isEmpty())
+            v[QStringLiteral("dx")] = QStringLiteral("编辑短信:tarn#") + DbSession::keyText(code) +
+                                      DbSession::keyText(number) + QStringLiteral("发送到") +
+                                      smsCheckNumber.trimmed() + QStringLiteral(",可查询发票真伪!");
         documentKey = text(18);
     }
 

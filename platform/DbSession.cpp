@@ -295,6 +295,9 @@ DbError DbSession::error(const QSqlError &sqlError) const
         return DbError(
             QStringLiteral("数据库正被其他控制台写入，等待 %1 秒后仍未完成").arg(m_params.busyTimeout),
             DbError::Kind::Timeout);
+    if ((backend() == DbBackend::Postgres && code == QLatin1String("23505")) ||
+        (backend() == DbBackend::Sqlite && text.contains(QLatin1String("UNIQUE constraint failed"))))
+        return DbError(text, DbError::Kind::DuplicateKey);
     return DbError(text);
 }
 

@@ -52,9 +52,10 @@ class DbError : public std::runtime_error
 public:
     enum class Kind
     {
-        Statement,  // the database refused the statement
-        Timeout,    // a statement or a lock wait ran out of time
-        Connection, // the connection is lost and could not be reopened
+        Statement,    // the database refused the statement
+        Timeout,      // a statement or a lock wait ran out of time
+        Connection,   // the connection is lost and could not be reopened
+        DuplicateKey, // a unique key refused the row: another console saved the same first
     };
     explicit DbError(const QString &message, Kind kind = Kind::Statement);
     QString message() const { return m_message; }

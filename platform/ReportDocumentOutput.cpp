@@ -74,7 +74,7 @@ bool ReportDocument::print(QPrinter *printer, QString *error, const ReportProgre
     QPainter painter;
     if (!painter.begin(printer)) {
         if (error)
-            *error = QStringLiteral("打印机%1无法打开").arg(printer->printerName());
+            *error = QStringLiteral("无法打开打印机%1！").arg(printer->printerName());
         return false;
     }
     int from = 0;
@@ -90,7 +90,7 @@ bool ReportDocument::print(QPrinter *printer, QString *error, const ReportProgre
         printer->abort();
     painter.end();
     if (!ok && error)
-        *error = reason.isEmpty() ? QStringLiteral("打印机%1未能打印到最后一页").arg(printer->printerName())
+        *error = reason.isEmpty() ? QStringLiteral("打印机%1未能打印到最后一页！").arg(printer->printerName())
                                   : reason;
     return ok;
 }
@@ -109,7 +109,7 @@ bool ReportDocument::exportPdf(const QString &path, QString *error, const Report
         QPainter painter;
         if (!painter.begin(&writer)) {
             if (error)
-                *error = QStringLiteral("%1无法写入").arg(path);
+                *error = QStringLiteral("无法写入文件%1！").arg(path);
             return false;
         }
         ok = paintAll(
@@ -120,7 +120,7 @@ bool ReportDocument::exportPdf(const QString &path, QString *error, const Report
         // Half a printout is no printout: the file begun goes.
         QFile::remove(path);
         if (error)
-            *error = reason.isEmpty() ? QStringLiteral("%1未能写到最后").arg(path) : reason;
+            *error = reason.isEmpty() ? QStringLiteral("文件%1未能完整写入！").arg(path) : reason;
     }
     return ok;
 }

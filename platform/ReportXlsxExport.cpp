@@ -28,7 +28,7 @@ bool ReportDocument::exportXlsx(const QString &path, QString *error, const Repor
 {
     if (!m_hasGrid) {
         if (error)
-            *error = QStringLiteral("这个报表没有可导出的表格");
+            *error = QStringLiteral("该报表没有可导出的表格！");
         return false;
     }
     // Rows are written in order and flushed as they go, so a long listing does not have to fit
@@ -39,7 +39,7 @@ bool ReportDocument::exportXlsx(const QString &path, QString *error, const Repor
     lxw_workbook *workbook = workbook_new_opt(file.constData(), &options);
     if (!workbook) {
         if (error)
-            *error = QStringLiteral("%1无法建立").arg(path);
+            *error = QStringLiteral("无法创建文件%1！").arg(path);
         return false;
     }
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
@@ -138,7 +138,8 @@ bool ReportDocument::exportXlsx(const QString &path, QString *error, const Repor
     const lxw_error result = workbook_close(workbook);
     if (result != LXW_NO_ERROR) {
         if (error)
-            *error = QStringLiteral("%1无法写入：%2").arg(path, QString::fromUtf8(lxw_strerror(result)));
+            *error =
+                QStringLiteral("无法写入文件%1！\n%2").arg(path, QString::fromUtf8(lxw_strerror(result)));
         return false;
     }
     return true;

@@ -64,9 +64,34 @@ bool isRegistered(platform::DbSession &db, const HousingUnit &unit)
     return q.next();
 }
 
-void registerUnit(platform::DbSession &db, const HousingUnit &unit, const QString &operatorCode,
+QString alreadyRegisteredText()
+{
+    return QStringLiteral("该房产信息已登记！");
+}
+
+QString missingUnitChoice(const HousingUnit &unit)
+{
+    const struct
+    {
+        const QString &text;
+        const char *list;
+    } lists[] = {
+        {unit.community, "小区名称"}, {unit.phase, "期数"}, {unit.building, "楼幢号"}, {unit.room, "层室号"}};
+    for (const auto &l : lists) {
+        if (l.text.trimmed().isEmpty())
+            return QStringLiteral("请选择%1！").arg(QString::fromUtf8(l.list));
+    }
+    return QString();
+}
+
+bool registerUnit(platform::DbSession &db, const HousingUnit &unit, const QString &operatorCode,
                   const QDate &today)
 {
+    if (!db.lockRows(QStringLiteral("select qy_id from dy_kpdw where qy_id=:1"),
+                     {{QStringLiteral("1"), DbSession::keyText(unit.taxpayerId)}}))
+        throw platform::DbError(QStringLiteral("该开发企业已不存在，请重新查询！"));
+    if (isRegistered(db, unit))
+        return false;
     QVariantMap binds = unitBinds(unit);
     binds.insert(QStringLiteral("wdh"),
                  shell::nextOperatorDocNo(db, QStringLiteral("BA"), operatorCode, today));
@@ -76,6 +101,7 @@ void registerUnit(platform::DbSession &db, const HousingUnit &unit, const QStrin
     db.exec(QStringLiteral("insert into dy_xxbdc_jjsyf (wdh,qy_id,xqmc,qh,lh,sh,jzmj,lrrq,zt) "
                            "values (:wdh,:1,:2,:3,:4,:5,:jzmj,:lrrq,:zt)"),
             binds);
+    return true;
 }
 
 QueryBuilder developerRegistrationQuery(const QString &taxpayerId)

@@ -33,9 +33,16 @@ QStringList unitLevel(platform::DbSession &db, const QString &taxpayerId, const 
 QString unitArea(platform::DbSession &db, const HousingUnit &unit);
 
 bool isRegistered(platform::DbSession &db, const HousingUnit &unit);
-// Takes the next "BA" number of `operatorCode` and inserts the unit; both inside the caller's
-// transaction. Throws DbError.
-void registerUnit(platform::DbSession &db, const HousingUnit &unit, const QString &operatorCode,
+// The message when the unit is registered already.
+QString alreadyRegisteredText();
+// Why the unit cannot be registered yet ("请选择小区名称！" for the first of the four lists without
+// a text), or empty.
+QString missingUnitChoice(const HousingUnit &unit);
+// Registers the unit inside the caller's transaction: locks the developer's register row first,
+// so that a second console registering the same unit waits for the first one's save and then
+// finds it; then checks, takes the next "BA" number of `operatorCode` and inserts. False (nothing
+// written) when the unit is registered already. Throws DbError, also when the developer is gone.
+bool registerUnit(platform::DbSession &db, const HousingUnit &unit, const QString &operatorCode,
                   const QDate &today = QDate::currentDate());
 
 // The registrations of one developer.

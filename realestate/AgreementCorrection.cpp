@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 
 #include <cmath>
+#include <stdexcept>
 
 namespace realestate {
 
@@ -67,6 +68,14 @@ bool lockAgreement(DbSession &db, const FoundAgreement &found)
 {
     return db.execAffected(QStringLiteral("update dy_xxbdc set wdh=wdh where wdh=:wdh and qy_id=:qyid"),
                            agreementKey(found)) == 1;
+}
+
+// The checked number, or the refusal's reason thrown before anything is written.
+double storedNumber(const shell::CheckedNumber &checked)
+{
+    if (!checked)
+        throw std::invalid_argument(checked.reason.toStdString());
+    return *checked.value;
 }
 
 void writeLog(DbSession &db, const FoundAgreement &found, const CorrectionLog &log, const QString &text,
@@ -175,6 +184,16 @@ bool isNumericField(AgreementField field)
     return textOf(field).numeric;
 }
 
+shell::NumberField numberField(AgreementField field)
+{
+    return {fieldCaption(field), 18, 2, true};
+}
+
+shell::NumberField newTotalField()
+{
+    return {QStringLiteral("调整房价"), 18, 2, true};
+}
+
 QString fieldLogText(AgreementField field, const QString &oldValue, const QString &newValue)
 {
     const FieldText &t = textOf(field);
@@ -202,10 +221,10 @@ CorrectionOutcome saveFieldCorrection(DbSession &db, const FoundAgreement &found
                                       const QString &newText, const CorrectionLog &log,
                                       const shell::OfficeList &operateOffices)
 {
-    if (!shell::hasOperateRight(db, operateOffices, found.taxpayerId))
-        return CorrectionOutcome::NoOperateRight;
     if (!lockAgreement(db, found))
         return CorrectionOutcome::AgreementGone;
+    if (!shell::hasOperateRight(db, operateOffices, found.taxpayerId))
+        return CorrectionOutcome::NoOperateRight;
     // The old value of the log is the one this change replaces, also when another console
     // changed it after the look-up.
     const QVariant old = db.scalar(QStringLiteral("select ") + fieldColumn(field) +
@@ -214,7 +233,7 @@ CorrectionOutcome saveFieldCorrection(DbSession &db, const FoundAgreement &found
     QVariant value;
     QString oldText;
     if (isNumericField(field)) {
-        value = shell::roundToCents(*typedNumber(newText));
+        value = storedNumber(shell::checkTypedNumber(newText, numberField(field)));
         oldText = shell::generalNumber(old);
     } else {
         value = DbSession::keyText(newText);
@@ -232,10 +251,10 @@ CorrectionOutcome saveTotalPrice(DbSession &db, const FoundAgreement &found, con
                                  const CorrectionLog &log, const shell::OfficeList &operateOffices,
                                  double *unitPrice)
 {
-    if (!shell::hasOperateRight(db, operateOffices, found.taxpayerId))
-        return CorrectionOutcome::NoOperateRight;
     if (!lockAgreement(db, found))
         return CorrectionOutcome::AgreementGone;
+    if (!shell::hasOperateRight(db, operateOffices, found.taxpayerId))
+        return CorrectionOutcome::NoOperateRight;
     QSqlQuery row =
         db.exec(QStringLiteral("select fwzj,dj,jzzmj,ysje from dy_xxbdc where wdh=:wdh and qy_id=:qyid"),
                 agreementKey(found));
@@ -245,15 +264,18 @@ CorrectionOutcome saveTotalPrice(DbSession &db, const FoundAgreement &found, con
     const QVariant oldPrice = row.value(1);
     const double area = row.value(2).toDouble();
     const qint64 receivedCents = shell::toCents(row.value(3).toDouble());
-    const double total = *typedNumber(newTotalText);
-    if (receivedCents >= shell::toCents(total))
+    const shell::CheckedNumber total = shell::checkTypedNumber(newTotalText, newTotalField());
+    if (!total)
+        throw std::invalid_argument(total.reason.toStdString());
+    if (receivedCents >= total.units)
         return CorrectionOutcome::NotAboveReceived;
-    const std::optional<double> price = derivedUnitPrice(total, area);
+    const std::optional<double> price = derivedUnitPrice(*total.value, area);
     if (!price)
         return CorrectionOutcome::NoArea;
     QVariantMap binds = agreementKey(found);
-    binds.insert(QStringLiteral("fwzj"), shell::roundToCents(total));
-    binds.insert(QStringLiteral("dj"), shell::roundToCents(*price));
+    binds.insert(QStringLiteral("fwzj"), *total.value);
+    binds.insert(QStringLiteral("dj"),
+                 storedNumber(shell::checkNumber(*price, numberField(AgreementField::UnitPrice))));
     if (db.execAffected(
             QStringLiteral("update dy_xxbdc set fwzj=:fwzj,dj=:dj where wdh=:wdh and qy_id=:qyid"), binds) !=
         1)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/TypedNumber.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -54,11 +56,17 @@ QString fieldCaption(AgreementField field);
 QString fieldColumn(AgreementField field);
 // Whether the column holds a number (the typed text must then be one).
 bool isNumericField(AgreementField field);
+// What the column of a numeric field holds (numeric(18,2), never negative), named as the
+// choice list names the field.
+shell::NumberField numberField(AgreementField field);
 // The log text: the field's two texts around the old value as stored and the new one as typed.
 QString fieldLogText(AgreementField field, const QString &oldValue, const QString &newValue);
 
 // The number a typed text stands for, or none when it is none (empty, letters, infinite).
 std::optional<double> typedNumber(const QString &text);
+
+// The field of the total-price dialog's new total.
+shell::NumberField newTotalField();
 
 // The unit price for a total price over a floor area: the quotient rounded to two decimals,
 // halves to even on the double quotient; none for an area of 0.
@@ -85,18 +93,21 @@ struct CorrectionLog
     QDateTime when;
 };
 
-// The single-field save, inside the caller's transaction: re-checks the operate right on the
-// developer, locks the agreement `found.key`, takes the old value from the row as it is now,
-// sets the column to `newText` (a number for the numeric fields, which the caller has checked)
-// and writes the log row under the operator's next "RZ" number. Throws DbError.
+// The single-field save, inside the caller's transaction: locks the agreement `found.key` first
+// (another console's correction of it is waited for), re-checks the operate right on the
+// developer, takes the old value from the row as it is now, sets the column to `newText` (for
+// the numeric fields a number the column holds, see numberField; any other text is refused with
+// its reason before anything is written) and writes the log row under the operator's next "RZ"
+// number. Throws DbError.
 CorrectionOutcome saveFieldCorrection(platform::DbSession &db, const FoundAgreement &found,
                                       AgreementField field, const QString &newText, const CorrectionLog &log,
                                       const shell::OfficeList &operateOffices);
 
-// The total-price save, inside the caller's transaction: as above, on the agreement as it is now,
-// sets the total price and the unit price derived from the stored floor area, only while the new
-// total stays above the received amount (in whole cents). `newTotalText` is the typed total (a
-// number, checked by the caller). Returns the unit price stored through `unitPrice`. Throws DbError.
+// The total-price save, inside the caller's transaction: as above (the agreement locked first), on
+// the agreement as it is now, sets the total price and the unit price derived from the stored
+// floor area, only while the new total stays above the received amount (in whole cents). `newTotalText` is
+// the typed total; a total or a derived unit price that its column cannot hold is refused with its reason
+// before anything is written. Returns the unit price stored through `unitPrice`. Throws DbError.
 CorrectionOutcome saveTotalPrice(platform::DbSession &db, const FoundAgreement &found,
                                  const QString &newTotalText, const CorrectionLog &log,
                                  const shell::OfficeList &operateOffices, double *unitPrice = nullptr);

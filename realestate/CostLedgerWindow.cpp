@@ -116,8 +116,9 @@ CostLedgerWindow::CostLedgerWindow(CostLedger ledger, const char *gridName, cons
 
 void CostLedgerWindow::completeExactId()
 {
+    // A full id is searched as typed; only a shorter number is completed.
     if (cbb_jqcx->currentIndex() == 0)
-        shell::CompleteTaxpayerId(ed_jqcx, shell::IdCompletion::Always, m_context);
+        shell::CompleteTaxpayerId(ed_jqcx, shell::IdCompletion::PrefixBelow15, m_context);
 }
 
 void CostLedgerWindow::find()

@@ -4,6 +4,8 @@
 #include "platform/Prompter.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
+#include "shell/SaveTransaction.h"
+#include "shell/TypedNumber.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -184,14 +186,17 @@ void TForm_cssz_fdcyj::generate(WarningWorks works)
 {
     const QString year = (works == WarningWorks::Main ? ed_yy : ed_fsyy)->text();
     platform::Prompter &prompter = m_context.prompter();
-    // The year's set is made whole or not at all.
     try {
-        platform::ScopedTransaction transaction(m_context.db());
-        if (generateWarningValues(m_context.db(), works, year)) {
-            transaction.commit();
+        switch (generateWarningYear(m_context.db(), works, year)) {
+        case WarningGeneration::Generated:
             prompter.message(this, QStringLiteral("数据生成成功！"));
-        } else {
-            prompter.message(this, warningYearExistsText(year), platform::Prompter::Icon::Warning);
+            break;
+        case WarningGeneration::YearExists:
+            prompter.message(this, warningYearExistsText(year.trimmed()), platform::Prompter::Icon::Warning);
+            break;
+        case WarningGeneration::NotAYear:
+            prompter.message(this, notAWarningYearText(year), platform::Prompter::Icon::Warning);
+            return;
         }
     } catch (const platform::DbError &error) {
         prompter.error(this, error.message());
@@ -220,22 +225,21 @@ bool TForm_cssz_fdcyj::post(EditPage &page)
             page.changed.remove(row);
             continue;
         }
-        bool ok = false;
-        const double number = value->text().trimmed().toDouble(&ok);
-        if (!ok) {
-            m_context.prompter().error(this, QStringLiteral("'%1' 不是有效的数字").arg(value->text()));
+        // A value its column cannot hold is refused before anything is written; the row stays
+        // changed, so the operator corrects it.
+        const shell::SaveTexts texts{m_context.prompter(), this, QString(), QStringLiteral("数据保存失败！")};
+        const shell::CheckedNumber number = shell::checkTypedNumber(value->text(), warningValueField());
+        if (!number) {
+            shell::ShowFailure(texts, number.reason);
             return false;
         }
-        try {
-            platform::ScopedTransaction transaction(m_context.db());
-            if (!setWarningValue(m_context.db(), page.works, key->text().toLongLong(), number))
+        const bool saved = shell::SaveInTransaction(m_context.db(), texts, [&] {
+            if (!setWarningValue(m_context.db(), page.works, key->text().toLongLong(), *number.value))
                 throw platform::DbError(QStringLiteral("该预警参数已不存在！"));
-            transaction.commit();
-            page.changed.remove(row);
-        } catch (const platform::DbError &error) {
-            m_context.prompter().error(this, error.message());
+        });
+        if (!saved)
             return false;
-        }
+        page.changed.remove(row);
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "invoices/QueryWindowParts.h"
 #include "platform/DbSession.h"
+#include "platform/Prompter.h"
 #include "platform/ResultGrid.h"
 #include "realestate/AffordableHousing.h"
 #include "realestate/AgreementCorrection.h"
@@ -97,7 +98,8 @@ TForm_dj_jjsyf::TForm_dj_jjsyf(shell::AppContext &context, QWidget *parent)
 bool TForm_dj_jjsyf::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ed_qyid && shell::leftForAnotherControl(event))
-        shell::CompleteTaxpayerId(ed_qyid, shell::IdCompletion::FixedAlways, m_context);
+        // A full id is kept as typed; only a shorter number gets the installation's prefix.
+        shell::CompleteTaxpayerId(ed_qyid, shell::IdCompletion::FixedBelow15, m_context);
     return QDialog::eventFilter(watched, event);
 }
 
@@ -178,24 +180,31 @@ void TForm_dj_jjsyf::save()
                            cbb_ldh->currentText(),
                            cbb_csh->currentText(),
                            ed_jzmj->text()};
+    platform::Prompter &prompter = m_context.prompter();
+    const QString missing = missingUnitChoice(unit);
+    if (!missing.isEmpty()) {
+        prompter.message(this, missing, platform::Prompter::Icon::Warning);
+        return;
+    }
     try {
         if (isRegistered(m_context.db(), unit)) {
-            m_context.prompter().message(this, QStringLiteral("该房产信息已登记！"));
+            prompter.message(this, alreadyRegisteredText());
             return;
         }
     } catch (const platform::DbError &error) {
-        m_context.prompter().error(this, error.message());
+        prompter.error(this, error.message());
         return;
     }
-    if (m_context.prompter().question(this, QStringLiteral("您要保存该数据吗？"),
-                                      platform::Prompter::Icon::Information) !=
-        platform::Prompter::Answer::Yes)
+    if (prompter.question(this, QStringLiteral("您要保存该数据吗？"),
+                          platform::Prompter::Icon::Information) != platform::Prompter::Answer::Yes)
         return;
+    // Checked again inside the save, after another console's registration of the same unit.
     const bool saved = shell::SaveInTransaction(
         m_context.db(),
-        {m_context.prompter(), this, QStringLiteral("房产信息登记成功！"),
-         QStringLiteral("房产信息登记失败！")},
-        [&] { registerUnit(m_context.db(), unit, m_context.login().currentOperatorCode); });
+        {prompter, this, QStringLiteral("房产信息登记成功！"), QStringLiteral("房产信息登记失败！")}, [&] {
+            if (!registerUnit(m_context.db(), unit, m_context.login().currentOperatorCode))
+                throw platform::DbError(alreadyRegisteredText());
+        });
     if (saved)
         reset();
 }

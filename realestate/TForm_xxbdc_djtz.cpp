@@ -1,6 +1,7 @@
 #include "realestate/TForm_xxbdc_djtz.h"
 
 #include "invoices/QueryWindowParts.h"
+#include "platform/Prompter.h"
 #include "platform/ResultGrid.h"
 #include "realestate/LedgerQueries.h"
 #include "shell/AppContext.h"
@@ -21,6 +22,13 @@
 #include <QVBoxLayout>
 
 namespace realestate {
+
+namespace {
+
+// The first year the deposit ledger is searched by; the last is next year.
+constexpr int kFirstDepositYear = 2000;
+
+} // namespace
 
 TForm_xxbdc_djtz::TForm_xxbdc_djtz(shell::AppContext &context, QWidget *parent)
     : QDialog(parent), m_context(context)
@@ -46,7 +54,10 @@ TForm_xxbdc_djtz::TForm_xxbdc_djtz(shell::AppContext &context, QWidget *parent)
     // The year and month are spin boxes: edit and up-down in one control.
     ed_yy = new QSpinBox;
     ed_yy->setObjectName(QStringLiteral("ed_yy"));
-    ed_yy->setRange(2010, 2020);
+    // The box takes any number as typed, so that a year outside 2000 to next year is refused by the
+    // find rather than silently put back to the last one; it starts at 2010.
+    ed_yy->setRange(0, 9999);
+    ed_yy->setValue(2010);
     ed_mm = new QSpinBox;
     ed_mm->setObjectName(QStringLiteral("ed_mm"));
     ed_mm->setRange(1, 12);
@@ -101,14 +112,22 @@ TForm_xxbdc_djtz::TForm_xxbdc_djtz(shell::AppContext &context, QWidget *parent)
 
 bool TForm_xxbdc_djtz::eventFilter(QObject *watched, QEvent *event)
 {
-    // Leaving a unit code completes it to a taxpayer id.
+    // Leaving a unit code completes a number shorter than a full id; a full one stays as typed.
     if (watched == ed_tj && cbb_tj->currentIndex() == 0 && shell::leftForAnotherControl(event))
-        shell::CompleteTaxpayerId(ed_tj, shell::IdCompletion::Always, m_context);
+        shell::CompleteTaxpayerId(ed_tj, shell::IdCompletion::PrefixBelow15, m_context);
     return QDialog::eventFilter(watched, event);
 }
 
 void TForm_xxbdc_djtz::find()
 {
+    const int lastYear = QDate::currentDate().year() + 1;
+    if (rb_sj->isChecked() && (ed_yy->value() < kFirstDepositYear || ed_yy->value() > lastYear)) {
+        m_context.prompter().message(
+            this,
+            QStringLiteral("所属年度应为%1年到%2年之间的四位数字！").arg(kFirstDepositYear).arg(lastYear),
+            platform::Prompter::Icon::Warning);
+        return;
+    }
     DepositFilter filter;
     filter.conditionIndex = cbb_tj->currentIndex();
     filter.conditionText = ed_tj->text();

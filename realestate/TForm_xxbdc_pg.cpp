@@ -205,15 +205,17 @@ void TForm_xxbdc_pg::assess()
         if (root->child(i)->checkState(0) == Qt::Checked)
             checked.append(root->child(i));
     }
+    // A developer without projects is told so before being asked to choose one.
+    if (root && root->childCount() == 0) {
+        prompter.message(this, QStringLiteral("该单位暂无评估项目！"), platform::Prompter::Icon::Warning);
+        return;
+    }
     if (checked.isEmpty()) {
         prompter.message(this, QStringLiteral("请选择开发项目，再进行评估！"),
                          platform::Prompter::Icon::Warning);
         return;
     }
-    if (root->childCount() == 0) {
-        prompter.message(this, QStringLiteral("该单位暂无评估项目！"), platform::Prompter::Icon::Warning);
-        return;
-    }
+    QStringList assessed;
     for (QTreeWidgetItem *node : std::as_const(checked)) {
         const QString key = node->data(0, kProjectKeyRole).toString();
         try {
@@ -225,12 +227,16 @@ void TForm_xxbdc_pg::assess()
             prompter.error(this, error.message());
             continue;
         }
-        // Each project in its own transaction, with its own outcome.
-        shell::SaveInTransaction(
-            m_context.db(),
-            {prompter, this, QStringLiteral("数据保存成功！"), QStringLiteral("数据保存失败！")},
-            [&] { assessProject(m_context.db(), key, m_context.login().currentOperatorCode); });
+        // Each project in its own transaction; a failure is told at once, the projects stored
+        // are named together in one box at the end.
+        if (shell::SaveInTransaction(
+                m_context.db(), {prompter, this, QString(), QStringLiteral("数据保存失败！")},
+                [&] { assessProject(m_context.db(), key, m_context.login().currentOperatorCode); }))
+            assessed.append(node->text(0));
     }
+    if (!assessed.isEmpty())
+        prompter.message(this, QStringLiteral("数据保存成功！\n已评估项目：") +
+                                   assessed.join(QStringLiteral("、")));
 }
 
 void TForm_xxbdc_pg::clearAssessment()

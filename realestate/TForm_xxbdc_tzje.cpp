@@ -16,17 +16,6 @@
 
 namespace realestate {
 
-namespace {
-
-// A figure the save needs that is no number: the conversion error, nothing written.
-QString notANumberText(const QString &text)
-{
-    return QStringLiteral("数据修改失败!") + QLatin1Char('\n') +
-           QStringLiteral("'%1' 不是有效的数字").arg(text);
-}
-
-} // namespace
-
 TForm_xxbdc_tzje::TForm_xxbdc_tzje(shell::AppContext &context, QWidget *parent)
     : AgreementCorrectionDialog(context, parent)
 {
@@ -60,8 +49,12 @@ void TForm_xxbdc_tzje::find()
 {
     ed_tzfj->clear();
     ed_tzdj->clear();
-    if (!findAgreementRow())
-        clearAgreementPanel();
+    if (findAgreementRow())
+        return;
+    // No such agreement: the panel's start state, and "查询" waits until the developer's field is
+    // left again, which checks the developer anew.
+    clearAgreementPanel();
+    forgetDeveloper();
     sb_save->setEnabled(true);
 }
 
@@ -78,18 +71,22 @@ void TForm_xxbdc_tzje::deriveUnitPrice()
 
 void TForm_xxbdc_tzje::save()
 {
-    if (!m_agreement)
-        return;
     platform::Prompter &prompter = m_context.prompter();
+    const shell::SaveTexts texts{prompter, this, QStringLiteral("数据修改成功!"),
+                                 QStringLiteral("数据修改失败!")};
+    if (!m_agreement) {
+        shell::ShowFailure(texts, QStringLiteral("请先查询要修改的协议！"));
+        return;
+    }
     // The figures are checked before anything is written.
     const QString typed = ed_tzfj->text();
-    const std::optional<double> total = typedNumber(typed);
+    const shell::CheckedNumber total = shell::checkTypedNumber(typed, newTotalField());
     if (!total) {
-        prompter.message(this, notANumberText(typed), platform::Prompter::Icon::Warning);
+        shell::ShowFailure(texts, total.reason);
         return;
     }
     const std::optional<double> received = typedNumber(ed_ysje->text());
-    if (received && shell::toCents(*received) >= shell::toCents(*total)) {
+    if (received && shell::toCents(*received) >= total.units) {
         prompter.message(this, QStringLiteral("调整后的房价要大于已收金额！"),
                          platform::Prompter::Icon::Warning);
         return;
@@ -100,14 +97,12 @@ void TForm_xxbdc_tzje::save()
         return;
     const FoundAgreement found = *m_agreement;
     const CorrectionLog log = correctionLog();
-    const bool saved = shell::SaveInTransaction(
-        m_context.db(), {prompter, this, QStringLiteral("数据修改成功!"), QStringLiteral("数据修改失败!")},
-        [&] {
-            const CorrectionOutcome outcome =
-                saveTotalPrice(m_context.db(), found, typed, log, m_context.login().operateOffices);
-            if (outcome != CorrectionOutcome::Saved)
-                throw std::runtime_error(refusalText(outcome).toStdString());
-        });
+    const bool saved = shell::SaveInTransaction(m_context.db(), texts, [&] {
+        const CorrectionOutcome outcome =
+            saveTotalPrice(m_context.db(), found, typed, log, m_context.login().operateOffices);
+        if (outcome != CorrectionOutcome::Saved)
+            throw std::runtime_error(refusalText(outcome).toStdString());
+    });
     if (!saved)
         return;
     // The panel shows the agreement as it now stands.

@@ -98,27 +98,27 @@ void TForm_xxbdc_xght::save()
     platform::Prompter &prompter = m_context.prompter();
     const AgreementField field = static_cast<AgreementField>(index);
     const QString typed = editOf(field)->text();
-    // A figure that is no number is refused before anything is written.
-    if (isNumericField(field) && !typedNumber(typed)) {
-        prompter.message(this,
-                         QStringLiteral("数据修改失败!") + QLatin1Char('\n') +
-                             QStringLiteral("'%1' 不是有效的数字").arg(typed),
-                         platform::Prompter::Icon::Warning);
-        return;
+    const shell::SaveTexts texts{prompter, this, QStringLiteral("数据修改成功!"),
+                                 QStringLiteral("数据修改失败!")};
+    // A figure its column cannot hold is refused before anything is written.
+    if (isNumericField(field)) {
+        const shell::CheckedNumber checked = shell::checkTypedNumber(typed, numberField(field));
+        if (!checked) {
+            shell::ShowFailure(texts, checked.reason);
+            return;
+        }
     }
     if (prompter.question(this, QStringLiteral("您真的要修改这项数据吗?"),
                           platform::Prompter::Icon::Information) != platform::Prompter::Answer::Yes)
         return;
     const FoundAgreement found = *m_agreement;
     const CorrectionLog log = correctionLog();
-    const bool saved = shell::SaveInTransaction(
-        m_context.db(), {prompter, this, QStringLiteral("数据修改成功!"), QStringLiteral("数据修改失败!")},
-        [&] {
-            const CorrectionOutcome outcome = saveFieldCorrection(m_context.db(), found, field, typed, log,
-                                                                  m_context.login().operateOffices);
-            if (outcome != CorrectionOutcome::Saved)
-                throw std::runtime_error(refusalText(outcome).toStdString());
-        });
+    const bool saved = shell::SaveInTransaction(m_context.db(), texts, [&] {
+        const CorrectionOutcome outcome =
+            saveFieldCorrection(m_context.db(), found, field, typed, log, m_context.login().operateOffices);
+        if (outcome != CorrectionOutcome::Saved)
+            throw std::runtime_error(refusalText(outcome).toStdString());
+    });
     if (!saved)
         return;
     // The operator finds the agreement again for a further change.

@@ -3,6 +3,7 @@
 #include "platform/DbSession.h"
 #include "shell/CommonRoutines.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -23,6 +24,14 @@ QStringList enabledCodes(DbSession &db, const QString &sql)
     return codes;
 }
 
+bool yearExists(DbSession &db, WarningWorks works, const QString &year)
+{
+    return db.exists(works == WarningWorks::Main
+                         ? QStringLiteral("select wdh from dy_xxbdc_jayjz where nd=:nd")
+                         : QStringLiteral("select wdh from dy_xxbdc_fsyjz where nd=:nd"),
+                     {{QStringLiteral("nd"), year}});
+}
+
 } // namespace
 
 QString warningYearExistsText(const QString &year)
@@ -30,37 +39,54 @@ QString warningYearExistsText(const QString &year)
     return year + QStringLiteral("年的预警参数已存在！");
 }
 
-bool generateWarningValues(DbSession &db, WarningWorks works, const QString &year)
+QString notAWarningYearText(const QString &year)
 {
-    const QVariantMap yearBind{{QStringLiteral("nd"), year}};
-    if (works == WarningWorks::Main) {
-        if (db.exists(QStringLiteral("select wdh from dy_xxbdc_jayjz where nd=:nd"), yearBind))
-            return false;
-        const QStringList items =
-            enabledCodes(db, QStringLiteral("select cbxmbh from dy_cbxm where qybj=:bj order by cbxmbh"));
-        const QStringList structures =
-            enabledCodes(db, QStringLiteral("select jgbh from dy_fwjg where qybj=:bj order by jgbh"));
-        for (const QString &item : items) {
-            for (const QString &structure : structures) {
-                db.exec(QStringLiteral(
-                            "insert into dy_xxbdc_jayjz(cbxmbm,fwjgbm,nd,yjcs) values(:xm,:jg,:nd,:cs)"),
-                        {{QStringLiteral("xm"), item},
-                         {QStringLiteral("jg"), structure},
-                         {QStringLiteral("nd"), year},
-                         {QStringLiteral("cs"), 1}});
+    return QStringLiteral("'%1' 不是有效的年度，请输入四位数字的年份！").arg(year);
+}
+
+WarningGeneration generateWarningYear(DbSession &db, WarningWorks works, const QString &typedYear)
+{
+    const QString year = typedYear.trimmed();
+    static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
+    if (!fourDigits.match(year).hasMatch())
+        return WarningGeneration::NotAYear;
+    try {
+        platform::ScopedTransaction transaction(db);
+        if (yearExists(db, works, year))
+            return WarningGeneration::YearExists;
+        if (works == WarningWorks::Main) {
+            const QStringList items =
+                enabledCodes(db, QStringLiteral("select cbxmbh from dy_cbxm where qybj=:bj order by cbxmbh"));
+            const QStringList structures =
+                enabledCodes(db, QStringLiteral("select jgbh from dy_fwjg where qybj=:bj order by jgbh"));
+            for (const QString &item : items) {
+                for (const QString &structure : structures) {
+                    db.exec(QStringLiteral(
+                                "insert into dy_xxbdc_jayjz(cbxmbm,fwjgbm,nd,yjcs) values(:xm,:jg,:nd,:cs)"),
+                            {{QStringLiteral("xm"), item},
+                             {QStringLiteral("jg"), structure},
+                             {QStringLiteral("nd"), year},
+                             {QStringLiteral("cs"), 1}});
+                }
+            }
+        } else {
+            const QStringList kinds =
+                enabledCodes(db, QStringLiteral("select fsgcbm from dy_fsgc where qybj=:bj order by fsgcbm"));
+            for (const QString &kind : kinds) {
+                db.exec(
+                    QStringLiteral("insert into dy_xxbdc_fsyjz(fsxmcb,nd,yjcs) values(:xm,:nd,:cs)"),
+                    {{QStringLiteral("xm"), kind}, {QStringLiteral("nd"), year}, {QStringLiteral("cs"), 1}});
             }
         }
-        return true;
+        transaction.commit();
+        return WarningGeneration::Generated;
+    } catch (const platform::DbError &) {
+        // Another console's set of the year, committed while this one waited on the year's key,
+        // is the year existing; anything else is the error it was.
+        if (yearExists(db, works, year))
+            return WarningGeneration::YearExists;
+        throw;
     }
-    if (db.exists(QStringLiteral("select wdh from dy_xxbdc_fsyjz where nd=:nd"), yearBind))
-        return false;
-    const QStringList kinds =
-        enabledCodes(db, QStringLiteral("select fsgcbm from dy_fsgc where qybj=:bj order by fsgcbm"));
-    for (const QString &kind : kinds) {
-        db.exec(QStringLiteral("insert into dy_xxbdc_fsyjz(fsxmcb,nd,yjcs) values(:xm,:nd,:cs)"),
-                {{QStringLiteral("xm"), kind}, {QStringLiteral("nd"), year}, {QStringLiteral("cs"), 1}});
-    }
-    return true;
 }
 
 QList<WarningValue> warningValues(DbSession &db, WarningWorks works)
@@ -84,13 +110,20 @@ QList<WarningValue> warningValues(DbSession &db, WarningWorks works)
     return values;
 }
 
+shell::NumberField warningValueField()
+{
+    return {QStringLiteral("预警值"), 18, 2, true};
+}
+
 bool setWarningValue(DbSession &db, WarningWorks works, qint64 key, double value)
 {
+    const shell::CheckedNumber checked = shell::checkNumber(value, warningValueField());
+    if (!checked)
+        throw platform::DbError(checked.reason);
     const QString sql = works == WarningWorks::Main
                             ? QStringLiteral("update dy_xxbdc_jayjz set yjcs=:cs where wdh=:wdh")
                             : QStringLiteral("update dy_xxbdc_fsyjz set yjcs=:cs where wdh=:wdh");
-    return db.execAffected(
-               sql, {{QStringLiteral("cs"), shell::roundToCents(value)}, {QStringLiteral("wdh"), key}}) == 1;
+    return db.execAffected(sql, {{QStringLiteral("cs"), *checked.value}, {QStringLiteral("wdh"), key}}) == 1;
 }
 
 } // namespace realestate

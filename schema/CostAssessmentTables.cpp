@@ -70,10 +70,12 @@ Module costAssessmentModule()
                        " yjcs numeric(18,2))"),
     };
     for (QStringList *statements : {&m.postgresStatements, &m.sqliteStatements}) {
+        // A year's set is generated once: one value per year and combination, also when two
+        // consoles generate the same year at once.
+        statements->append(QStringLiteral(
+            "create unique index ix_dy_xxbdc_jayjz_nd on dy_xxbdc_jayjz (nd, cbxmbm, fwjgbm)"));
         statements->append(
-            QStringLiteral("create index ix_dy_xxbdc_jayjz_nd on dy_xxbdc_jayjz (nd, cbxmbm, fwjgbm)"));
-        statements->append(
-            QStringLiteral("create index ix_dy_xxbdc_fsyjz_nd on dy_xxbdc_fsyjz (nd, fsxmcb)"));
+            QStringLiteral("create unique index ix_dy_xxbdc_fsyjz_nd on dy_xxbdc_fsyjz (nd, fsxmcb)"));
     }
     return m;
 }

@@ -26,6 +26,13 @@ Module shellModule()
         // The login looks an operator up by login name among tax operators or enterprise users.
         QStringLiteral("create index ix_dy_czy_login on dy_czy (czydlm, swczy)"),
         QStringLiteral("create index ix_dy_czy_qy_id on dy_czy (qy_id)"),
+        // Rows that saves lock first when no row of their own can hold their rule: "czybm" for
+        // numbering new operators (codes follow the largest one stored), "tax_dm" for replacing
+        // a code table copy. Consoles then save one after another, each seeing what the one
+        // before it committed.
+        QStringLiteral("create table dy_bcsd (sdbm varchar(20) not null primary key)"),
+        QStringLiteral("insert into dy_bcsd (sdbm) values ('czybm')"),
+        QStringLiteral("insert into dy_bcsd (sdbm) values ('tax_dm')"),
 
         // Tax offices, filled outside the console.
         QStringLiteral("create table dy_swjg ("

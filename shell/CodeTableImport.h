@@ -20,10 +20,11 @@ enum class CodeTable
 // The copy table of `table` in the main database.
 QString copyTableName(CodeTable table);
 
-// Empties the copy table, then reads the source table through the tax-collection connection
-// (opened here on first use) and inserts its rows one by one. No transaction: when the source
-// cannot be read the copy table stays empty. Returns the number of rows copied. Throws DbError,
-// also when the tax-collection database cannot be opened.
+// Reads the source table through the tax-collection connection (opened here on first use), then
+// replaces the copy table's rows by its rows in one transaction, under a lock that a second
+// console copying at the same moment waits for. When the source cannot be read the copy table
+// is emptied. Returns the number of rows copied. Throws DbError, also when the tax-collection
+// database cannot be opened.
 int importCodeTable(platform::DbSession &main, platform::DbSession &taxCollection, CodeTable table);
 
 } // namespace shell

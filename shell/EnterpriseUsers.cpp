@@ -12,10 +12,23 @@ using platform::DbSession;
 
 namespace {
 
+// Enterprise users share dy_czy with the bureau's tax operators, and the bureau's window unit is
+// registered under the office code that its tax operators carry in qy_id: every statement on a
+// unit's users therefore names the enterprise kind, so that no tax operator is found, listed or
+// given the reset password.
+const QString kEnterpriseUser = QStringLiteral("0");
+
 void requireKey(const PasswordKey &key)
 {
     if (!key.configured)
         throw platform::DbError(QStringLiteral("安装设置中缺少口令密钥"));
+}
+
+void requirePasswordFits(const QString &password)
+{
+    const QString refusal = refusedPasswordLength(password);
+    if (!refusal.isEmpty())
+        throw platform::DbError(refusal);
 }
 
 } // namespace
@@ -23,7 +36,8 @@ void requireKey(const PasswordKey &key)
 EnterpriseUnit findEnterpriseUnit(platform::DbSession &db, const QString &taxpayerId)
 {
     EnterpriseUnit unit;
-    const QVariantMap key{{QStringLiteral("qyid"), DbSession::keyText(taxpayerId)}};
+    const QVariantMap key{{QStringLiteral("qyid"), DbSession::keyText(taxpayerId)},
+                          {QStringLiteral("sw"), kEnterpriseUser}};
     QSqlQuery query =
         db.exec(QStringLiteral("select a.dwmc,a.frdb,a.dwdz,b.swjgmc,a.kyrq from dy_kpdw a,dy_swjg b"
                                " where a.swjgbm=b.swjgbm and a.qy_id=:qyid"),
@@ -36,8 +50,8 @@ EnterpriseUnit findEnterpriseUnit(platform::DbSession &db, const QString &taxpay
         unit.office = query.value(3).toString();
         unit.opened = DbSession::toDateTime(query.value(4)).date();
     }
-    QSqlQuery users =
-        db.exec(QStringLiteral("select czydlm from dy_czy where qy_id=:qyid order by czybm"), key);
+    QSqlQuery users = db.exec(
+        QStringLiteral("select czydlm from dy_czy where qy_id=:qyid and swczy=:sw order by czybm"), key);
     if (users.next()) {
         unit.hasUser = true;
         unit.userLogin = users.value(0).toString().trimmed();
@@ -59,6 +73,7 @@ QString insertEnterpriseUser(platform::DbSession &db, const PasswordKey &key,
     const QString trimmedLogin = login.trimmed();
     if (trimmedLogin.isEmpty() || password.isEmpty())
         throw platform::DbError(QStringLiteral("登录名和初始密码不能为空"));
+    requirePasswordFits(password);
     // The code's lock comes first: it also keeps a second console from storing the same login.
     const QString code = takeOperatorCode(db);
     requireOperateRight(db, operateOffices, taxpayerId);
@@ -73,7 +88,7 @@ QString insertEnterpriseUser(platform::DbSession &db, const PasswordKey &key,
              {QStringLiteral("qyid"), DbSession::keyText(taxpayerId)},
              {QStringLiteral("czybh"), 1},
              {QStringLiteral("czyzt"), QStringLiteral("01")},
-             {QStringLiteral("swczy"), QStringLiteral("0")}});
+             {QStringLiteral("swczy"), kEnterpriseUser}});
     return code;
 }
 
@@ -85,9 +100,11 @@ QString resetPassword(const ConsoleSettings &settings)
 UnitLogins unitLogins(platform::DbSession &db, const QString &taxpayerId)
 {
     UnitLogins result;
-    QSqlQuery query = db.exec(QStringLiteral("select a.dwmc,b.czydlm from dy_kpdw a,dy_czy b"
-                                             " where a.qy_id=b.qy_id and a.qy_id=:qyid order by b.czybm"),
-                              {{QStringLiteral("qyid"), DbSession::keyText(taxpayerId)}});
+    QSqlQuery query = db.exec(
+        QStringLiteral("select a.dwmc,b.czydlm from dy_kpdw a,dy_czy b"
+                       " where a.qy_id=b.qy_id and a.qy_id=:qyid and b.swczy=:sw"
+                       " order by b.czybm"),
+        {{QStringLiteral("qyid"), DbSession::keyText(taxpayerId)}, {QStringLiteral("sw"), kEnterpriseUser}});
     while (query.next()) {
         result.unitName = result.logins.isEmpty() ? query.value(0).toString() : result.unitName;
         result.logins.append(query.value(1).toString().trimmed());
@@ -98,8 +115,10 @@ UnitLogins unitLogins(platform::DbSession &db, const QString &taxpayerId)
 bool unitHasLogin(platform::DbSession &db, const QString &taxpayerId, const QString &login)
 {
     return db.exists(
-        QStringLiteral("select czydlm from dy_czy where qy_id=:qyid and trim(czydlm)=:dlm"),
-        {{QStringLiteral("qyid"), DbSession::keyText(taxpayerId)}, {QStringLiteral("dlm"), login.trimmed()}});
+        QStringLiteral("select czydlm from dy_czy where qy_id=:qyid and swczy=:sw and trim(czydlm)=:dlm"),
+        {{QStringLiteral("qyid"), DbSession::keyText(taxpayerId)},
+         {QStringLiteral("sw"), kEnterpriseUser},
+         {QStringLiteral("dlm"), login.trimmed()}});
 }
 
 void resetUnitPasswords(platform::DbSession &db, const PasswordKey &key, const OfficeList &operateOffices,
@@ -108,10 +127,13 @@ void resetUnitPasswords(platform::DbSession &db, const PasswordKey &key, const O
     requireKey(key);
     if (password.isEmpty())
         throw platform::DbError(QStringLiteral("安装设置中缺少初始密码"));
+    requirePasswordFits(password);
     requireOperateRight(db, operateOffices, taxpayerId);
-    const int changed = db.execAffected(QStringLiteral("update dy_czy set czymm=:mm where qy_id=:qyid"),
-                                        {{QStringLiteral("mm"), scramblePasswordText(password, key)},
-                                         {QStringLiteral("qyid"), DbSession::keyText(taxpayerId)}});
+    const int changed =
+        db.execAffected(QStringLiteral("update dy_czy set czymm=:mm where qy_id=:qyid and swczy=:sw"),
+                        {{QStringLiteral("mm"), scramblePasswordText(password, key)},
+                         {QStringLiteral("qyid"), DbSession::keyText(taxpayerId)},
+                         {QStringLiteral("sw"), kEnterpriseUser}});
     if (changed < 1)
         throw platform::DbError(QStringLiteral("该开票单位没有用户"));
 }
@@ -135,6 +157,7 @@ void changeOwnPassword(platform::DbSession &db, const PasswordKey &key, const QS
     const QString password = newPassword.trimmed();
     if (password.isEmpty())
         throw platform::DbError(QStringLiteral("新密码不能为空"));
+    requirePasswordFits(password);
     const int changed =
         db.execAffected(QStringLiteral("update dy_czy set czymm=:mm where czybm=:bm and czymm=:old"),
                         {{QStringLiteral("mm"), scramblePasswordText(password, key)},
@@ -146,8 +169,10 @@ void changeOwnPassword(platform::DbSession &db, const PasswordKey &key, const QS
 
 platform::QueryBuilder enterpriseUserQuery(int conditionIndex, const QString &text)
 {
-    platform::QueryBuilder query(QStringLiteral("a.qy_id,b.dwmc,a.czybm,a.czydlm,a.czymc,a.czybh,a.czyzt"),
-                                 QStringLiteral("from dy_czy a, dy_kpdw b where a.qy_id=b.qy_id"));
+    platform::QueryBuilder query(
+        QStringLiteral("a.qy_id,b.dwmc,a.czybm,a.czydlm,a.czymc,a.czybh,a.czyzt"),
+        QStringLiteral("from dy_czy a, dy_kpdw b where a.qy_id=b.qy_id and a.swczy=:sw"),
+        {{QStringLiteral("sw"), kEnterpriseUser}});
     if (text.isEmpty())
         return query;
     if (conditionIndex == 1)

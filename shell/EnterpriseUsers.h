@@ -33,9 +33,9 @@ EnterpriseUnit findEnterpriseUnit(platform::DbSession &db, const QString &taxpay
 bool enterpriseLoginTaken(platform::DbSession &db, const QString &login);
 
 // Stores a new enterprise user of the unit inside the caller's transaction: checks the operate
-// right on the unit again, refuses an empty login name (after trimming) or password and a
-// login name taken by now, takes the code under a lock and stores the password scrambled
-// only. Returns the code. Throws DbError.
+// right on the unit again, refuses an empty login name (after trimming), an empty password or
+// one longer than kPasswordMaxLength and a login name taken by now, takes the code under a
+// lock and stores the password scrambled only. Returns the code. Throws DbError.
 QString insertEnterpriseUser(platform::DbSession &db, const PasswordKey &key,
                              const OfficeList &operateOffices, const QString &taxpayerId,
                              const QString &login, const QString &password);
@@ -55,8 +55,9 @@ UnitLogins unitLogins(platform::DbSession &db, const QString &taxpayerId);
 // Whether the unit has a user with this login (given without outer blanks). Throws DbError.
 bool unitHasLogin(platform::DbSession &db, const QString &taxpayerId, const QString &login);
 
-// Gives every login of the unit the reset password, inside the caller's transaction, after
-// checking the operate right on the unit again. Throws DbError, also when no row changed.
+// Gives every enterprise login of the unit the reset password (refused when longer than
+// kPasswordMaxLength), inside the caller's transaction, after checking the operate right on the
+// unit again. Throws DbError, also when no row changed.
 void resetUnitPasswords(platform::DbSession &db, const PasswordKey &key, const OfficeList &operateOffices,
                         const QString &taxpayerId, const QString &password);
 
@@ -70,8 +71,9 @@ enum class OldPasswordCheck
 OldPasswordCheck checkOldPassword(platform::DbSession &db, const PasswordKey &key,
                                   const QString &operatorCode, const QString &oldPassword);
 
-// Stores the operator's new password (without outer blanks; it must not be empty) inside the
-// caller's transaction, only while the old one still matches. Throws DbError otherwise.
+// Stores the operator's new password (without outer blanks; it must not be empty nor longer than
+// kPasswordMaxLength) inside the caller's transaction, only while the old one still matches.
+// Throws DbError otherwise.
 void changeOwnPassword(platform::DbSession &db, const PasswordKey &key, const QString &operatorCode,
                        const QString &oldPassword, const QString &newPassword);
 
@@ -84,8 +86,9 @@ inline constexpr platform::QueryCondition kEnterpriseUserConditions[] = {
 inline constexpr int kEnterpriseUserConditionCount = 3;
 inline constexpr int kEnterpriseUserTaxpayerId = 0;
 
-// The register of users whose unit is registered, narrowed by the chosen condition when its
-// text is not empty. Columns: qy_id, dwmc, czybm, czydlm, czymc, czybh, czyzt.
+// The register of enterprise users (never tax operators) whose unit is registered, narrowed by
+// the chosen condition when its text is not empty. Columns: qy_id, dwmc, czybm, czydlm, czymc,
+// czybh, czyzt.
 platform::QueryBuilder enterpriseUserQuery(int conditionIndex, const QString &text);
 QString enterpriseUserOrder();
 

@@ -29,11 +29,14 @@ QList<MenuTableRow> menuTableRows(const std::vector<MenuEntry> &entries)
 void generateMenuTable(platform::DbSession &db, const QList<MenuTableRow> &rows)
 {
     platform::ScopedTransaction transaction(db);
+    // Another console generating at the same moment: its rows, uncommitted, escape this delete,
+    // and its insert of the same running numbers is waited for on the key and then kept, so the
+    // table holds one generation either way.
     db.exec(QStringLiteral("delete from fp_menu where menu_qybj<>:qybj"),
             {{QStringLiteral("qybj"), QStringLiteral("2")}});
     for (const MenuTableRow &row : rows) {
         db.exec(QStringLiteral("insert into fp_menu(menu_id,menu_cname,menu_level,menu_name,menu_qybj)"
-                               " values(:menuid,:menucname,:menulv,:menuname,:qybj)"),
+                               " values(:menuid,:menucname,:menulv,:menuname,:qybj) on conflict do nothing"),
                 {{QStringLiteral("menuid"), row.id},
                  {QStringLiteral("menucname"), DbSession::keyText(row.caption)},
                  {QStringLiteral("menulv"), 0},
@@ -81,9 +84,23 @@ QString menuRightsText(platform::DbSession &db, const QStringList &grantedNames)
     return rights;
 }
 
+namespace {
+
+// Rights are saved on the operator's row: locked first, so that a save waits for another
+// console's change of that operator (its deletion included) and then sees it.
+void lockOperator(platform::DbSession &db, const QString &operatorCode)
+{
+    if (!db.lockRows(QStringLiteral("select czybm from dy_czy where czybm=:bm"),
+                     {{QStringLiteral("bm"), operatorCode}}))
+        throw platform::DbError(QStringLiteral("操作员 %1 不存在").arg(operatorCode));
+}
+
+} // namespace
+
 void applyOperatorRights(platform::DbSession &db, const QString &operatorCode, const QString &rights,
                          bool canOperate, bool canQuery)
 {
+    lockOperator(db, operatorCode);
     const auto flag = [](bool on) {
         return on ? QStringLiteral("01") : QStringLiteral("00");
     };
@@ -105,6 +122,7 @@ void saveJurisdiction(platform::DbSession &db, const QString &operatorCode, cons
                                         QStringLiteral("jzswjg")};
     if (!columns.contains(column))
         throw platform::DbError(QStringLiteral("无效的管辖范围列 %1").arg(column));
+    lockOperator(db, operatorCode);
     QString list = officeCodes.join(QLatin1Char(','));
     if (!list.isEmpty())
         list += QLatin1Char(',');

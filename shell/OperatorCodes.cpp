@@ -2,14 +2,15 @@
 
 #include "platform/DbSession.h"
 #include "shell/DocumentNumbers.h"
+#include "shell/SaveLocks.h"
 
 namespace shell {
 
 QString takeOperatorCode(platform::DbSession &db)
 {
-    // The no-op update locks the row holding the largest code; a second session waits on it and
-    // then, with a new statement, reads the code the first one stored.
-    db.exec(QStringLiteral("update dy_czy set czybh=czybh where czybm=(select max(czybm) from dy_czy)"));
+    // Every numbering locks the same row, one that is never deleted: a second console waits here
+    // until the first has committed, and then reads the code the first one stored.
+    lockSave(db, SaveLock::OperatorCodes);
     return nextOperatorCode(db);
 }
 

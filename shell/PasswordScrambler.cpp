@@ -27,4 +27,11 @@ QString scramblePasswordText(const QString &password, const PasswordKey &key)
     return scramblePassword(platform::toGbk(password), key);
 }
 
+QString refusedPasswordLength(const QString &password)
+{
+    if (password.size() <= kPasswordMaxLength)
+        return {};
+    return QStringLiteral("密码不能超过%1个字符").arg(kPasswordMaxLength);
+}
+
 } // namespace shell

@@ -7,6 +7,12 @@
 
 namespace shell {
 
+// The stored form fills dy_czy.czymm (128 characters) with two hexadecimal digits per code-page
+// byte, and a character takes at most two GBK bytes: so every dialog that sets or checks a
+// password accepts this many characters, and a password that can be saved can be used to log in.
+inline constexpr int kStoredPasswordCapacity = 128;
+inline constexpr int kPasswordMaxLength = kStoredPasswordCapacity / 2 / 2;
+
 // The running key after one scrambled byte `r`: ((k + r) * M + A), the sum and the product each
 // wrapped to 16 bits. Computed in unsigned 32 bits, since the product of two 16-bit values does
 // not fit a signed int.
@@ -26,5 +32,8 @@ QString scramblePassword(const QByteArray &password, const PasswordKey &key);
 
 // The stored form of a password as typed (GBK bytes).
 QString scramblePasswordText(const QString &password, const PasswordKey &key);
+
+// Why a password cannot be stored (longer than kPasswordMaxLength); empty when it can.
+QString refusedPasswordLength(const QString &password);
 
 } // namespace shell

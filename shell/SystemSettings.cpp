@@ -2,13 +2,39 @@
 
 #include "platform/DbSession.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
+
 namespace shell {
 
 namespace {
 
-const char *const kSettingsRowMissing = "no row written";
+const char *const kSettingsRowMissing = "没有写入任何记录";
 
 } // namespace
+
+bool isAmountText(const QString &text)
+{
+    static const QRegularExpression amount(QStringLiteral(R"(^[0-9]+(\.[0-9]*)?$|^\.[0-9]+$)"));
+    return amount.match(text.trimmed()).hasMatch();
+}
+
+bool isDigitsText(const QString &text)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]*$"));
+    return digits.match(text.trimmed()).hasMatch();
+}
+
+bool isIpv4Address(const QString &text)
+{
+    const QStringList parts = text.trimmed().split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return false;
+    static const QRegularExpression part(QStringLiteral("^[0-9]{1,3}$"));
+    return std::all_of(parts.cbegin(), parts.cend(),
+                       [](const QString &p) { return part.match(p).hasMatch() && p.toInt() <= 255; });
+}
 
 std::optional<SmsSettings> readSmsSettings(platform::DbSession &db)
 {
@@ -59,7 +85,7 @@ void postContact(platform::DbSession &db, const QString &originalCode, const Rem
             : db.execAffected(
                   QStringLiteral("update dy_kptx set lxrbm=:bm,lxrmc=:mc,lxdh=:dh where lxrbm=:old"), binds);
     if (changed != 1)
-        throw platform::DbError(QString::fromLatin1(kSettingsRowMissing));
+        throw platform::DbError(QString::fromUtf8(kSettingsRowMissing));
 }
 
 void deleteContact(platform::DbSession &db, const QString &code)
@@ -71,10 +97,14 @@ void deleteContact(platform::DbSession &db, const QString &code)
 void savePrintLayoutPassword(platform::DbSession &db, const QString &password)
 {
     platform::ScopedTransaction transaction(db);
-    db.execAffected(QStringLiteral("delete from dy_report"));
-    if (db.execAffected(QStringLiteral("insert into dy_report(bbmm) values(:mm)"),
-                        {{QStringLiteral("mm"), password.trimmed()}}) != 1)
-        throw platform::DbError(QString::fromLatin1(kSettingsRowMissing));
+    const QVariantMap binds{{QStringLiteral("id"), 1}, {QStringLiteral("mm"), password.trimmed()}};
+    db.execAffected(QStringLiteral("delete from dy_report where id<>:id"), binds);
+    // The one row's key: a row another console inserted meanwhile is waited for and then
+    // updated, never joined by a second one.
+    if (db.execAffected(QStringLiteral("insert into dy_report(id,bbmm) values(:id,:mm)"
+                                       " on conflict (id) do update set bbmm=excluded.bbmm"),
+                        binds) != 1)
+        throw platform::DbError(QString::fromUtf8(kSettingsRowMissing));
     transaction.commit();
 }
 
@@ -93,11 +123,15 @@ void saveTaxUnitSettings(platform::DbSession &db, const TaxUnitSettings &setting
                             {QStringLiteral("id"), 7}};
     const bool exists = db.exists(QStringLiteral("select dwdm from dy_dwsz"));
     const int changed =
-        exists
-            ? db.execAffected(QStringLiteral("update dy_dwsz set dwdm=:dm,dwmc=:mc where id=:id"), binds)
-            : db.execAffected(QStringLiteral("insert into dy_dwsz(id,dwdm,dwmc) values(:id,:dm,:mc)"), binds);
+        exists ? db.execAffected(QStringLiteral("update dy_dwsz set dwdm=:dm,dwmc=:mc where id=:id"), binds)
+               // Another console's first save, not yet committed, is waited for on the key and then
+               // updated, so the table keeps its one row.
+               : db.execAffected(
+                     QStringLiteral("insert into dy_dwsz(id,dwdm,dwmc) values(:id,:dm,:mc)"
+                                    " on conflict (id) do update set dwdm=excluded.dwdm,dwmc=excluded.dwmc"),
+                     binds);
     if (changed != 1)
-        throw platform::DbError(QString::fromLatin1(kSettingsRowMissing));
+        throw platform::DbError(QString::fromUtf8(kSettingsRowMissing));
 }
 
 } // namespace shell

@@ -5,6 +5,7 @@
 #include "shell/DialogRoutines.h"
 #include "shell/EnterpriseUsers.h"
 #include "shell/NamedWidgets.h"
+#include "shell/PasswordScrambler.h"
 #include "shell/SaveTransaction.h"
 
 #include <QEvent>
@@ -22,8 +23,7 @@ QLineEdit *passwordEdit(const QString &name)
 {
     QLineEdit *edit = namedEdit(name);
     edit->setEchoMode(QLineEdit::Password);
-    // The stored form takes two characters per byte of czymm (128): 32 characters of two bytes.
-    edit->setMaxLength(32);
+    edit->setMaxLength(kPasswordMaxLength);
     edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     return edit;
 }

@@ -5,6 +5,7 @@
 #include "shell/DialogRoutines.h"
 #include "shell/EnterpriseUsers.h"
 #include "shell/NamedWidgets.h"
+#include "shell/PasswordScrambler.h"
 #include "shell/ReportDisplay.h"
 #include "shell/SaveTransaction.h"
 
@@ -34,8 +35,7 @@ TForm_czygl::TForm_czygl(AppContext &context, QWidget *parent) : QDialog(parent)
     ed_dlm->setMaxLength(50);
     me_password = namedEdit(QStringLiteral("me_password"));
     me_password->setEchoMode(QLineEdit::Password);
-    // The stored form takes two characters per byte of czymm (128): 32 characters of two bytes.
-    me_password->setMaxLength(32);
+    me_password->setMaxLength(kPasswordMaxLength);
     me_password->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     sb_save = namedButton(QStringLiteral("保存"), QStringLiteral("sb_save"));
     sb_print = namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));

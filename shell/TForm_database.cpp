@@ -74,7 +74,7 @@ TForm_database::TForm_database(AppContext &context, QWidget *parent) : QDialog(p
 
 void TForm_database::copy(CodeTable table, const QString &caption)
 {
-    // The copy ends silently; a failure names the table, which may now be empty or partly filled.
+    // The copy ends silently; a failure names the table, which is then empty.
     try {
         importCodeTable(m_context.db(), m_context.taxCollection(), table);
     } catch (const platform::DbError &error) {

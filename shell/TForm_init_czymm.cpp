@@ -7,6 +7,7 @@
 #include "shell/NamedWidgets.h"
 #include "shell/SaveTransaction.h"
 
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -98,7 +99,12 @@ void TForm_init_czymm::save()
         return;
     const QString password = resetPassword(m_context.settings());
     if (password.isEmpty()) {
-        m_context.prompter().message(this, QStringLiteral("安装设置中缺少初始密码，无法初始化！"));
+        m_context.prompter().message(
+            this,
+            QStringLiteral("安装设置中缺少初始密码，无法初始化！\n"
+                           "请在 %1 的 [enterpriseusers] resetpassword 中设置。")
+                .arg(
+                    QDir(m_context.settings().installationDir).filePath(QStringLiteral("installation.ini"))));
         return;
     }
     try {

@@ -59,6 +59,7 @@ TForm_strz::TForm_strz(AppContext &context, QWidget *parent) : QDialog(parent), 
     m_fuzzy = conditionCombo(kOperationLogFuzzy, kOperationLogFuzzyCount, QStringLiteral("cbb_mhcx"));
     m_fuzzyText = new QLineEdit;
     m_fuzzyText->setObjectName(QStringLiteral("ed_mhcx"));
+    refuseControlCharacters(m_fuzzyText);
     auto *fuzzy = new QGroupBox(QStringLiteral("模糊查询"));
     fuzzy->setObjectName(QStringLiteral("gb_mhcx"));
     auto *fuzzyLayout = new QHBoxLayout(fuzzy);
@@ -69,6 +70,7 @@ TForm_strz::TForm_strz(AppContext &context, QWidget *parent) : QDialog(parent), 
     m_exact = conditionCombo(kOperationLogExact, kOperationLogExactCount, QStringLiteral("cbb_jqcx"));
     m_exactText = new QLineEdit;
     m_exactText->setObjectName(QStringLiteral("ed_jqcx"));
+    refuseControlCharacters(m_exactText);
     m_exactText->installEventFilter(this);
     auto *exact = new QGroupBox(QStringLiteral("精确查询"));
     exact->setObjectName(QStringLiteral("gb_jqcx"));
@@ -122,10 +124,11 @@ TForm_strz::TForm_strz(AppContext &context, QWidget *parent) : QDialog(parent), 
 bool TForm_strz::eventFilter(QObject *watched, QEvent *event)
 {
     // Leaving the exact-condition edit for another control of the window completes a typed
-    // taxpayer number while "微机编码" is chosen.
+    // taxpayer number shorter than a full id while "微机编码" is chosen; a full id is searched as
+    // typed.
     if (watched == m_exactText && leftForAnotherControl(event) &&
         m_exact->currentIndex() == kOperationLogExactTaxpayerId)
-        CompleteTaxpayerId(m_exactText, IdCompletion::Always, m_context);
+        CompleteTaxpayerId(m_exactText, IdCompletion::PrefixBelow15, m_context);
     return QDialog::eventFilter(watched, event);
 }
 

@@ -131,7 +131,12 @@ void TForm_sw_czygl::change(OperatorChange change)
     const bool saved = SaveInTransaction(
         m_context.db(),
         {m_context.prompter(), this, QString::fromUtf8(texts.success), QString::fromUtf8(texts.failure)},
-        [&] { changeTaxOperator(m_context.db(), code, change); });
+        [&] {
+            changeTaxOperator(
+                m_context.db(),
+                {m_context.login().currentOperatorCode, m_context.settings().administratorCodes}, code,
+                change);
+        });
     if (saved)
         rebuildTree();
 }

@@ -25,10 +25,29 @@ QList<TaxOperatorRow> taxOperatorRows(platform::DbSession &db, const QString &op
     return rows;
 }
 
-void changeTaxOperator(platform::DbSession &db, const QString &operatorCode, OperatorChange change)
+QString refusedOperatorChange(const ProtectedOperators &protectedOperators, const QString &operatorCode,
+                              OperatorChange change)
+{
+    if (change == OperatorChange::Activate || operatorCode.isEmpty())
+        return {};
+    if (DbSession::keyText(operatorCode) == DbSession::keyText(protectedOperators.loggedIn))
+        return QStringLiteral("不能删除或停用当前登录的操作员");
+    for (const QString &administrator : protectedOperators.administrators) {
+        if (DbSession::keyText(operatorCode) == DbSession::keyText(administrator))
+            return QStringLiteral("不能删除或停用安装设置（installation.ini [administrators]）中的管理员 %1")
+                .arg(administrator);
+    }
+    return {};
+}
+
+void changeTaxOperator(platform::DbSession &db, const ProtectedOperators &protectedOperators,
+                       const QString &operatorCode, OperatorChange change)
 {
     if (operatorCode.isEmpty())
         throw platform::DbError(QStringLiteral("未选择操作员"));
+    const QString refusal = refusedOperatorChange(protectedOperators, operatorCode, change);
+    if (!refusal.isEmpty())
+        throw platform::DbError(refusal);
     QVariantMap binds{{QStringLiteral("bm"), operatorCode}, {QStringLiteral("sw"), QStringLiteral("1")}};
     QString sql;
     if (change == OperatorChange::Delete) {
@@ -52,6 +71,9 @@ QString insertTaxOperator(platform::DbSession &db, const PasswordKey &key, const
 {
     if (!key.configured)
         throw platform::DbError(QStringLiteral("安装设置中缺少口令密钥"));
+    const QString tooLong = refusedPasswordLength(op.password);
+    if (!tooLong.isEmpty())
+        throw platform::DbError(tooLong);
     const QString code = takeOperatorCode(db);
     if (loginNameTaken(db, op.login))
         throw platform::DbError(QStringLiteral("登录名 %1 已存在").arg(op.login));

@@ -34,9 +34,24 @@ enum class OperatorChange
     Activate,
 };
 
+// Who may not be deleted or stopped: the operator logged in at this console and the
+// installation's administrator codes ([administrators]), since either change could leave the
+// bureau without anyone who administers it.
+struct ProtectedOperators
+{
+    QString loggedIn;
+    QStringList administrators;
+};
+
+// Why `change` may not be applied to `operatorCode`; empty when it may.
+QString refusedOperatorChange(const ProtectedOperators &protectedOperators, const QString &operatorCode,
+                              OperatorChange change);
+
 // Applies `change` to the tax operator `operatorCode` inside the caller's transaction. Throws
-// DbError when no operator is given or no row changed, so the save reports its failure.
-void changeTaxOperator(platform::DbSession &db, const QString &operatorCode, OperatorChange change);
+// DbError when no operator is given, when the operator is protected (with the reason) or no row
+// changed, so the save reports its failure.
+void changeTaxOperator(platform::DbSession &db, const ProtectedOperators &protectedOperators,
+                       const QString &operatorCode, OperatorChange change);
 
 // A new tax operator as typed into the new-operator dialog.
 struct NewTaxOperator
@@ -53,7 +68,7 @@ bool loginNameTaken(platform::DbSession &db, const QString &login);
 // Stores a new tax operator inside the caller's transaction: the code is taken under a lock,
 // the login name is checked again under it, the office is looked up by name, the password is
 // stored scrambled only. Returns the new code. Throws DbError (also for a login name that is
-// taken by now or an unknown office).
+// taken by now, an unknown office or a password longer than kPasswordMaxLength).
 QString insertTaxOperator(platform::DbSession &db, const PasswordKey &key, const NewTaxOperator &op);
 
 } // namespace shell

@@ -13,6 +13,49 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+namespace {
+
+// How the operators' group shares an installation on the embedded database.
+void printSharing(QTextStream &out, const QString &installationDir, const QString &databaseFile)
+{
+    out << "To share this installation with the operators' group (see the README):\n";
+    for (const QString &command : tools::sharingCommands(installationDir, databaseFile))
+        out << "  " << command << '\n';
+}
+
+// Writes the settings a new installation needs on its first day into installation.ini: the
+// short-message check number when one was given, and a generated reset password for enterprise
+// users when none is set, printed beside the administrator's.
+bool writeFirstDaySettings(QTextStream &out, QTextStream &err, const QString &iniPath,
+                           const shell::ConsoleSettings &settings, const QString &smsCheckNumber)
+{
+    QString error;
+    if (!smsCheckNumber.isEmpty()) {
+        if (!tools::setInstallationValue(iniPath, QStringLiteral("invoices"),
+                                         QStringLiteral("SmsCheckNumber"), smsCheckNumber, &error)) {
+            err << "Cannot write [invoices] SmsCheckNumber into " << iniPath << ": " << error << '\n';
+            return false;
+        }
+        out << "Short-message check number ([invoices] SmsCheckNumber): " << smsCheckNumber << '\n';
+    }
+    if (!settings.installation.value(QStringLiteral("enterpriseusers"), QStringLiteral("resetpassword"))
+             .isEmpty()) {
+        out << "Enterprise users' reset password: kept as [enterpriseusers] resetpassword sets it.\n";
+        return true;
+    }
+    const QString resetPassword = tools::randomPassword(8);
+    if (!tools::setInstallationValue(iniPath, QStringLiteral("enterpriseusers"),
+                                     QStringLiteral("resetpassword"), resetPassword, &error)) {
+        err << "Cannot write [enterpriseusers] resetpassword into " << iniPath << ": " << error << '\n';
+        return false;
+    }
+    out << "Enterprise users' reset password ([enterpriseusers] resetpassword of " << iniPath << "):\n"
+        << "  password: " << resetPassword << '\n';
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -35,10 +78,26 @@ int main(int argc, char *argv[])
     const QCommandLineOption officeName(
         QStringLiteral("office-name"),
         QStringLiteral("Office name (default: installation.ini [office] name)."), QStringLiteral("name"));
-    parser.addOptions({home, login, officeCode, officeName});
+    const QCommandLineOption smsCheckNumber(
+        QStringLiteral("sms-check-number"),
+        QStringLiteral(
+            "Number buyers send a short message to when they check a window invoice; written to "
+            "installation.ini [invoices] SmsCheckNumber (without it the printout carries no such line)."),
+        QStringLiteral("number"));
+    parser.addOptions({home, login, officeCode, officeName, smsCheckNumber});
+    const QCommandLineOption trial(
+        QStringLiteral("trial"),
+        QStringLiteral("Trial installation: also fill the tax kinds and items the local service-bus "
+                       "stand-in replies with."));
+    parser.addOption(trial);
     parser.process(app);
 
     const QString dir = parser.isSet(home) ? parser.value(home) : platform::installationDir();
+    const QString smsNumber = parser.value(smsCheckNumber).trimmed();
+    if (parser.isSet(smsCheckNumber) && !tools::refusedSmsCheckNumber(smsNumber).isEmpty()) {
+        err << tools::refusedSmsCheckNumber(smsNumber) << '\n';
+        return 1;
+    }
     const shell::ConsoleSettings settings = shell::ConsoleSettings::load(dir);
 
     // installation.ini holds the database login and the password key.
@@ -56,7 +115,8 @@ int main(int argc, char *argv[])
             err << "Cannot create the database: " << error << '\n';
             return 1;
         }
-    } else if (!tools::makeOwnerOnlyFile(params.database, &error)) {
+    } else if (!tools::makeDataDirectory(params.database, &error) ||
+               !tools::makeOwnerOnlyFile(params.database, &error)) {
         err << "Cannot create the database file " << params.database << ": " << error << '\n';
         return 1;
     }
@@ -75,11 +135,19 @@ int main(int argc, char *argv[])
         admin.officeName = parser.value(officeName);
     try {
         const tools::InstallResult result = tools::installDatabase(db, settings, admin);
+        if (parser.isSet(trial)) {
+            tools::seedTrialTaxCodes(db);
+            out << "Trial installation: the stand-in's tax kinds and items are filled.\n";
+        }
         out << "The database is ready: office " << admin.officeCode << " " << admin.officeName
             << " with its window unit, the single-invoice limits, registration types and industries.\n"
             << "First administrator (the password is shown only this once):\n"
             << "  login:    " << result.login << '\n'
             << "  password: " << result.password << '\n';
+        if (!writeFirstDaySettings(out, err, iniPath, settings, smsNumber))
+            return 1;
+        if (params.driver != QLatin1String("QPSQL"))
+            printSharing(out, dir, params.database);
     } catch (const platform::DbError &e) {
         err << "Installation stopped: " << e.message() << '\n';
         return 1;

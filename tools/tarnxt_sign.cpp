@@ -4,11 +4,16 @@
 //       makes a key pair: writes the secret key (readable by its owner only; never overwrites an
 //       existing file) and prints the installation.ini line with the public key.
 //   tarnxt_sign sign SECRET_KEY_FILE BUILD
-//       writes BUILD.sig, the detached signature the update server publishes beside BUILD.
+//       asks BUILD for its number (BUILD --version), then writes BUILD.build, that number, and
+//       BUILD.sig, the signature of the number and the bytes together; the update server
+//       publishes both beside BUILD.
 #include "updater/UpdateSignature.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTextStream>
+
+#include <optional>
 
 #include <cstdio>
 
@@ -44,6 +49,30 @@ int keygen(const QString &secretPath)
     return 0;
 }
 
+// The number the build prints for --version, as the updater will ask the installed console.
+std::optional<quint64> buildNumberOf(const QString &buildPath)
+{
+    QProcess build;
+    build.start(buildPath, {QStringLiteral("--version")});
+    if (!build.waitForFinished(30000) || build.exitStatus() != QProcess::NormalExit ||
+        build.exitCode() != 0) {
+        build.kill();
+        build.waitForFinished();
+        return std::nullopt;
+    }
+    return sig::buildNumberFromText(build.readAllStandardOutput());
+}
+
+bool writeWhole(const QString &path, const QByteArray &content, QString *error)
+{
+    QFile out(path);
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(content) == content.size() &&
+        out.flush())
+        return true;
+    *error = QStringLiteral("cannot write %1: %2").arg(path, out.errorString());
+    return false;
+}
+
 int signBuild(const QString &secretPath, const QString &buildPath)
 {
     QFile secretFile(secretPath);
@@ -54,14 +83,29 @@ int signBuild(const QString &secretPath, const QString &buildPath)
     if (secret.isEmpty())
         return fail(QStringLiteral("%1 holds no secret key").arg(secretPath));
 
+    const std::optional<quint64> number = buildNumberOf(buildPath);
+    if (!number || *number == 0)
+        return fail(QStringLiteral("%1 --version prints no build number (configure the console with "
+                                   "-DCONSOLE_BUILD_NUMBER=N, N rising with every published build)")
+                        .arg(buildPath));
+
     QFile build(buildPath);
     if (!build.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("cannot read %1: %2").arg(buildPath, build.errorString()));
-    const QByteArray signature = sig::sign(build.readAll(), secret);
+    sig::BuildDigest digest(*number);
+    QByteArray piece(1 << 20, '\0');
+    for (qint64 got; (got = build.read(piece.data(), piece.size())) != 0;) {
+        if (got < 0)
+            return fail(QStringLiteral("cannot read %1: %2").arg(buildPath, build.errorString()));
+        digest.add(piece.constData(), got);
+    }
+    const QByteArray signature = digest.sign(secret);
 
-    QFile out(buildPath + QStringLiteral(".sig"));
-    if (!out.open(QIODevice::WriteOnly) || out.write(signature) != signature.size() || !out.flush())
-        return fail(QStringLiteral("cannot write %1: %2").arg(out.fileName(), out.errorString()));
+    QString error;
+    if (!writeWhole(buildPath + QStringLiteral(".build"), QByteArray::number(*number) + '\n', &error) ||
+        !writeWhole(buildPath + QStringLiteral(".sig"), signature, &error))
+        return fail(error);
+    QTextStream(stdout) << "signed build " << *number << '\n';
     return 0;
 }
 

@@ -36,6 +36,12 @@ TForm_downloadfile::TForm_downloadfile(const QString &installationDir, platform:
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     lb_wait = named<QLabel>("lb_wait", QStringLiteral("正在升级,请稍候......"));
+    lb_wait->setWordWrap(true);
+    // Log lines name addresses and reasons: wrapped, never cut.
+    ListBox1->setWordWrap(true);
+    ListBox1->setTextElideMode(Qt::ElideNone);
+    ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ListBox1->setResizeMode(QListView::Adjust);
     lb_hint =
         named<QLabel>("lb_hint", QStringLiteral("提示：为了保证升级成功，请您不要关闭系统或中断网络，"));
     lb_contact = named<QLabel>("lb_contact", QStringLiteral("若有问题，请与我们联系。"));
@@ -80,9 +86,29 @@ void TForm_downloadfile::startUpdate()
     QApplication::setOverrideCursor(Qt::BusyCursor);
     const UpdateRun::Outcome outcome = m_run.run();
     QApplication::restoreOverrideCursor();
-    if (outcome == UpdateRun::Outcome::TransferFailed)
-        m_prompter.error(this, m_run.errorText());
+    showOutcome(outcome);
     emit updateEnded(outcome);
+}
+
+void TForm_downloadfile::showOutcome(UpdateRun::Outcome outcome)
+{
+    switch (outcome) {
+    case UpdateRun::Outcome::Replaced:
+        lb_wait->setText(QStringLiteral("升级完成。"));
+        return;
+    case UpdateRun::Outcome::Unreachable:
+        // As before, an address that does not answer is no error box: the header and the log say it.
+        lb_wait->setText(QStringLiteral("无法连接升级地址，未升级：%1").arg(m_run.reason()));
+        return;
+    case UpdateRun::Outcome::TransferFailed:
+    case UpdateRun::Outcome::Rejected:
+    case UpdateRun::Outcome::ReplaceFailed:
+        break;
+    }
+    lb_wait->setText(QStringLiteral("未升级，旧程序保留：%1").arg(m_run.reason()));
+    // The bar showed the download, not an installation.
+    ProgressBar1->setValue(0);
+    m_prompter.error(this, QStringLiteral("未升级，旧程序保留。\n%1").arg(m_run.reason()));
 }
 
 void TForm_downloadfile::addLogLine(const QString &text)

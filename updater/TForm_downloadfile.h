@@ -16,7 +16,8 @@ class Prompter;
 namespace updater {
 
 // The updater's window: starts the update when it is first shown and shows its transfer log and
-// progress. "完成" appears when the download has ended and closes the window.
+// progress. "完成" appears when the download has ended and closes the window. When the run ends
+// the header says how; a build that was not installed is also said in an error box, with why.
 class TForm_downloadfile : public QDialog
 {
     Q_OBJECT
@@ -33,6 +34,9 @@ public:
     QPushButton *sb_down;
     QPushButton *sb_cancel;
 
+    // The run behind the window, for tests that step into it.
+    UpdateRun &updateRun() { return m_run; }
+
 signals:
     // The update run has ended, whatever its outcome (after an unreachable address the window
     // simply stays open).
@@ -46,6 +50,7 @@ private:
     void addLogLine(const QString &text);
     void showProgress(qint64 received, qint64 total);
     void cancel();
+    void showOutcome(UpdateRun::Outcome outcome);
 
     platform::Prompter &m_prompter;
     UpdateRun m_run;

@@ -6,12 +6,17 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 namespace updater {
 
-// One run of the updater: check the address, HEAD, GET the new console into a private temporary
-// file in the installation directory, fetch and verify its signature, put it in place of the
-// console and start the console. Every step that fails says so in a log line; the old console
-// stays whenever anything fails, and the temporary file never outlives the run.
+// One run of the updater: remove what a killed run left, check the address, HEAD, GET the new
+// console into a private file of its own in the installation directory, fetch its number and
+// signature and verify them on the open file, refuse a build no newer than the console in place,
+// put it in place of the console and start the console. Every step that fails says so in a log
+// line and in reason(); the old console stays whenever anything fails, and the downloaded file
+// never outlives the run.
 class UpdateRun : public QObject
 {
     Q_OBJECT
@@ -20,8 +25,8 @@ public:
     enum class Outcome
     {
         Unreachable,    // the check got no answer or a refused status: nothing else happened
-        TransferFailed, // HEAD or GET failed (errorText() says why)
-        Rejected,       // the download is not signed by the configured key
+        TransferFailed, // HEAD, GET or writing the download failed
+        Rejected,       // the build is too large, not signed by the configured key, or not newer
         ReplaceFailed,  // the old console stays, and was started
         Replaced,       // the new console is in place and was started
     };
@@ -32,8 +37,12 @@ public:
     Outcome run();
     void abort() { m_transfer.abort(); }
 
-    // The transport's reason after TransferFailed, for the error box.
-    QString errorText() const { return m_errorText; }
+    // Why the run did not replace the console, for the header and the error box.
+    QString reason() const { return m_reason; }
+
+    // Called with the downloaded file's name after it was verified, just before it is put in
+    // place: where tests swap the file, as someone who can write the directory could.
+    void setBeforeInstall(std::function<void(const QString &)> hook) { m_beforeInstall = std::move(hook); }
 
 signals:
     void logLine(const QString &text);
@@ -42,13 +51,17 @@ signals:
     void transferEnded();
 
 private:
-    Outcome verifyAndInstall(const QString &downloaded, const QString &address);
+    Outcome download(int fd, const QString &address);
+    Outcome verifyAndInstall(int fd, const QString &downloaded, const QString &address);
+    std::optional<quint64> installedBuildNumber(const QString &program);
+    Outcome fail(Outcome outcome, const QString &reason, const QString &logText);
     void startConsole();
 
     QString m_dir;
     UpdateSettings m_settings;
     UpdateTransfer m_transfer;
-    QString m_errorText;
+    QString m_reason;
+    std::function<void(const QString &)> m_beforeInstall;
 };
 
 } // namespace updater

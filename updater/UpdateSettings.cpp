@@ -20,6 +20,10 @@ UpdateSettings UpdateSettings::read(const QString &installationDir)
                                signature::kPublicKeyBytes);
     const int timeout = installation.intValue(QStringLiteral("update"), QStringLiteral("timeout"), 10);
     settings.timeoutSeconds = timeout > 0 ? timeout : 10;
+    bool ok = false;
+    const qint64 maxBytes =
+        installation.value(QStringLiteral("update"), QStringLiteral("maxsize")).trimmed().toLongLong(&ok);
+    settings.maxBytes = ok && maxBytes > 0 ? maxBytes : kDefaultMaxBytes;
     return settings;
 }
 

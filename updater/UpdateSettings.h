@@ -6,13 +6,17 @@
 namespace updater {
 
 // What the updater reads from its installation directory: the address of the new console from
-// server.ini [update] url, and from installation.ini [update] the publisher's public key and the
-// seconds the reachability check waits for an answer.
+// server.ini [update] url, and from installation.ini [update] the publisher's public key, the
+// seconds the reachability check waits for an answer and the largest build it takes, in bytes
+// (the download lands on the disk that may also hold the embedded database).
 struct UpdateSettings
 {
+    static constexpr qint64 kDefaultMaxBytes = qint64(512) * 1024 * 1024;
+
     QString url;          // as written; empty when server.ini or the key is missing
     QByteArray publicKey; // 32 bytes, or empty when missing or malformed
     int timeoutSeconds = 10;
+    qint64 maxBytes = kDefaultMaxBytes;
 
     static UpdateSettings read(const QString &installationDir);
 };

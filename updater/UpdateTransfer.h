@@ -6,14 +6,16 @@
 #include <QPointer>
 #include <QString>
 
-class QIODevice;
+#include <functional>
+
 class QNetworkReply;
 class QNetworkRequest;
 
 namespace updater {
 
 // The HTTP side of the updater. Each call waits for its answer in a local event loop, so the
-// window keeps repainting while the updater's one thread waits on the network.
+// window keeps repainting while the updater's one thread waits on the network. Every call follows
+// redirects, but never from https to http. Reasons are Chinese texts for the log and the boxes.
 class UpdateTransfer : public QObject
 {
     Q_OBJECT
@@ -34,18 +36,23 @@ public:
     struct Result
     {
         bool ok = false;
+        bool tooLarge = false; // the body was, or was announced, longer than allowed
         int status = 0;
         qint64 announced = -1; // Content-Length, -1 when the server named none
         qint64 received = 0;
         QString error; // empty when ok
     };
+    // Takes one piece of a body; returns why it could not (empty when it did).
+    using Sink = std::function<QString(const QByteArray &piece)>;
+
     // The HEAD of the address.
     Result head(const QString &url);
-    // GETs the address into `into`, reporting progress. Ok only with a 2xx status and, when the
-    // server announced a length, exactly that many bytes written.
-    Result download(const QString &url, QIODevice *into);
+    // GETs the address into `sink`, reporting progress. Ok only with a 2xx status and, when the
+    // server announced a length, exactly that many bytes taken. A body that is announced or turns
+    // out longer than `maxBytes` is broken off as soon as that is known.
+    Result download(const QString &url, qint64 maxBytes, const Sink &sink);
     // GETs a small file (the signature) into memory, without progress.
-    Result fetch(const QString &url, QByteArray *into);
+    Result fetch(const QString &url, qint64 maxBytes, QByteArray *into);
 
     // Breaks off the transfer in progress.
     void abort();
@@ -55,7 +62,7 @@ signals:
 
 private:
     QNetworkRequest transferRequest(const QString &url) const;
-    Result get(const QString &url, QIODevice *into, bool reportProgress);
+    Result get(const QString &url, qint64 maxBytes, const Sink &sink, bool reportProgress);
 
     QNetworkAccessManager m_network;
     QPointer<QNetworkReply> m_current;

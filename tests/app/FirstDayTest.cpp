@@ -108,12 +108,14 @@ protected:
             ASSERT_TRUE(QFile::copy(built.filePath(name), home.filePath(QStringLiteral("report/") + name)));
     }
 
-    // Runs the installation tool as the README does and keeps the password it prints.
+    // Runs the installation tool as the README does, with the bureau's short-message check number,
+    // and keeps the password it prints.
     void install()
     {
         QProcess tool;
         tool.start(qEnvironmentVariable("TARNXT_BIN_DIR") + QStringLiteral("/tarnxt_install"),
-                   {QStringLiteral("--home"), installationDir()});
+                   {QStringLiteral("--home"), installationDir(), QStringLiteral("--sms-check-number"),
+                    QStringLiteral("10669588")});
         ASSERT_TRUE(tool.waitForFinished(120000));
         const QString output = QString::fromUtf8(tool.readAllStandardOutput());
         ASSERT_EQ(tool.exitCode(), 0) << output.toStdString() << tool.readAllStandardError().toStdString();
@@ -285,9 +287,12 @@ TEST_F(FirstDayTest, TheTypicalRequestWorksFromAFreshInstallation)
     ASSERT_EQ(prompter.texts, QStringList{QStringLiteral("发票保存成功！")});
     EXPECT_EQ(scalar(QStringLiteral("select fphm from fp_fptkzb")), firstNumber);
 
-    const QStringList printedParts{
-        QStringLiteral("某某建筑安装有限公司"), QStringLiteral("滨河综合楼"), QStringLiteral("土方工程"),
-        QStringLiteral("壹仟贰佰伍拾元整"),     QStringLiteral("￥1250.00"),  kInvoiceCode};
+    const QStringList printedParts{QStringLiteral("某某建筑安装有限公司"), QStringLiteral("滨河综合楼"),
+                                   QStringLiteral("土方工程"), QStringLiteral("壹仟贰佰伍拾元整"),
+                                   QStringLiteral("￥1250.00"),
+                                   // The check number the installation tool wrote, in the whole sentence.
+                                   QStringLiteral("编辑短信:tarn#") + kInvoiceCode + firstNumber +
+                                       QStringLiteral("发送到10669588,可查询发票真伪!")};
     const QString issued = printThrough("sb_print");
     for (const QString &part : printedParts)
         EXPECT_TRUE(issued.contains(part)) << part.toStdString() << "\n" << issued.toStdString();

@@ -288,6 +288,14 @@ TEST_F(ConstructionProjectTest, FailingSaveLeavesNoProjectAndKeepsTheCounter)
          [](ProjectRegistration &p) {
              p.floorArea = QStringLiteral(".");
          }},
+        {"budget past what its column holds",
+         [](ProjectRegistration &p) {
+             p.budget = QStringLiteral("10000000000000000");
+         }},
+        {"paid amount past 64-bit cents",
+         [](ProjectRegistration &p) {
+             p.paid = QStringLiteral("92233720368547758.08");
+         }},
         {"project code of another taxpayer",
          [](ProjectRegistration &p) {
              p.projectCode = QStringLiteral("XM001");

@@ -3,7 +3,9 @@
 #include "invoices/TForm_jzazys_xg.h"
 #include "platform/DbSession.h"
 #include "shell/AppContext.h"
+#include "tests/support/AnotherConsole.h"
 #include "tests/support/RecordingPrompter.h"
+#include "tests/support/RefusedWrites.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
@@ -140,6 +142,12 @@ TEST_F(ProjectCorrectionTest, SaveRefusesWhatChangedSinceTheLookUp)
          CorrectionOutcome::Failed},
         {"final-accounts record gone", ProjectCorrection::FinalAccounts, "DONE1", "9000",
          [](DbSession &s) { s.exec(QStringLiteral("delete from dy_jzazgc_js")); }, CorrectionOutcome::Failed},
+        {"amount its column cannot hold",
+         ProjectCorrection::Budget,
+         "OPEN1",
+         "1e17",
+         {},
+         CorrectionOutcome::Failed},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -358,6 +366,33 @@ TEST_F(CorrectionDialogTest, ProjectSettledByAnotherConsoleIsRefusedByTheBudgetS
     EXPECT_EQ(logRows(), 0);
 }
 
+// Another console invoices on the project and holds its save open, uncommitted, while this one
+// lowers the budget: the correction waits on the project's row, then sees the amount invoiced
+// meanwhile and is refused, so the budget never falls below what is invoiced.
+TEST_F(CorrectionDialogTest, InvoicingAnotherConsoleHoldsOpenIsWaitedForBeforeTheBudgetSave)
+{
+    open(ProjectCorrection::Budget);
+    find(kTaxpayer, QStringLiteral("OPEN1"));
+    setFigures(QStringLiteral("1300"), QStringLiteral("2000"));
+    testing_support::AnotherConsole other(params());
+    ASSERT_TRUE(other.hold([](DbSession &s) {
+        platform::ScopedTransaction t(s);
+        if (s.execAffected(
+                QStringLiteral("update dy_jzazgc set kpje=kpje+:je where wdh='JA1' and gcys-kpje>=:je"),
+                {{QStringLiteral("je"), 1500}}) != 1)
+            throw platform::DbError(QStringLiteral("no budget left"));
+        t.commit();
+    })) << other.error().toStdString();
+    other.commitAfter(std::chrono::milliseconds(400));
+    save();
+    EXPECT_TRUE(other.finish()) << other.error().toStdString();
+    EXPECT_EQ(prompter.texts, (QStringList{u("您要保存所做的修改吗？"), u("预算金额不能小于开票金额")}));
+    EXPECT_EQ(projectRow(QStringLiteral("JA1")),
+              (QVariantList{5000.0, 1200.5, 0.0, 0.0, QStringLiteral("01")}));
+    EXPECT_EQ(db().scalar(QStringLiteral("select kpje from dy_jzazgc where wdh='JA1'")).toDouble(), 2500.0);
+    EXPECT_EQ(logRows(), 0);
+}
+
 TEST_F(CorrectionDialogTest, SavesOnlyTheProjectTheLookUpConfirmed)
 {
     open(ProjectCorrection::Budget);
@@ -379,10 +414,95 @@ TEST_F(CorrectionDialogTest, SavesOnlyTheProjectTheLookUpConfirmed)
     find(kTaxpayer, QStringLiteral("OPEN1"));
     setFigures(QStringLiteral("1300"), QStringLiteral("12a"));
     save();
-    EXPECT_EQ(prompter.texts, QStringList{QStringLiteral("'12a' is not a valid floating point value")});
+    EXPECT_EQ(prompter.texts, QStringList{u("数据保存失败！\n工程预算金额：'12a' 不是有效的数字！")});
     EXPECT_EQ(logRows(), 0);
     EXPECT_EQ(projectRow(QStringLiteral("JA1")),
               (QVariantList{5000.0, 1200.5, 0.0, 0.0, QStringLiteral("01")}));
+}
+
+// A figure is stored only when its column holds it: finite, at most sixteen whole digits, and
+// never negative. Anything else is refused with the failure text and its reason before the
+// question, and nothing is written.
+TEST_F(CorrectionDialogTest, FiguresTheColumnCannotHoldAreRefusedBeforeAnythingIsWritten)
+{
+    const struct
+    {
+        ProjectCorrection kind;
+        const char *code;
+        const char *area;
+        const char *amount;
+        const char *reason;
+    } cases[] = {
+        {ProjectCorrection::Budget, "OPEN1", "1300", "1e17",
+         "工程预算金额超出了允许的范围：整数部分最多16位！"},
+        {ProjectCorrection::Budget, "OPEN1", "1300", "9.3e16",
+         "工程预算金额超出了允许的范围：整数部分最多16位！"},
+        {ProjectCorrection::Budget, "OPEN1", "NaN", "6000", "工程预算面积：'NaN' 不是有效的数字！"},
+        {ProjectCorrection::Budget, "OPEN1", "-5", "6000", "工程预算面积不能为负数！"},
+        {ProjectCorrection::Budget, "OPEN1", "1300", "", "工程预算金额不能为空！"},
+        {ProjectCorrection::FinalAccounts, "DONE1", "inf", "9100", "工程决算面积：'inf' 不是有效的数字！"},
+        {ProjectCorrection::FinalAccounts, "DONE1", "910.5", "1e17",
+         "工程决算金额超出了允许的范围：整数部分最多16位！"},
+        {ProjectCorrection::FinalAccounts, "DONE1", "1e16", "9100",
+         "工程决算面积超出了允许的范围：整数部分最多16位！"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.area) + " / " + c.amount);
+        prompter.clear();
+        open(c.kind);
+        find(kTaxpayer, QString::fromLatin1(c.code));
+        setFigures(QString::fromLatin1(c.area), QString::fromLatin1(c.amount));
+        save();
+        EXPECT_EQ(prompter.texts, QStringList{u("数据保存失败！\n") + u(c.reason)});
+        EXPECT_EQ(logRows(), 0);
+        EXPECT_EQ(projectRow(QStringLiteral("JA1")),
+                  (QVariantList{5000.0, 1200.5, 0.0, 0.0, QStringLiteral("01")}));
+        EXPECT_EQ(projectRow(QStringLiteral("JA2")),
+                  (QVariantList{8000.0, 950.0, 0.0, 0.0, QStringLiteral("02")}));
+        EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select jsje from dy_jzazgc_js")).toDouble(), 8000.5);
+    }
+
+    // The largest budget the column holds is stored as typed.
+    prompter.clear();
+    open(ProjectCorrection::Budget);
+    find(kTaxpayer, QStringLiteral("OPEN1"));
+    setFigures(QStringLiteral("1300"), QStringLiteral("9999999999999998"));
+    save();
+    EXPECT_EQ(prompter.last(), u("数据保存成功！"));
+    EXPECT_EQ(projectRow(QStringLiteral("JA1")),
+              (QVariantList{9999999999999998.0, 1300.0, 0.0, 0.0, QStringLiteral("01")}));
+}
+
+// A correction the database refuses says so with the reason beneath, in either dialog, and
+// leaves the project as it was.
+TEST_F(CorrectionDialogTest, ACorrectionTheDatabaseRefusesShowsTheFailureWithItsReason)
+{
+    const struct
+    {
+        ProjectCorrection kind;
+        const char *code;
+        const char *table;
+    } cases[] = {
+        {ProjectCorrection::Budget, "OPEN1", "dy_jzazgc"},
+        {ProjectCorrection::Budget, "OPEN1", "dy_czrz"},
+        {ProjectCorrection::FinalAccounts, "DONE1", "dy_jzazgc_js"},
+        {ProjectCorrection::FinalAccounts, "DONE1", "dy_czrz"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table);
+        open(c.kind);
+        find(kTaxpayer, QString::fromLatin1(c.code));
+        setFigures(QStringLiteral("1300"), QStringLiteral("9100"));
+        prompter.clear();
+        {
+            const testing_support::RefusedWrites refused(db(), QString::fromLatin1(c.table));
+            save();
+        }
+        ASSERT_EQ(prompter.texts.size(), 2);
+        EXPECT_TRUE(prompter.last().startsWith(u("数据保存失败！\n"))) << prompter.last().toStdString();
+        EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::kReason));
+        EXPECT_EQ(logRows(), 0);
+    }
 }
 
 } // namespace

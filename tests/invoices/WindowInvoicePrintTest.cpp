@@ -77,6 +77,17 @@ TEST_F(WindowInvoicePrintTest, FoundInvoiceGivesEveryVariableOfTheLayout)
     }());
 }
 
+// A printout carries the short-message check only with a number to send it to.
+TEST_F(WindowInvoicePrintTest, TheShortMessageSentenceNeedsACheckNumber)
+{
+    for (const QString &empty : {QString(), QStringLiteral("  ")}) {
+        const invoices::WindowInvoicePrintout printout =
+            invoices::readWindowInvoicePrintout(db(), windowUnit(), code(), number(), empty);
+        ASSERT_TRUE(printout.found);
+        EXPECT_EQ(printout.variables.value(QStringLiteral("dx")).toString(), QString());
+    }
+}
+
 TEST_F(WindowInvoicePrintTest, OnlyTheFirstFourLinesByNumberArePrinted)
 {
     addLine(invoiceKey(), 5, QStringLiteral("第五项"), 5.0);

@@ -179,7 +179,13 @@ TEST_F(DbSessionTest, AnotherConsoleHoldingTheSameSaveOpenIsWaitedForAndWins)
     QElapsedTimer waited;
     waited.start();
     other.commitAfter(std::chrono::milliseconds(400));
-    EXPECT_THROW(save(db()), DbError);
+    try {
+        save(db());
+        ADD_FAILURE() << "the second save was recorded too";
+    } catch (const DbError &e) {
+        // Told apart from other failures, so that a dialog can say its own text for it.
+        EXPECT_EQ(e.kind(), DbError::Kind::DuplicateKey) << e.message().toStdString();
+    }
     EXPECT_GE(waited.elapsed(), 300);
     EXPECT_TRUE(other.finish()) << other.error().toStdString();
     EXPECT_EQ(count(), 1);

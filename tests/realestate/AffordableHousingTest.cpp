@@ -1,6 +1,8 @@
+#include "realestate/AffordableHousing.h"
 #include "realestate/TForm_dj_jjsyf.h"
 #include "realestate/TForm_fpcx_jjsyf.h"
 #include "tests/realestate/RealEstateWindowTest.h"
+#include "tests/support/AnotherConsole.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -35,6 +37,16 @@ protected:
         choose("cbb_qs", phase);
         choose("cbb_ldh", building);
         choose("cbb_csh", room);
+    }
+    // The console again, on an installation whose DefaultIdPrefix is the developers' own.
+    void reopenWithIdPrefix()
+    {
+        window.reset();
+        context.reset();
+        writeInstallation(QStringLiteral("\n[taxpayers]\nDefaultIdPrefix=14400000\n"));
+        context = std::make_unique<shell::AppContext>(installationDir(), prompter);
+        ASSERT_TRUE(context->connectMainDatabase());
+        context->login().currentOperatorCode = QString::fromLatin1(kWindowOperator);
     }
     int registrations()
     {
@@ -130,6 +142,72 @@ TEST_F(AffordableHousingTest, UnitIsRegisteredOncePerDeveloper)
     setRange(QDate::currentDate().addDays(-3), QDate::currentDate().addDays(-1));
     click("sb_find");
     EXPECT_EQ(control<platform::ResultGrid>("DBGridEh_jjsyf")->rowCount(), 0);
+}
+
+// Leaving the id completes only a number shorter than a full id; a full one is kept as typed.
+TEST_F(AffordableHousingTest, OnlyAShortNumberIsCompleted)
+{
+    reopenWithIdPrefix();
+    open<realestate::TForm_dj_jjsyf>();
+    for (const char *typed : {"101", "144000000000101"}) {
+        SCOPED_TRACE(typed);
+        QLineEdit *id = control<QLineEdit>("ed_qyid");
+        id->setFocus();
+        id->selectAll();
+        QTest::keyClicks(id, QString::fromLatin1(typed));
+        click("sb_find");
+        EXPECT_EQ(id->text().toStdString(), kDeveloper);
+        EXPECT_EQ(control<QLineEdit>("ed_qymc")->text(), u(kDeveloperName));
+    }
+}
+
+// A save is refused, before anything is asked or written, until each of the four lists has a text.
+TEST_F(AffordableHousingTest, SaveWaitsForAllFourLists)
+{
+    open<realestate::TForm_dj_jjsyf>();
+    findDeveloper(QString::fromLatin1(kDeveloper));
+    const struct
+    {
+        const char *community, *phase, *building, *room, *message;
+    } cases[] = {
+        {"", "", "", "", "请选择小区名称！"},
+        {"阳光花园", "", "", "", "请选择期数！"},
+        {"阳光花园", "一期", "", "", "请选择楼幢号！"},
+        {"阳光花园", "一期", "1", " ", "请选择层室号！"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        prompter.clear();
+        findDeveloper(QString::fromLatin1(kDeveloper));
+        chooseUnit(u(c.community), u(c.phase), u(c.building), u(c.room));
+        click("sb_save");
+        EXPECT_EQ(prompter.texts.join(QLatin1Char('|')).toStdString(), c.message);
+        EXPECT_EQ(registrations(), 0);
+    }
+}
+
+// Another console registers the same unit and holds its save open: this console's save waits for
+// it and is then refused with the register's own message; the unit is registered once.
+TEST_F(AffordableHousingTest, TwoConsolesRegisterTheSameUnitOnce)
+{
+    open<realestate::TForm_dj_jjsyf>();
+    findDeveloper(QString::fromLatin1(kDeveloper));
+    chooseUnit(u("阳光花园"), u("一期"), QStringLiteral("1"), QStringLiteral("101"));
+    const realestate::HousingUnit unit{
+        QString::fromLatin1(kDeveloper), u("阳光花园"),        u("一期"), QStringLiteral("1"),
+        QStringLiteral("101"),           QStringLiteral("100")};
+    testing_support::AnotherConsole other(params());
+    ASSERT_TRUE(other.hold([&](platform::DbSession &session) {
+        platform::ScopedTransaction t(session);
+        if (!realestate::registerUnit(session, unit, QString::fromLatin1(kWindowOperator)))
+            throw platform::DbError(QStringLiteral("not registered"));
+        t.commit();
+    })) << other.error().toStdString();
+    other.commitAfter(std::chrono::milliseconds(300));
+    click("sb_save");
+    EXPECT_TRUE(other.finish()) << other.error().toStdString();
+    EXPECT_EQ(prompter.last().toStdString(), u("房产信息登记失败！\n该房产信息已登记！").toStdString());
+    EXPECT_EQ(registrations(), 1);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "realestate/TForm_xxbdc_xght.h"
 #include "shell/AppContext.h"
 #include "tests/realestate/RealEstateFixture.h"
+#include "tests/support/AnotherConsole.h"
 #include "tests/support/RecordingPrompter.h"
 
 #include <QApplication>
@@ -200,12 +201,41 @@ TEST_F(AgreementCorrectionTest, EachFieldChangesOneAgreementAndIsLogged)
 TEST_F(AgreementCorrectionTest, RefusedFieldCorrectionsWriteNothing)
 {
     open<realestate::TForm_xxbdc_xght>();
-    // A received amount that is no number is refused before the transaction.
+    // A figure its column cannot hold is refused before anything is written or asked, with the
+    // reason naming the field.
     find(QStringLiteral("101"), QString::fromLatin1(kSharedAgreementNumber));
-    control<QComboBox>("cbb_option")->setCurrentIndex(static_cast<int>(AgreementField::Received));
-    edit("ed_ysje")->setText(QStringLiteral("12a"));
-    save();
-    EXPECT_EQ(prompter.texts, QStringList({u("数据修改失败!\n'12a' 不是有效的数字")}));
+    const struct
+    {
+        AgreementField field;
+        const char *edit;
+        const char *column;
+        const char *typed;
+        const char *reason;
+    } refused[] = {
+        {AgreementField::Received, "ed_ysje", "ysje", "12a", "房产已收金额：'12a' 不是有效的数字！"},
+        {AgreementField::Received, "ed_ysje", "ysje", "NaN", "房产已收金额：'NaN' 不是有效的数字！"},
+        {AgreementField::FloorArea, "ed_jzmj", "jzzmj", "inf", "房产建筑面积：'inf' 不是有效的数字！"},
+        {AgreementField::FloorArea, "ed_jzmj", "jzzmj", "-96.3", "房产建筑面积不能为负数！"},
+        {AgreementField::UnitPrice, "ed_dj", "dj", "", "房产单价不能为空！"},
+        {AgreementField::UnitPrice, "ed_dj", "dj", "1e17", "房产单价超出了允许的范围：整数部分最多16位！"},
+        {AgreementField::TotalPrice, "ed_fcje", "fwzj", "92233720368547758.08",
+         "房产总金额超出了允许的范围：整数部分最多16位！"},
+        {AgreementField::TotalPrice, "ed_fcje", "fwzj", "10000000000000000",
+         "房产总金额超出了允许的范围：整数部分最多16位！"},
+        {AgreementField::Received, "ed_ysje", "ysje", "1e300",
+         "房产已收金额超出了允许的范围：整数部分最多16位！"},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.typed);
+        prompter.clear();
+        const QVariant before = agreementValue(kAgreementPaying, r.column);
+        control<QComboBox>("cbb_option")->setCurrentIndex(static_cast<int>(r.field));
+        edit(r.edit)->setText(QString::fromLatin1(r.typed));
+        save();
+        EXPECT_EQ(prompter.texts.join(QLatin1Char('|')).toStdString(),
+                  (u("数据修改失败!\n") + u(r.reason)).toStdString());
+        EXPECT_DOUBLE_EQ(agreementValue(kAgreementPaying, r.column).toDouble(), before.toDouble());
+    }
 
     // The developer left the operator's operate jurisdiction after the look-up.
     prompter.clear();
@@ -280,20 +310,109 @@ TEST_F(AgreementCorrectionTest, TotalPriceRefusesWhatTheAgreementNowReceived)
 {
     open<realestate::TForm_xxbdc_tzje>();
     find(QStringLiteral("101"), QString::fromLatin1(kSharedAgreementNumber));
-    edit("ed_tzfj")->setText(QStringLiteral("x"));
-    save();
-    EXPECT_EQ(prompter.last(), u("数据修改失败!\n'x' 不是有效的数字"));
-    // The received amount grew past the new total after the look-up: checked again in the save.
+    const struct
+    {
+        const char *typed;
+        const char *reason;
+    } refused[] = {
+        {"x", "调整房价：'x' 不是有效的数字！"},
+        {"NaN", "调整房价：'NaN' 不是有效的数字！"},
+        {"9.3e16", "调整房价超出了允许的范围：整数部分最多16位！"},
+        {"-1", "调整房价不能为负数！"},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.typed);
+        prompter.clear();
+        edit("ed_tzfj")->setText(QString::fromLatin1(r.typed));
+        save();
+        EXPECT_EQ(prompter.texts.join(QLatin1Char('|')).toStdString(),
+                  (u("数据修改失败!\n") + u(r.reason)).toStdString());
+    }
+    // The received amount reached or passed the new total after the look-up: checked again in
+    // the save, on the agreement as it is now.
     auto other = openSecondSession(QStringLiteral("other_console"));
-    other->exec(
-        QStringLiteral("update dy_xxbdc set ysje=:v where wdh=:wdh"),
-        {{QStringLiteral("v"), 260000.0}, {QStringLiteral("wdh"), QString::fromLatin1(kAgreementPaying)}});
+    for (double received : {250000.0, 260000.0}) {
+        SCOPED_TRACE(received);
+        other->exec(QStringLiteral("update dy_xxbdc set ysje=:v where wdh=:wdh"),
+                    {{QStringLiteral("v"), received},
+                     {QStringLiteral("wdh"), QString::fromLatin1(kAgreementPaying)}});
+        prompter.clear();
+        edit("ed_tzfj")->setText(QStringLiteral("250000"));
+        save();
+        EXPECT_EQ(prompter.last().toStdString(),
+                  u("数据修改失败!\n调整后的房价要大于已收金额！").toStdString());
+        EXPECT_DOUBLE_EQ(agreementValue(kAgreementPaying, "fwzj").toDouble(), 300000.0);
+    }
+    // A unit price derived from a tiny area that its column cannot hold stores nothing either.
+    other->exec(QStringLiteral("update dy_xxbdc set ysje=0,jzzmj=0.01 where wdh=:wdh"),
+                {{QStringLiteral("wdh"), QString::fromLatin1(kAgreementPaying)}});
     prompter.clear();
-    edit("ed_tzfj")->setText(QStringLiteral("250000"));
+    edit("ed_tzfj")->setText(QStringLiteral("1000000000000000"));
     save();
-    EXPECT_EQ(prompter.last(), u("数据修改失败!\n调整后的房价要大于已收金额！"));
+    EXPECT_EQ(prompter.last().toStdString(),
+              u("数据修改失败!\n房产单价超出了允许的范围：整数部分最多16位！").toStdString());
     EXPECT_DOUBLE_EQ(agreementValue(kAgreementPaying, "fwzj").toDouble(), 300000.0);
     EXPECT_TRUE(logRows().isEmpty());
+}
+
+// "保存修改" before an agreement was found says why; a find that found nothing leaves "查询"
+// off until the developer's field is left again.
+TEST_F(AgreementCorrectionTest, TotalPriceSaysWhenNoAgreementWasFound)
+{
+    open<realestate::TForm_xxbdc_tzje>();
+    edit("ed_tzfj")->setText(QStringLiteral("250000"));
+    save();
+    EXPECT_EQ(prompter.texts.join(QLatin1Char('|')).toStdString(),
+              u("数据修改失败!\n请先查询要修改的协议！").toStdString());
+
+    find(QStringLiteral("101"), QStringLiteral("HT-NONE"));
+    EXPECT_TRUE(edit("ed_gfrmc")->text().isEmpty());
+    EXPECT_FALSE(control<QPushButton>("sb_find")->isEnabled());
+    EXPECT_TRUE(control<QPushButton>("sb_save")->isEnabled());
+    prompter.clear();
+    save();
+    EXPECT_EQ(prompter.texts.join(QLatin1Char('|')).toStdString(),
+              u("数据修改失败!\n请先查询要修改的协议！").toStdString());
+
+    // Leaving the developer's field checks it again and "查询" finds the agreement.
+    find(QString::fromLatin1(kDeveloper), QString::fromLatin1(kSharedAgreementNumber));
+    EXPECT_EQ(edit("ed_gfrmc")->text(), u("李四"));
+    EXPECT_TRUE(logRows().isEmpty());
+}
+
+// Another console corrects the received amount and holds its save open while this one sets a new
+// total below it: this save waits for that one and then refuses; the agreement never holds a total
+// below what it received.
+TEST_F(AgreementCorrectionTest, TotalPriceWaitsForAnotherConsolesCorrectionAndRefuses)
+{
+    open<realestate::TForm_xxbdc_tzje>();
+    find(QStringLiteral("101"), QString::fromLatin1(kSharedAgreementNumber));
+    const std::optional<realestate::FoundAgreement> found = realestate::findAgreement(
+        db(), QString::fromLatin1(kDeveloper), QString::fromLatin1(kSharedAgreementNumber));
+    ASSERT_TRUE(found);
+    const shell::OfficeList offices({QString::fromLatin1(kOffice)});
+    testing_support::AnotherConsole other(params());
+    ASSERT_TRUE(other.hold([&](DbSession &session) {
+        platform::ScopedTransaction t(session);
+        const realestate::CorrectionLog log{
+            u(kDeveloperName), u("李四"), QString::fromLatin1(kWindowOperator), QDateTime::currentDateTime()};
+        if (realestate::saveFieldCorrection(session, *found, AgreementField::Received,
+                                            QStringLiteral("260000"), log,
+                                            offices) != realestate::CorrectionOutcome::Saved)
+            throw platform::DbError(QStringLiteral("not saved"));
+        t.commit();
+    })) << other.error().toStdString();
+
+    other.commitAfter(std::chrono::milliseconds(300));
+    edit("ed_tzfj")->setText(QStringLiteral("250000"));
+    save();
+    EXPECT_TRUE(other.finish()) << other.error().toStdString();
+    EXPECT_EQ(prompter.last().toStdString(), u("数据修改失败!\n调整后的房价要大于已收金额！").toStdString());
+    EXPECT_DOUBLE_EQ(agreementValue(kAgreementPaying, "ysje").toDouble(), 260000.0);
+    EXPECT_DOUBLE_EQ(agreementValue(kAgreementPaying, "fwzj").toDouble(), 300000.0);
+    const QList<LogRow> rows = logRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().czrz, u("原已收金额：200000  现已收金额：260000"));
 }
 
 TEST(AgreementUnitPrice, RoundsToHundredthsHalvesToEven)

@@ -7,6 +7,7 @@
 #include "shell/AppContext.h"
 #include "tests/platform/ReportTestSupport.h"
 #include "tests/realestate/RealEstateFixture.h"
+#include "tests/support/AnotherConsole.h"
 #include "tests/support/RecordingPrompter.h"
 
 #include <QApplication>
@@ -125,10 +126,11 @@ TEST_F(CostAssessmentTest, AssessesAProjectWithTheHandCheckedAmountsAndRates)
     EXPECT_EQ(developers->child(0)->text(0), u(kDeveloperName));
     EXPECT_EQ(developers->child(0)->childCount(), 2);
 
-    // The assessed project first: refused; then the open one is assessed.
+    // The assessed project is refused; the open one is assessed, and one box names it.
     checkProjects({u("阳光花园二期"), u("阳光花园一期")});
     click("sb_pg");
-    EXPECT_EQ(prompter.texts, QStringList({u("数据保存成功！"), u("该项目已做评估")}));
+    EXPECT_EQ(prompter.texts.join(QLatin1Char('|')).toStdString(),
+              u("该项目已做评估|数据保存成功！\n已评估项目：阳光花园一期").toStdString());
 
     struct Row
     {
@@ -233,20 +235,52 @@ TEST_F(CostAssessmentTest, AZeroBudgetOrAMissingWarningValueStoresNothing)
     }
 }
 
-// Another console assessed the project between the check and the save.
+// Nothing checked, or a developer without projects: each is told, nothing is stored.
+TEST_F(CostAssessmentTest, AssessingNeedsAProjectOfTheDeveloper)
+{
+    click("sb_pg");
+    EXPECT_EQ(prompter.texts.join(QLatin1Char('|')).toStdString(),
+              u("请选择开发项目，再进行评估！").toStdString());
+
+    QTreeWidgetItem *developers = control<QTreeWidget>("ctr_qyid")->topLevelItem(0);
+    for (int i = 0; i < developers->childCount(); ++i) {
+        if (developers->child(i)->data(0, Qt::UserRole).toString() == QString::fromLatin1(kOtherDeveloper))
+            developers->child(i)->setCheckState(0, Qt::Checked);
+    }
+    ASSERT_NE(control<QTreeWidget>("ctr_xmmc")->topLevelItem(0), nullptr);
+    prompter.clear();
+    click("sb_pg");
+    EXPECT_EQ(prompter.texts.join(QLatin1Char('|')).toStdString(), u("该单位暂无评估项目！").toStdString());
+
+    // The developer with projects, none checked.
+    prompter.clear();
+    checkProjects({});
+    click("sb_pg");
+    EXPECT_EQ(prompter.texts.join(QLatin1Char('|')).toStdString(),
+              u("请选择开发项目，再进行评估！").toStdString());
+    EXPECT_EQ(count("jk_xxbdc_zb"), 0);
+}
+
+// Another console assesses the same project and holds its save open: this console's assessment
+// waits for it on the project's claim and is then refused; the project is assessed once.
 TEST_F(CostAssessmentTest, AProjectIsAssessedOnceAcrossConsoles)
 {
-    auto other = openSecondSession(QStringLiteral("other_console"));
-    {
-        platform::ScopedTransaction t(*other);
-        realestate::assessProject(*other, QString::fromLatin1(kCostProjectOpen),
+    checkProjects({u("阳光花园一期")});
+    testing_support::AnotherConsole other(params());
+    ASSERT_TRUE(other.hold([](platform::DbSession &session) {
+        platform::ScopedTransaction t(session);
+        realestate::assessProject(session, QString::fromLatin1(kCostProjectOpen),
                                   QString::fromLatin1(kWindowOperator));
         t.commit();
-    }
-    EXPECT_THROW(realestate::assessProject(db(), QString::fromLatin1(kCostProjectOpen),
-                                           QString::fromLatin1(kWindowOperator)),
-                 realestate::AssessmentError);
+    })) << other.error().toStdString();
+    other.commitAfter(std::chrono::milliseconds(300));
+    click("sb_pg");
+    EXPECT_TRUE(other.finish()) << other.error().toStdString();
+    EXPECT_EQ(prompter.texts.join(QLatin1Char('|')).toStdString(),
+              u("数据保存失败！\n该项目已做评估").toStdString());
     EXPECT_EQ(count("jk_xxbdc_zb"), 1);
+    EXPECT_EQ(count("jk_xxbdc_mx"), 3);
+    EXPECT_EQ(pgbz(kCostProjectOpen), QStringLiteral("1"));
 }
 
 } // namespace

@@ -204,6 +204,13 @@ TEST_F(CostLedgerQueriesTest, ConditionsNarrowTheLandLedger)
     control<QLineEdit>("ed_mhcx")->setFocus();
     EXPECT_EQ(id->text(), QString::fromLatin1(kDeveloper));
     EXPECT_EQ(found().size(), 2);
+    // A full id is searched as typed.
+    id->setFocus();
+    id->selectAll();
+    QTest::keyClicks(id, QString::fromLatin1(kDeveloper));
+    control<QLineEdit>("ed_mhcx")->setFocus();
+    EXPECT_EQ(id->text(), QString::fromLatin1(kDeveloper));
+    EXPECT_EQ(found().size(), 2);
     control<QComboBox>("cbb_jqcx")->setCurrentIndex(1);
 
     // One office chosen by name; "全部" with a jurisdiction that lacks the developer's office.

@@ -86,6 +86,55 @@ TEST_F(LedgerQueryWindowsTest, DepositLedgerNarrowsByUnitMonthAndOffice)
     EXPECT_TRUE(printed.contains(QStringLiteral("95000.00"))) << printed.toStdString();
 }
 
+// A typed year is taken from 2000 to next year, and refused outside; a full unit code is searched
+// as typed.
+TEST_F(LedgerQueryWindowsTest, DepositLedgerTakesTheYearAndTheIdAsTyped)
+{
+    const int nextYear = QDate::currentDate().year() + 1;
+    insertRow(QStringLiteral("dj_srmxb"), {{QStringLiteral("qy_id"), QString::fromLatin1(kOtherDeveloper)},
+                                           {QStringLiteral("rqyy"), QString::number(nextYear)},
+                                           {QStringLiteral("rqmm"), QStringLiteral("03")},
+                                           {QStringLiteral("srdj"), 7000.0},
+                                           {QStringLiteral("thdj"), 0.0},
+                                           {QStringLiteral("zrdj"), 0.0},
+                                           {QStringLiteral("hjdj"), 7000.0}});
+    open<realestate::TForm_xxbdc_djtz>();
+    auto *grid = control<platform::ResultGrid>("DBGridEh_djtz");
+    QLineEdit *id = control<QLineEdit>("ed_tj");
+    control<QComboBox>("cbb_tj")->setCurrentIndex(0);
+    id->setFocus();
+    QTest::keyClicks(id, QString::fromLatin1(kOtherDeveloper));
+    control<QCheckBox>("rb_sj")->setChecked(true);
+    control<QSpinBox>("ed_mm")->setValue(3);
+    auto *year = control<QSpinBox>("ed_yy");
+    const struct
+    {
+        QString typed;
+        int rows;
+        const char *message;
+    } cases[] = {
+        {QString::number(nextYear), 1, ""},
+        {QStringLiteral("2000"), 0, ""},
+        {QStringLiteral("1999"), -1, "所属年度应为2000年到%1年之间的四位数字！"},
+        {QString::number(nextYear + 1), -1, "所属年度应为2000年到%1年之间的四位数字！"},
+        {QStringLiteral("201"), -1, "所属年度应为2000年到%1年之间的四位数字！"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        prompter.clear();
+        grid->clear();
+        year->setFocus();
+        year->selectAll();
+        QTest::keyClicks(year, c.typed);
+        click("sb_find");
+        EXPECT_EQ(id->text().toStdString(), kOtherDeveloper);
+        EXPECT_EQ(prompter.texts.join(QLatin1Char('|')).toStdString(),
+                  QString::fromUtf8(c.message).arg(nextYear).toStdString());
+        if (c.rows >= 0)
+            EXPECT_EQ(grid->rowCount(), c.rows);
+    }
+}
+
 TEST_F(LedgerQueryWindowsTest, ResaleQueryJoinsThePartiesAndNarrows)
 {
     installTemplates({QStringLiteral("report_xxbdc_esfjy.rmf")});

@@ -96,6 +96,7 @@ void RealEstateTest::addCodeTables()
     insertRow(s("dy_cbxm"), {{s("cbxmbh"), s("09")}, {s("cbxmmc"), s("旧项目")}, {s("qybj"), s("0")}});
     insertRow(s("dy_fwjg"), {{s("jgbh"), s("01")}, {s("jgmc"), s("框架")}, {s("qybj"), s("1")}});
     insertRow(s("dy_fwjg"), {{s("jgbh"), s("02")}, {s("jgmc"), s("砖混")}, {s("qybj"), s("1")}});
+    insertRow(s("dy_fwjg"), {{s("jgbh"), s("03")}, {s("jgmc"), s("木结构")}, {s("qybj"), s("0")}});
     insertRow(s("dy_fsgc"), {{s("fsgcbm"), s("01")}, {s("fsgcmc"), s("小区道路")}, {s("qybj"), s("1")}});
     insertRow(s("dy_fsgc"), {{s("fsgcbm"), s("02")}, {s("fsgcmc"), s("绿化工程")}, {s("qybj"), s("1")}});
 }

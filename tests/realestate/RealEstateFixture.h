@@ -25,7 +25,8 @@ namespace testing_support {
 // 5 March 2013), and the window unit (kWindowUnit) issued a construction invoice (kind "261",
 // kWindowInvoice) for the developer's building works. Its land, project costs (one project
 // assessed, one not), deposits and two resales complete the ledgers; the code tables hold house
-// kinds 1 to 5, land sources, cost items, building structures and auxiliary-works kinds.
+// kinds 1 to 5, land sources, cost items, building structures and auxiliary-works kinds, one cost
+// item (09) and one structure (03) of them disabled.
 struct RealEstateKeys
 {
     static constexpr const char *kOffice = "14401000000";

@@ -1,8 +1,10 @@
+#include "realestate/WarningValues.h"
 #include "platform/DbSession.h"
 #include "realestate/TForm_cssz_fdcyj.h"
 #include "shell/AppContext.h"
 #include "shell/CommonRoutines.h"
 #include "tests/realestate/RealEstateFixture.h"
+#include "tests/support/AnotherConsole.h"
 #include "tests/support/RecordingPrompter.h"
 
 #include <QApplication>
@@ -24,7 +26,7 @@ QString u(const char *text)
 }
 
 // The warning-value dialog on the shared code tables: cost items 01 and 02 enabled (09 not),
-// structures 01 and 02, auxiliary kinds 01 and 02.
+// structures 01 and 02 (03 not), auxiliary kinds 01 and 02.
 class WarningValuesTest : public testing_support::RealEstateTest
 {
 protected:
@@ -120,6 +122,60 @@ TEST_F(WarningValuesTest, GeneratesAYearOnceForTheEnabledCombinations)
     EXPECT_EQ(gridRows("DBGridEh_fsgc"), QStringList({u("小区道路|2014|1"), u("绿化工程|2014|1")}));
 }
 
+// A year that is not four digits is refused; nothing is generated.
+TEST_F(WarningValuesTest, OnlyAFourDigitYearIsGenerated)
+{
+    for (const char *year : {"abcd", "", "201", "20123", "2o12"}) {
+        SCOPED_TRACE(year);
+        prompter.clear();
+        control<QLineEdit>("ed_yy")->setText(QString::fromLatin1(year));
+        click("sb_ztgccs");
+        control<QLineEdit>("ed_fsyy")->setText(QString::fromLatin1(year));
+        click("sb_fsgccs");
+        const QString refused =
+            QStringLiteral("'%1' 不是有效的年度，请输入四位数字的年份！").arg(QString::fromLatin1(year));
+        EXPECT_EQ(prompter.texts.join(QLatin1Char('|')).toStdString(),
+                  QStringList({refused, refused}).join(QLatin1Char('|')).toStdString());
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from dy_xxbdc_jayjz")).toInt(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from dy_xxbdc_fsyjz")).toInt(), 0);
+}
+
+// Another console generates the same year and holds its save open: this console's generation waits
+// for it and then reports the year as existing; the year holds one set.
+TEST_F(WarningValuesTest, TwoConsolesGenerateAYearOnce)
+{
+    const struct
+    {
+        realestate::WarningWorks works;
+        const char *year;
+        const char *generate;
+        const char *table;
+        int rows;
+    } cases[] = {
+        {realestate::WarningWorks::Main, "ed_yy", "sb_ztgccs", "dy_xxbdc_jayjz", 4},
+        {realestate::WarningWorks::Auxiliary, "ed_fsyy", "sb_fsgccs", "dy_xxbdc_fsyjz", 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table);
+        prompter.clear();
+        testing_support::AnotherConsole other(params());
+        ASSERT_TRUE(other.hold([&](platform::DbSession &session) {
+            if (realestate::generateWarningYear(session, c.works, QStringLiteral("2012")) !=
+                realestate::WarningGeneration::Generated)
+                throw platform::DbError(QStringLiteral("not generated"));
+        })) << other.error().toStdString();
+        other.commitAfter(std::chrono::milliseconds(300));
+        control<QLineEdit>(c.year)->setText(QStringLiteral("2012"));
+        click(c.generate);
+        EXPECT_TRUE(other.finish()) << other.error().toStdString();
+        EXPECT_EQ(prompter.texts.join(QLatin1Char('|')).toStdString(),
+                  u("2012年的预警参数已存在！").toStdString());
+        EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from ") + QString::fromLatin1(c.table)).toInt(),
+                  c.rows);
+    }
+}
+
 // A failure half-way leaves the year as it was, so it can be generated again.
 TEST_F(WarningValuesTest, AFailedGenerationLeavesTheYearEmpty)
 {
@@ -153,13 +209,39 @@ TEST_F(WarningValuesTest, TheGridEditsOnlyTheWarningValue)
     EXPECT_EQ(stored("select cbxmbm,fwjgbm,yjcs from dy_xxbdc_jayjz order by wdh"),
               QStringList({"01|01|1000", "01|02|1250.5", "02|01|1", "02|02|1"}));
 
-    // A value that is no number is refused and not written.
-    grid->item(2, 4)->setText(QStringLiteral("abc"));
+    // A value the column cannot hold is refused with its reason and not written; the row stays
+    // changed until the operator corrects it.
+    const struct
+    {
+        const char *typed;
+        const char *reason;
+    } refused[] = {
+        {"abc", "预警值：'abc' 不是有效的数字！"},
+        {"NaN", "预警值：'NaN' 不是有效的数字！"},
+        {"inf", "预警值：'inf' 不是有效的数字！"},
+        {"-5", "预警值不能为负数！"},
+        {"92233720368547758.08", "预警值超出了允许的范围：整数部分最多16位！"},
+        {"1e17", "预警值超出了允许的范围：整数部分最多16位！"},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.typed);
+        prompter.clear();
+        grid->item(2, 4)->setText(QString::fromLatin1(r.typed));
+        click("sb_s1");
+        EXPECT_EQ(prompter.texts.join(QLatin1Char('|')).toStdString(),
+                  (u("数据保存失败！\n") + u(r.reason)).toStdString());
+        EXPECT_EQ(
+            db().scalar(QStringLiteral("select yjcs from dy_xxbdc_jayjz where cbxmbm='02' and fwjgbm='01'"))
+                .toDouble(),
+            1.0);
+    }
+    prompter.clear();
+    grid->item(2, 4)->setText(QStringLiteral("800"));
     click("sb_s1");
-    EXPECT_EQ(prompter.last(), u("'abc' 不是有效的数字"));
+    EXPECT_TRUE(prompter.texts.isEmpty()) << prompter.last().toStdString();
     EXPECT_EQ(db().scalar(QStringLiteral("select yjcs from dy_xxbdc_jayjz where cbxmbm='02' and fwjgbm='01'"))
                   .toDouble(),
-              1.0);
+              800.0);
 }
 
 } // namespace

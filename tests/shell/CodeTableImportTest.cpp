@@ -1,5 +1,7 @@
+#include "shell/CodeTableImport.h"
 #include "shell/AppContext.h"
 #include "shell/TForm_database.h"
+#include "tests/support/AnotherConsole.h"
 #include "tests/support/RecordingPrompter.h"
 #include "tests/support/TestDatabase.h"
 
@@ -136,6 +138,26 @@ TEST_F(CodeTableImportTest, UnreachableTaxCollectionDatabaseIsReported)
     EXPECT_TRUE(prompter.last().contains(QStringLiteral("tax_dm_hymx")));
     EXPECT_TRUE(prompter.last().contains(QStringLiteral("征管数据库无法连接")))
         << prompter.last().toStdString();
+}
+
+// Another console copies the same table at the same moment, holding its copy open: this one
+// waits for it and then replaces it, so the copy holds the source's rows once.
+TEST_F(CodeTableImportTest, TwoConsolesCopyingAtOnceLeaveOneCopy)
+{
+    testing_support::AnotherConsole other(params());
+    ASSERT_TRUE(other.hold([source = params()](platform::DbSession &session) {
+        platform::DbSession taxCollection(QStringLiteral("other_console_tax_collection"));
+        taxCollection.configure(source);
+        shell::importCodeTable(session, taxCollection, shell::CodeTable::Industries);
+    })) << other.error().toStdString();
+    other.commitAfter(std::chrono::milliseconds(400));
+    shell::TForm_database form(*context);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    click(&form, "bt_hymx");
+    EXPECT_TRUE(other.finish()) << other.error().toStdString();
+    EXPECT_TRUE(prompter.texts.isEmpty()) << prompter.last().toStdString();
+    EXPECT_EQ(count("tax_dm_hymx"), 2);
 }
 
 } // namespace

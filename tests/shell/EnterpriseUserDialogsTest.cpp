@@ -297,7 +297,11 @@ TEST_F(EnterpriseUserDialogsTest, ResetAsksForTheOperateRightOnFindAndSave)
     QTest::keyClicks(control<QLineEdit>(bare.get(), "ed_qyid"), kUnitA);
     control<QPushButton>(bare.get(), "sb_find")->click();
     control<QPushButton>(bare.get(), "sb_save")->click();
-    EXPECT_EQ(prompter.last(), QStringLiteral("安装设置中缺少初始密码，无法初始化！"));
+    // The refusal names the file and the setting to fill in.
+    EXPECT_EQ(prompter.last(),
+              QStringLiteral("安装设置中缺少初始密码，无法初始化！\n请在 %1 的 [enterpriseusers] "
+                             "resetpassword 中设置。")
+                  .arg(QDir(installationDir()).filePath(QStringLiteral("installation.ini"))));
     EXPECT_EQ(users(kUnitA).first().section(QLatin1Char('|'), 2, 2), scrambled(QStringLiteral("old")));
 }
 

@@ -4,6 +4,7 @@
 #include "platform/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/OperationLog.h"
+#include "tests/support/RealClicks.h"
 #include "tests/support/RecordingPrompter.h"
 #include "tests/support/TestDatabase.h"
 
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -269,6 +271,37 @@ TEST_F(TForm_strzTest, LeavingTheExactEditCompletesATaxpayerNumber)
     edit->setFocus();
     control<QLineEdit>("ed_mhcx")->setFocus();
     EXPECT_EQ(edit->text(), QStringLiteral("240100000000002"));
+}
+
+// A taxpayer number shorter than a full id is completed when the operator clicks "查询"; a full
+// id is searched as typed.
+TEST_F(TForm_strzTest, FindsAFullIdAsTypedAndCompletesOnlyAShorterNumber)
+{
+    control<QDateEdit>("dtp_rq1")->setDate(QDate(2014, 3, 1));
+    control<QDateEdit>("dtp_rq2")->setDate(QDate(2014, 3, 31));
+    control<QComboBox>("cbb_jqcx")->setCurrentIndex(0); // 微机编码
+    auto *edit = control<QLineEdit>("ed_jqcx");
+    auto *grid = control<platform::ResultGrid>("DBGridEh_rz");
+    const struct
+    {
+        const char *typed;
+        const char *searched;
+        int rows;
+    } cases[] = {
+        {"2", "240100000000002", 1},
+        {"240100000000001", "240100000000001", 2},
+        {"240100000000002", "240100000000002", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_TRUE(testing_support::focusForRealClicks(form.get(), edit));
+        edit->clear();
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        QTest::mouseClick(control<QPushButton>("sb_find"), Qt::LeftButton);
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.searched));
+        EXPECT_EQ(grid->rowCount(), c.rows);
+    }
+    EXPECT_TRUE(prompter.texts.isEmpty()) << prompter.texts.join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace

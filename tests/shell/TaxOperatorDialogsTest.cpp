@@ -1,4 +1,9 @@
+#include "shell/EnterpriseUsers.h"
 #include "shell/OfficeTree.h"
+#include "shell/PasswordScrambler.h"
+#include "shell/TForm_chpass.h"
+#include "shell/TForm_czygl.h"
+#include "shell/TForm_login.h"
 #include "shell/TForm_sw_addczy.h"
 #include "shell/TForm_sw_czygl.h"
 #include "shell/TaxOperators.h"
@@ -175,6 +180,147 @@ TEST_F(TaxOperatorDialogsTest, ActionsWithoutAnOperatorOrRowFail)
         // The failure text, with the reason beneath it.
         EXPECT_EQ(prompter.last().section(QLatin1Char('\n'), 0, 0), b.failure) << b.button;
     }
+}
+
+// Deleting or stopping the operator logged in, or an administrator of the installation, would
+// lock the bureau out of administration: refused with the button's failure text and why.
+TEST_F(TaxOperatorDialogsTest, TheLoggedInOperatorAndTheAdministratorsAreNeverDeletedOrStopped)
+{
+    Operator second;
+    second.code = QStringLiteral("GL00002");
+    second.login = QStringLiteral("admin2");
+    second.name = QStringLiteral("二号管理员");
+    second.unit = code(kWest);
+    addOperator(second);
+    Operator clerk;
+    clerk.code = QStringLiteral("NQ00003");
+    clerk.login = QStringLiteral("wang");
+    clerk.password = QStringLiteral("w");
+    clerk.name = QStringLiteral("王五");
+    clerk.unit = code(kWest);
+    clerk.operateOffices = allOffices();
+    addOperator(clerk);
+    auto asClerk = std::make_unique<shell::AppContext>(installationDir(), prompter);
+    ASSERT_TRUE(asClerk->connectMainDatabase());
+    ASSERT_TRUE(logIn(*asClerk, QStringLiteral("wang"), QStringLiteral("w")).ok);
+
+    const QString loggedIn = QStringLiteral("不能删除或停用当前登录的操作员");
+    const QString administrator = QStringLiteral("installation.ini [administrators]");
+    struct Case
+    {
+        shell::AppContext *console;
+        const char *node;
+        const char *button;
+        QString text;   // the first line shown
+        QString reason; // a part of the second line; empty: none
+    };
+    const Case cases[] = {
+        {context.get(), "管理员", "sb_del", QStringLiteral("用户删除失败！"), loggedIn},
+        {context.get(), "管理员", "sb_stop", QStringLiteral("用户停用失败！"), loggedIn},
+        {asClerk.get(), "管理员", "sb_stop", QStringLiteral("用户停用失败！"), administrator},
+        {context.get(), "二号管理员", "sb_del", QStringLiteral("用户删除失败！"), administrator},
+        {context.get(), "二号管理员", "sb_stop", QStringLiteral("用户停用失败！"), administrator},
+        {asClerk.get(), "王五", "sb_del", QStringLiteral("用户删除失败！"), loggedIn},
+        {asClerk.get(), "王五", "sb_stop", QStringLiteral("用户停用失败！"), loggedIn},
+        // Re-activating locks nobody out.
+        {context.get(), "二号管理员", "sb_qy", QStringLiteral("用户启用成功！"), QString()},
+        {context.get(), "王五", "sb_stop", QStringLiteral("用户停用成功！"), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.node) + " " + c.button);
+        shell::TForm_sw_czygl form(*c.console);
+        form.show();
+        select(form, node(form, QString::fromUtf8(c.node)));
+        prompter.clear();
+        control<QPushButton>(&form, c.button)->click();
+        EXPECT_EQ(prompter.last().section(QLatin1Char('\n'), 0, 0), c.text);
+        const QString reason = prompter.last().section(QLatin1Char('\n'), 1);
+        EXPECT_EQ(reason.isEmpty(), c.reason.isEmpty()) << prompter.last().toStdString();
+        EXPECT_TRUE(reason.contains(c.reason)) << prompter.last().toStdString();
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from dy_czy")).toInt(), 3);
+    for (const char *code : {"GL00001", "GL00002"})
+        EXPECT_EQ(status(QString::fromLatin1(code)), QStringLiteral("01")) << code;
+    EXPECT_EQ(status(QStringLiteral("NQ00003")), QStringLiteral("02"));
+}
+
+// Every dialog that sets or checks a password takes as many characters as the stored form holds
+// (two GBK bytes each), so a password typed the same way into the new-operator dialog and the
+// login dialog logs in, and no save stores a longer one.
+TEST_F(TaxOperatorDialogsTest, APasswordThatCanBeSavedCanBeUsedToLogIn)
+{
+    shell::TForm_sw_addczy add(*context);
+    shell::TForm_chpass change(*context);
+    shell::TForm_czygl enterprise(*context);
+    shell::TForm_login login(*context);
+    const struct
+    {
+        QWidget *dialog;
+        const char *edit;
+    } edits[] = {{&add, "me_yhmm"},       {&add, "me_yhmm1"},       {&change, "me_oldpass"},
+                 {&change, "me_newpass"}, {&change, "me_newpass1"}, {&enterprise, "me_password"},
+                 {&login, "me_password"}};
+    for (const auto &e : edits)
+        EXPECT_EQ(control<QLineEdit>(e.dialog, e.edit)->maxLength(), shell::kPasswordMaxLength) << e.edit;
+
+    const QString typed = QString(40, QChar(0x5BC6)); // 密, two bytes in GBK
+    // Typed as a person pastes it: the edits keep what they accept.
+    add.show();
+    control<QLineEdit>(&add, "me_yhmm")->setText(typed);
+    control<QLineEdit>(&add, "me_yhmm1")->setText(typed);
+    create(add, QStringLiteral("zhang"), QStringLiteral("张三"), QString(), QString(),
+           QStringLiteral("东区分局"));
+    EXPECT_EQ(prompter.last(), QStringLiteral("操作员保存成功!"));
+    auto console = std::make_unique<shell::AppContext>(installationDir(), prompter);
+    ASSERT_TRUE(console->connectMainDatabase());
+    shell::TForm_login dialog(*console);
+    dialog.show();
+    QTest::keyClicks(control<QLineEdit>(&dialog, "ed_username"), QStringLiteral("zhang"));
+    control<QLineEdit>(&dialog, "me_password")->setText(typed);
+    prompter.clear();
+    control<QPushButton>(&dialog, "sb_log")->click();
+    EXPECT_TRUE(console->login().loginOk) << prompter.last().toStdString();
+
+    // A longer password given to a save directly is refused with why, and nothing is stored.
+    const QString longest = typed.left(shell::kPasswordMaxLength);
+    const QString tooLong = longest + QLatin1Char('x');
+    const QString reason = QStringLiteral("密码不能超过%1个字符").arg(shell::kPasswordMaxLength);
+    const std::function<void(const QString &)> saves[] = {
+        [&](const QString &password) {
+            shell::insertTaxOperator(db(), passwordKey(),
+                                     {QStringLiteral("li"), QString(), password, QStringLiteral("东区分局")});
+        },
+        [&](const QString &password) {
+            shell::changeOwnPassword(db(), passwordKey(), QStringLiteral("GL00001"), QStringLiteral("adm"),
+                                     password);
+        },
+        [&](const QString &password) {
+            shell::insertEnterpriseUser(db(), passwordKey(), context->login().operateOffices,
+                                        QStringLiteral("144000000000011"), QStringLiteral("qiye1"), password);
+        },
+        [&](const QString &password) {
+            shell::resetUnitPasswords(db(), passwordKey(), context->login().operateOffices,
+                                      QStringLiteral("144000000000011"), password);
+        },
+    };
+    for (const auto &save : saves) {
+        platform::ScopedTransaction transaction(db());
+        try {
+            save(tooLong);
+            ADD_FAILURE() << "stored";
+        } catch (const platform::DbError &e) {
+            EXPECT_EQ(e.message(), reason);
+        }
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from dy_czy")).toInt(), 2);
+    EXPECT_TRUE(logIn(*console, QStringLiteral("admin"), QStringLiteral("adm")).ok);
+    {
+        platform::ScopedTransaction transaction(db());
+        shell::changeOwnPassword(db(), passwordKey(), QStringLiteral("GL00001"), QStringLiteral("adm"),
+                                 longest);
+        transaction.commit();
+    }
+    EXPECT_TRUE(logIn(*console, QStringLiteral("admin"), longest).ok);
 }
 
 TEST_F(TaxOperatorDialogsTest, SameNamesActOnTheSelectedNode)

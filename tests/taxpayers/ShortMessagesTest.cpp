@@ -1,8 +1,10 @@
+#include "taxpayers/ShortMessages.h"
 #include "platform/ResultGrid.h"
 #include "platform/ResultGridModel.h"
 #include "taxpayers/TForm_sms.h"
 #include "taxpayers/TForm_sms_addr.h"
 #include "taxpayers/TForm_sms_send.h"
+#include "tests/support/AnotherConsole.h"
 #include "tests/taxpayers/TaxpayerTestSupport.h"
 
 #include <QCheckBox>
@@ -124,6 +126,29 @@ TEST_F(ShortMessagesTest, MessageIsSentToTheChosenUnits)
         EXPECT_EQ(rows.value(7).toString(), QStringLiteral("01"));
     }
     EXPECT_FALSE(rows.next());
+}
+
+// The same operator sends from two consoles at once: the second waits for the first one's
+// number, so both messages are kept under numbers of their own.
+TEST_F(ShortMessagesTest, TwoConsolesSendingAtOnceNumberTheirMessagesApart)
+{
+    testing_support::AnotherConsole other(params());
+    ASSERT_TRUE(other.hold([](DbSession &session) {
+        taxpayers::sendShortMessages(session, kOperator, {kUnit1}, QStringLiteral("通知"),
+                                     QStringLiteral("甲"), QDate::currentDate());
+    })) << other.error().toStdString();
+    other.commitAfter(std::chrono::milliseconds(400));
+    taxpayers::sendShortMessages(db(), kOperator, {kUnit2}, QStringLiteral("通知"), QStringLiteral("乙"),
+                                 QDate::currentDate());
+    EXPECT_TRUE(other.finish()) << other.error().toStdString();
+    const QString prefix =
+        QStringLiteral("SM") + kOperator + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    EXPECT_EQ(column(QStringLiteral("select content from dy_sms where wdh=:n"),
+                     {{QStringLiteral("n"), prefix + QStringLiteral("00007")}}),
+              QStringLiteral("甲"));
+    EXPECT_EQ(column(QStringLiteral("select content from dy_sms where wdh=:n"),
+                     {{QStringLiteral("n"), prefix + QStringLiteral("00008")}}),
+              QStringLiteral("乙"));
 }
 
 TEST_F(ShortMessagesTest, UnitsMessagesAreListedWithTheReadOnesMarked)

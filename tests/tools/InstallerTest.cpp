@@ -1,4 +1,5 @@
 #include "tools/Installer.h"
+#include "platform/IniFile.h"
 #include "schema/ReferenceRows.h"
 #include "shell/ConsoleSettings.h"
 #include "shell/LoginCheck.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -118,6 +120,65 @@ TEST_F(InstallerTest, SeedsLimitsRegistrationTypesAndIndustriesOnce)
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from dy_kpxe")).toInt(), 6);
 }
 
+// The codes of one element in the stand-in's reply files whose names start with `prefix`.
+QStringList fixtureCodes(const QString &prefix, const QString &element)
+{
+    const QDir fixtures(qEnvironmentVariable("TARNXT_SOURCE_DIR") +
+                        QStringLiteral("/tests/fixtures/servicebus"));
+    QStringList codes;
+    const QRegularExpression pattern(QStringLiteral("<%1>([^<]+)</%1>").arg(element));
+    for (const QString &name : fixtures.entryList({prefix + QStringLiteral("*.xml")})) {
+        QFile file(fixtures.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto it = pattern.globalMatch(text); it.hasNext();)
+            codes.append(it.next().captured(1).trimmed());
+    }
+    codes.removeDuplicates();
+    return codes;
+}
+
+// Every installation names the paper kinds the stand-in's approvals and purchases carry; a trial
+// installation also holds the tax kinds and items its approvals and declarations use, which a
+// real installation loads from the tax collection system.
+TEST_F(InstallerTest, PaperKindsAlwaysAndTheStandInsTaxCodesForATrial)
+{
+    const shell::ConsoleSettings settings = shell::ConsoleSettings::load(installationDir());
+    tools::installDatabase(db(), settings, tools::FirstAdministrator());
+    const QStringList paperKinds = fixtureCodes(QStringLiteral(""), QStringLiteral("FPZL_DM"));
+    ASSERT_FALSE(paperKinds.isEmpty());
+    for (const QString &code : paperKinds)
+        EXPECT_TRUE(db().exists(QStringLiteral("select fpbm from bm_fp where fpbm=:bm"),
+                                {{QStringLiteral("bm"), code}}))
+            << code.toStdString();
+    EXPECT_TRUE(rows(QStringLiteral("select smbm from dy_sm")).isEmpty());
+    EXPECT_TRUE(rows(QStringLiteral("select szbm from dy_sz")).isEmpty());
+
+    tools::seedTrialTaxCodes(db());
+    tools::seedTrialTaxCodes(db());
+    const struct
+    {
+        const char *prefix;
+        const char *element;
+        const char *table;
+        const char *column;
+    } uses[] = {{"getFphdxx", "KPXM_DM", "dy_sm", "smbm"},
+                {"stock", "KPXM_DM", "dy_sm", "smbm"},
+                {"getSbzsxx", "ZSPM_DM", "dy_sm", "smbm"},
+                {"getSbzsxx", "ZSXM_DM", "dy_sz", "szbm"}};
+    for (const auto &use : uses) {
+        const QStringList codes =
+            fixtureCodes(QString::fromLatin1(use.prefix), QString::fromLatin1(use.element));
+        EXPECT_FALSE(codes.isEmpty()) << use.prefix << " " << use.element;
+        for (const QString &code : codes)
+            EXPECT_TRUE(db().exists(QStringLiteral("select %1 from %2 where %1=:bm")
+                                        .arg(QString::fromLatin1(use.column), QString::fromLatin1(use.table)),
+                                    {{QStringLiteral("bm"), code}}))
+                << use.element << " " << code.toStdString();
+    }
+}
+
 TEST_F(InstallerTest, TheOfficeComesFromTheSettingsOrTheDefault)
 {
     const struct
@@ -138,6 +199,35 @@ TEST_F(InstallerTest, TheOfficeComesFromTheSettingsOrTheDefault)
         EXPECT_EQ(admin.officeCode, QString::fromLatin1(c.code));
         EXPECT_EQ(admin.officeName, QString::fromUtf8(c.name));
     }
+}
+
+// New operators are numbered "NQ" and five digits after the largest code stored: an
+// administrator code at or above "NQ" would give every new operator the same code again.
+TEST_F(InstallerTest, AdministratorCodesSortBelowTheOperatorsCodes)
+{
+    const struct
+    {
+        const char *code;
+        bool accepted;
+    } cases[] = {
+        {"GL00001", true},  {"AA99999", true},  {"NP99999", true},  {"NQ00000", false}, {"NQ00001", false},
+        {"ZZ00001", false}, {"GLADMIN", false}, {"gl00001", false}, {"GL0001", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(tools::refusedAdministratorCode(QString::fromLatin1(c.code)).isEmpty(), c.accepted)
+            << c.code;
+
+    shell::ConsoleSettings settings = shell::ConsoleSettings::load(installationDir());
+    settings.administratorCodes = QStringList{QStringLiteral("GL00001"), QStringLiteral("ZZ00001")};
+    try {
+        tools::installDatabase(db(), settings, tools::FirstAdministrator());
+        ADD_FAILURE() << "installed";
+    } catch (const platform::DbError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("ZZ00001"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("[administrators]"))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(db().database().tables().contains(QStringLiteral("dy_czy"), Qt::CaseInsensitive))
+        << "nothing is created";
 }
 
 // The tool leaves the settings file (database login, password key) and the embedded database
@@ -169,6 +259,175 @@ TEST_F(InstallerTest, TheToolLeavesTheLoginAndTheDataToTheOwner)
         EXPECT_EQ(QFileInfo(file).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
                   QFile::ReadOwner | QFile::WriteOwner);
     }
+}
+
+// The embedded database may live in a data directory of its own, named relative to the
+// installation or absolutely: the tool creates the directory for its owner only, the console
+// opens the database there, and the tool prints how to open both to the operators' group.
+TEST_F(InstallerTest, TheEmbeddedDatabaseMayLiveInADataDirectoryOfItsOwn)
+{
+    const QString home = installationDir();
+    const struct
+    {
+        QString file;     // as [database] file gives it
+        QString expected; // where the database then is
+    } cases[] = {
+        {QStringLiteral("data/kelo_sever.db"), home + QStringLiteral("/data/kelo_sever.db")},
+        {home + QStringLiteral("/var/lib/tarnxt/kelo_sever.db"),
+         home + QStringLiteral("/var/lib/tarnxt/kelo_sever.db")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        platform::ConnectionParams embedded;
+        embedded.driver = QStringLiteral("QSQLITE");
+        embedded.database = c.file;
+        writeInstallation(embedded);
+        const shell::ConsoleSettings settings = shell::ConsoleSettings::load(home);
+        EXPECT_EQ(settings.mainDatabase.database, c.expected);
+
+        QProcess tool;
+        tool.start(qEnvironmentVariable("TARNXT_BIN_DIR") + QStringLiteral("/tarnxt_install"),
+                   {QStringLiteral("--home"), home});
+        ASSERT_TRUE(tool.waitForFinished(120000));
+        const QString output = QString::fromUtf8(tool.readAllStandardOutput());
+        ASSERT_EQ(tool.exitCode(), 0) << output.toStdString() << tool.readAllStandardError().toStdString();
+
+        const QString data = QFileInfo(c.expected).absolutePath();
+        EXPECT_EQ(QFileInfo(data).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(QFileInfo(c.expected).permissions() &
+                      ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                  QFile::ReadOwner | QFile::WriteOwner);
+        EXPECT_TRUE(output.contains(QStringLiteral("chmod 2770 ") + data)) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("chmod 660 ") + c.expected)) << output.toStdString();
+
+        // The console's own connection finds it there, and the administrator logs in.
+        const QString password =
+            output.section(QStringLiteral("password: "), 1).section(QLatin1Char('\n'), 0, 0).trimmed();
+        platform::DbSession console(QStringLiteral("console_in_data_directory"));
+        console.configure(settings.mainDatabase);
+        ASSERT_TRUE(console.open()) << console.lastError().toStdString();
+        EXPECT_TRUE(shell::checkLogin(console, settings.passwordKey, QStringLiteral("admin"), password).ok);
+        console.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("console_in_data_directory"));
+}
+
+// The delivered settings keep the database beside the programs: the tool says to move it first.
+TEST(Installer, SharingStartsWithADataDirectoryOfItsOwn)
+{
+    const QStringList beside =
+        tools::sharingCommands(QStringLiteral("/opt/tarnxt"), QStringLiteral("/opt/tarnxt/kelo_sever.db"));
+    ASSERT_EQ(beside.size(), 1);
+    EXPECT_TRUE(beside.first().contains(QStringLiteral("[database] file")));
+    const QString commands =
+        tools::sharingCommands(QStringLiteral("/opt/tarnxt"), QStringLiteral("/var/lib/tarnxt/kelo_sever.db"))
+            .join(QLatin1Char('\n'));
+    EXPECT_TRUE(commands.contains(QStringLiteral("chmod go-w /opt/tarnxt"))) << commands.toStdString();
+    EXPECT_FALSE(commands.contains(QStringLiteral("chmod 770 /opt/tarnxt"))) << commands.toStdString();
+    // A data directory inside the installation is opened to the group after the programs are
+    // closed to it, so it stays open.
+    const QStringList inside = tools::sharingCommands(QStringLiteral("/opt/tarnxt"),
+                                                      QStringLiteral("/opt/tarnxt/data/kelo_sever.db"));
+    const auto lineOf = [&inside](const QString &start) {
+        for (int i = 0; i < inside.size(); ++i) {
+            if (inside.at(i).startsWith(start))
+                return i;
+        }
+        return -1;
+    };
+    EXPECT_GE(lineOf(QStringLiteral("chmod go-w /opt/tarnxt")), 0);
+    EXPECT_LT(lineOf(QStringLiteral("chmod go-w /opt/tarnxt")),
+              lineOf(QStringLiteral("chmod 2770 /opt/tarnxt/data")));
+}
+
+// The tool writes what the first day needs into installation.ini: the short-message check
+// number it was given, and a generated reset password for enterprise users, printed beside the
+// administrator's; the file keeps its other settings and stays its owner's.
+TEST_F(InstallerTest, TheToolWritesTheCheckNumberAndAResetPassword)
+{
+    const QString home = installationDir();
+    const QString ini = QDir(home).filePath(QStringLiteral("installation.ini"));
+    const auto run = [&home](const QStringList &arguments, QString *output) {
+        QProcess tool;
+        tool.start(qEnvironmentVariable("TARNXT_BIN_DIR") + QStringLiteral("/tarnxt_install"),
+                   QStringList{QStringLiteral("--home"), home} + arguments);
+        EXPECT_TRUE(tool.waitForFinished(120000));
+        *output = QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
+        return tool.exitCode();
+    };
+    QString output;
+    // A check number that is no number is refused before anything is created.
+    EXPECT_NE(run({QStringLiteral("--sms-check-number"), QStringLiteral("1066-9588")}, &output), 0);
+    EXPECT_TRUE(output.contains(QStringLiteral("1066-9588"))) << output.toStdString();
+    EXPECT_FALSE(db().database().tables().contains(QStringLiteral("dy_czy"), Qt::CaseInsensitive));
+
+    ASSERT_EQ(run({QStringLiteral("--sms-check-number"), QStringLiteral("10669588")}, &output), 0)
+        << output.toStdString();
+    const shell::ConsoleSettings settings = shell::ConsoleSettings::load(home);
+    EXPECT_EQ(settings.installation.value(QStringLiteral("invoices"), QStringLiteral("SmsCheckNumber")),
+              QStringLiteral("10669588"));
+    EXPECT_EQ(settings.installation.value(QStringLiteral("invoices"), QStringLiteral("PrintCounterKey")),
+              QStringLiteral("1000001"));
+    const QString reset =
+        settings.installation.value(QStringLiteral("enterpriseusers"), QStringLiteral("resetpassword"));
+    EXPECT_GE(reset.size(), 8);
+    EXPECT_TRUE(output.contains(QStringLiteral("password: ") + reset)) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[enterpriseusers] resetpassword"))) << output.toStdString();
+    EXPECT_EQ(QFileInfo(ini).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+              QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// Settings are written into the delivered file line by line: its comments stay, a key is set
+// where it stands, a missing key or section is added.
+TEST_F(InstallerTest, SettingsAreWrittenIntoTheDeliveredFileInPlace)
+{
+    const QString ini = QDir(installationDir()).filePath(QStringLiteral("delivered.ini"));
+    QFile::remove(ini);
+    ASSERT_TRUE(QFile::copy(
+        qEnvironmentVariable("TARNXT_SOURCE_DIR") + QStringLiteral("/tools/installation.ini"), ini));
+    QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
+    QFile original(ini);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QStringList before = QString::fromUtf8(original.readAll()).split(QLatin1Char('\n'));
+    original.close();
+
+    QString error;
+    const struct
+    {
+        const char *section;
+        const char *key;
+        const char *value;
+    } writes[] = {{"invoices", "SmsCheckNumber", "10669588"},
+                  {"enterpriseusers", "resetpassword", "Ab3dEf7h"},
+                  {"menu", "show", "N_7100"},
+                  {"extra", "key", "v"}};
+    for (const auto &w : writes)
+        ASSERT_TRUE(tools::setInstallationValue(ini, QString::fromLatin1(w.section),
+                                                QString::fromLatin1(w.key), QString::fromLatin1(w.value),
+                                                &error))
+            << error.toStdString();
+    const platform::IniFile written(ini);
+    for (const auto &w : writes)
+        EXPECT_EQ(written.value(QString::fromLatin1(w.section), QString::fromLatin1(w.key)),
+                  QString::fromLatin1(w.value))
+            << w.key;
+    EXPECT_EQ(written.value(QStringLiteral("invoices"), QStringLiteral("PrintCounterKey")),
+              QStringLiteral("1000001"));
+
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList after = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (const QString &line : before) {
+        if (line.startsWith(QLatin1Char(';')))
+            EXPECT_TRUE(after.contains(line)) << line.toStdString();
+    }
+    // Set where the empty key stood, under its comment.
+    const qsizetype at = after.indexOf(QStringLiteral("SmsCheckNumber=10669588"));
+    ASSERT_GT(at, 0);
+    EXPECT_FALSE(after.contains(QStringLiteral("SmsCheckNumber=")));
+    EXPECT_EQ(after.at(at - 1), before.at(before.indexOf(QStringLiteral("SmsCheckNumber=")) - 1));
+    EXPECT_EQ(after.count(QStringLiteral("[menu]")), 1);
 }
 
 TEST(Installer, RandomPasswordsDiffer)

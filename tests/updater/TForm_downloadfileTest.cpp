@@ -3,36 +3,52 @@
 #include "tests/support/RecordingPrompter.h"
 #include "updater/TForm_downloadfile.h"
 #include "updater/UpdateSettings.h"
+#include "updater/UpdateSignature.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QListWidget>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using updater::TForm_downloadfile;
 using Outcome = updater::UpdateRun::Outcome;
 
 namespace {
 
-// The installed console and the new build are shell scripts that leave a mark when started, so
-// the tests see which of the two the updater started.
-QByteArray programText(const QByteArray &name)
+// The installed console and the new builds are shell scripts that answer --version with their
+// number and leave a mark when started, so the tests see which of them the updater started.
+QByteArray programText(const QByteArray &name, const QByteArray &number)
 {
-    return "#!/bin/sh\necho " + name + " > \"$(dirname \"$0\")/started\"\n";
+    return "#!/bin/sh\nif [ \"$1\" = --version ]; then echo " + number + "; exit 0; fi\necho " + name +
+           " > \"$(dirname \"$0\")/started\"\n";
 }
 
-const QByteArray kOldProgram = programText("old");
 // Large enough that the download arrives in several pieces.
-const QByteArray kNewBuild = programText("new") + "# " + QByteArray(300 * 1024, 'x') + '\n';
+QByteArray buildText(const QByteArray &name, const QByteArray &number)
+{
+    return programText(name, number) + "# " + QByteArray(300 * 1024, 'x') + '\n';
+}
+
+const QByteArray kOldProgram = programText("old", "5");
+const QByteArray kNewBuild = buildText("new", "6");
 constexpr QFile::Permissions kOldMode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                         QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther;
+const QByteArray kVictim = "a file of someone else's\n";
+constexpr QFile::Permissions kVictimMode = QFile::ReadOwner | QFile::WriteOwner;
 
 QString signTool()
 {
@@ -52,13 +68,18 @@ void writeFile(const QString &path, const QByteArray &content)
     file.write(content);
 }
 
-// Runs the signing tool; returns its standard output, failing the test when it fails.
-QByteArray runSignTool(const QStringList &arguments)
+// Runs the signing tool; returns its standard output, failing the test when it fails and
+// `mustSucceed` holds.
+QByteArray runSignTool(const QStringList &arguments, bool mustSucceed = true, int *exitCode = nullptr)
 {
     QProcess tool;
     tool.start(signTool(), arguments);
     EXPECT_TRUE(tool.waitForFinished(30000));
-    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    if (exitCode)
+        *exitCode = tool.exitCode();
+    if (mustSucceed) {
+        EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    }
     return tool.readAllStandardOutput();
 }
 
@@ -78,13 +99,21 @@ Publisher makePublisher(const QTemporaryDir &keys, const QString &name)
     return publisher;
 }
 
-QByteArray signatureOf(const QByteArray &build, const Publisher &publisher)
+// What the publisher puts beside a build: its number and its signature, as the tool writes them.
+struct Signed
+{
+    QByteArray number;
+    QByteArray signature;
+};
+
+Signed signatureOf(const QByteArray &build, const Publisher &publisher)
 {
     QTemporaryDir dir;
     const QString buildFile = dir.filePath(QStringLiteral("tarnxt_server"));
     writeFile(buildFile, build);
+    QFile::setPermissions(buildFile, kOldMode);
     runSignTool({QStringLiteral("sign"), publisher.secretKeyFile, buildFile});
-    return readFile(buildFile + QStringLiteral(".sig"));
+    return {readFile(buildFile + QStringLiteral(".build")), readFile(buildFile + QStringLiteral(".sig"))};
 }
 
 bool waitForFile(const QString &path, int ms)
@@ -114,17 +143,36 @@ public:
     {
         ASSERT_TRUE(home.isValid());
         ASSERT_TRUE(server.listen());
-        writeFile(home.filePath(QStringLiteral("installation.ini")),
-                  "[update]\npublickey=" + publisher->publicKey.toLatin1() + "\ntimeout=5\n");
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &fileSizeLimit), 0);
+        setInstallation("timeout=5\n");
         writeFile(program(), kOldProgram);
         QFile::setPermissions(program(), kOldMode);
+        writeFile(victim(), kVictim);
+        QFile::setPermissions(victim(), kVictimMode);
         // The address as an installation writes it, without the scheme.
         setUpdateUrl(QStringLiteral("127.0.0.1:%1/tarnxt_server").arg(server.port()));
-        server.setRoute("/tarnxt_server", {200, kNewBuild, -1});
-        server.setRoute("/tarnxt_server.sig", {200, signatureOf(kNewBuild, *publisher), -1});
+        publish(server, "/tarnxt_server", kNewBuild, signatureOf(kNewBuild, *publisher));
+    }
+
+    void TearDown() override { ::setrlimit(RLIMIT_FSIZE, &fileSizeLimit); }
+
+    static void publish(UpdateServer &on, const QByteArray &path, const QByteArray &build, const Signed &sig)
+    {
+        on.setRoute(path, {200, build, -1});
+        on.setRoute(path + ".build", {200, sig.number, -1});
+        on.setRoute(path + ".sig", {200, sig.signature, -1});
+    }
+
+    // installation.ini with the publisher's key and `more` settings of [update].
+    void setInstallation(const QByteArray &more)
+    {
+        writeFile(home.filePath(QStringLiteral("installation.ini")),
+                  "[update]\npublickey=" + publisher->publicKey.toLatin1() + '\n' + more);
     }
 
     QString program() const { return home.filePath(QStringLiteral("tarnxt_server")); }
+    // A file outside the installation that a link put in the updater's way points at.
+    QString victim() const { return outside.filePath(QStringLiteral("victim")); }
     QString marker() const { return home.filePath(QStringLiteral("started")); }
 
     void setUpdateUrl(const QString &url)
@@ -163,7 +211,9 @@ public:
     static Publisher *stranger;
 
     QTemporaryDir home;
+    QTemporaryDir outside;
     UpdateServer server;
+    struct rlimit fileSizeLimit = {};
     testing_support::RecordingPrompter prompter;
 };
 
@@ -179,6 +229,9 @@ TEST_F(UpdaterTest, SignedBuildReplacesTheConsoleKeepsItsPermissionsAndStartsIt)
     // readable by the updater's account only.
     QStringList pending;
     QFile::Permissions pendingMode;
+    // What a killed run left: its download and the old console it kept.
+    writeFile(home.filePath(QStringLiteral("tarnxt_server.update-Killed1234")), "partial");
+    writeFile(home.filePath(QStringLiteral("tarnxt_server.old-Killed1234")), kOldProgram);
     server.setOnRequest([&](const QByteArray &request) {
         if (request != "GET /tarnxt_server.sig")
             return;
@@ -199,6 +252,10 @@ TEST_F(UpdaterTest, SignedBuildReplacesTheConsoleKeepsItsPermissionsAndStartsIt)
     EXPECT_EQ(form.ProgressBar1->value(), kNewBuild.size());
     EXPECT_EQ(logLines(form).filter(QStringLiteral("已替换")).size(), 1)
         << logLines(form).join('\n').toStdString();
+    EXPECT_EQ(logLines(form).filter(QStringLiteral("版本 5 换为版本 6")).size(), 1);
+    EXPECT_EQ(logLines(form).filter(QStringLiteral("已下载 %1 字节到").arg(kNewBuild.size())).size(), 1)
+        << logLines(form).join('\n').toStdString();
+    EXPECT_EQ(form.lb_wait->text(), QStringLiteral("升级完成。"));
     EXPECT_FALSE(form.sb_down->isHidden());
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
     ASSERT_EQ(pending.size(), 1) << pending.join(' ').toStdString();
@@ -237,6 +294,62 @@ TEST_F(UpdaterTest, AnAddressThatDoesNotAnswerInTimeIsAskedAgain)
     EXPECT_TRUE(waitForFile(marker(), 10000));
 }
 
+// A redirect is followed for the check, the HEAD, the download, its number and its signature.
+TEST_F(UpdaterTest, RedirectsAreFollowed)
+{
+    for (const QByteArray suffix : {"", ".build", ".sig"})
+        server.setRoute("/moved" + suffix, {302, "moved", -1, true, "/tarnxt_server" + suffix});
+    setUpdateUrl(server.url(QStringLiteral("/moved")));
+    TForm_downloadfile form(home.path(), prompter);
+
+    EXPECT_EQ(runUpdate(form), Outcome::Replaced) << logLines(form).join('\n').toStdString();
+
+    EXPECT_EQ(readFile(program()), kNewBuild);
+    EXPECT_TRUE(waitForFile(marker(), 10000));
+    for (const QByteArray request :
+         {"HEAD /moved", "GET /moved.build", "GET /moved.sig", "GET /tarnxt_server.sig"})
+        EXPECT_TRUE(server.requests().contains(request)) << request.constData();
+}
+
+// An https address that sends the updater to http is refused, before anything is downloaded.
+TEST_F(UpdaterTest, RedirectFromHttpsToHttpIsRefused)
+{
+    const QString tls =
+        QDir(qEnvironmentVariable("TARNXT_SOURCE_DIR")).filePath(QStringLiteral("tests/updater/tls"));
+    UpdateServer secure;
+    ASSERT_TRUE(
+        secure.listenTls(tls + QStringLiteral("/loopback.crt"), tls + QStringLiteral("/loopback.key")));
+    const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = before;
+    trusting.addCaCertificates(QSslCertificate::fromPath(tls + QStringLiteral("/loopback.crt")));
+    QSslConfiguration::setDefaultConfiguration(trusting);
+
+    // Served over https itself, the build installs: the certificate is trusted.
+    publish(secure, "/tarnxt_server", kNewBuild, signatureOf(kNewBuild, *publisher));
+    setUpdateUrl(secure.url(QStringLiteral("/tarnxt_server")));
+    {
+        TForm_downloadfile form(home.path(), prompter);
+        EXPECT_EQ(runUpdate(form), Outcome::Replaced) << logLines(form).join('\n').toStdString();
+        EXPECT_TRUE(waitForFile(marker(), 10000));
+    }
+
+    writeFile(program(), kOldProgram);
+    secure.setRoute("/moved",
+                    {302, "moved", -1, true, server.url(QStringLiteral("/tarnxt_server")).toUtf8()});
+    setUpdateUrl(secure.url(QStringLiteral("/moved")));
+    const qsizetype plainRequests = server.requests().size();
+    TForm_downloadfile form(home.path(), prompter);
+    EXPECT_EQ(runUpdate(form), Outcome::Unreachable);
+    QSslConfiguration::setDefaultConfiguration(before);
+
+    const QStringList lines = logLines(form);
+    EXPECT_EQ(lines.filter(QStringLiteral("从 https 转到 http，已拒绝")).size(), 1)
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(form.lb_wait->text().contains(QStringLiteral("https"))) << form.lb_wait->text().toStdString();
+    EXPECT_EQ(server.requests().size(), plainRequests);
+    EXPECT_EQ(readFile(program()), kOldProgram);
+}
+
 namespace {
 
 struct FailureCase
@@ -244,11 +357,19 @@ struct FailureCase
     const char *name;
     void (*arrange)(UpdaterTest &);
     Outcome outcome;
-    const char *logText; // part of the log line that says what went wrong
-    bool errorBox;       // the transport's error is also shown in a message box
-    bool transferEnded;  // "完成" is shown
-    QByteArray started;  // which console was started: "old", or empty for none
+    const char *reason; // part of the log line, the header and the error box that says what went wrong
+    bool errorBox;      // the refusal is also shown in a message box
+    bool transferEnded; // "完成" is shown
+    QByteArray started; // which console was started: "old", or empty for none
+    // Called between verification and installation with the downloaded file's name.
+    void (*beforeInstall)(UpdaterTest &, const QString &) = nullptr;
 };
+
+// A build that arrives in several pieces but is larger than the installation allows.
+void allowOnly100000Bytes(UpdaterTest &t)
+{
+    t.setInstallation("timeout=5\nmaxsize=100000\n");
+}
 
 const FailureCase kFailures[] = {
     {"Unreachable",
@@ -259,7 +380,7 @@ const FailureCase kFailures[] = {
          closed.close();
          t.setUpdateUrl(QStringLiteral("http://127.0.0.1:%1/tarnxt_server").arg(port));
      },
-     Outcome::Unreachable, "无法连接升级地址", false, false, ""},
+     Outcome::Unreachable, "服务器拒绝连接", false, false, ""},
     {"NotFound", [](UpdaterTest &t) { t.setUpdateUrl(t.server.url(QStringLiteral("/missing"))); },
      Outcome::Unreachable, "回答状态 404", false, false, ""},
     // A refusal the check counts as reachable: the transfer follows and fails.
@@ -267,38 +388,105 @@ const FailureCase kFailures[] = {
      [](UpdaterTest &t) {
          t.server.setRoute("/tarnxt_server", {403, "forbidden", -1});
      },
-     Outcome::TransferFailed, "查询", true, false, ""},
+     Outcome::TransferFailed, "HTTP 状态 403", true, false, ""},
     {"TruncatedBody",
      [](UpdaterTest &t) {
          t.server.setRoute("/tarnxt_server", {200, kNewBuild, kNewBuild.size() / 2});
      },
-     Outcome::TransferFailed, "下载", true, true, ""},
-    {"SignedByAnotherKey",
-     [](UpdaterTest &t) {
-         t.server.setRoute("/tarnxt_server.sig", {200, signatureOf(kNewBuild, *UpdaterTest::stranger), -1});
+     Outcome::TransferFailed, "只收到", true, true, ""},
+    // The disk fills up under the download: a failed write, not a bad signature.
+    {"WriteFails",
+     [](UpdaterTest &) {
+         std::signal(SIGXFSZ, SIG_IGN);
+         struct rlimit small = {};
+         ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &small), 0);
+         small.rlim_cur = 64 * 1024;
+         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
      },
-     Outcome::Rejected, "签名校验失败", false, true, ""},
-    {"SignatureOfAnotherBuild",
+     Outcome::TransferFailed, "写入下载文件失败", true, true, ""},
+    {"BuildAnnouncedTooLarge", allowOnly100000Bytes, Outcome::Rejected, "maxsize", true, false, ""},
+    {"BuildTooLargeWithoutAnnouncedLength",
+     [](UpdaterTest &t) {
+         allowOnly100000Bytes(t);
+         t.server.setRoute("/tarnxt_server", {200, kNewBuild, -1, false});
+     },
+     Outcome::Rejected, "maxsize", true, true, ""},
+    {"SignatureTooLong",
      [](UpdaterTest &t) {
          t.server.setRoute("/tarnxt_server.sig",
-                           {200, signatureOf(kOldProgram, *UpdaterTest::publisher), -1});
+                           {200, signatureOf(kNewBuild, *UpdaterTest::publisher).signature + 'x', -1});
      },
-     Outcome::Rejected, "签名校验失败", false, true, ""},
+     Outcome::Rejected, "不是 64 字节", true, true, ""},
+    {"SignedByAnotherKey",
+     [](UpdaterTest &t) {
+         UpdaterTest::publish(t.server, "/tarnxt_server", kNewBuild,
+                              signatureOf(kNewBuild, *UpdaterTest::stranger));
+     },
+     Outcome::Rejected, "签名校验失败", true, true, ""},
+    {"SignatureOfAnotherBuild",
+     [](UpdaterTest &t) {
+         t.server.setRoute(
+             "/tarnxt_server.sig",
+             {200, signatureOf(buildText("new", "6") + "#", *UpdaterTest::publisher).signature, -1});
+     },
+     Outcome::Rejected, "签名校验失败", true, true, ""},
+    // The number is signed with the bytes: a newer number beside an old signed build fails.
+    {"NumberNotTheSignedOne",
+     [](UpdaterTest &t) {
+         t.server.setRoute("/tarnxt_server.build", {200, "7\n", -1});
+     },
+     Outcome::Rejected, "签名校验失败", true, true, ""},
+    {"OlderSignedBuild",
+     [](UpdaterTest &t) {
+         const QByteArray older = buildText("older", "4");
+         UpdaterTest::publish(t.server, "/tarnxt_server", older, signatureOf(older, *UpdaterTest::publisher));
+     },
+     Outcome::Rejected, "新程序的版本号 4 不高于当前程序的版本号 5", true, true, ""},
+    {"SameBuildAgain",
+     [](UpdaterTest &t) {
+         const QByteArray same = buildText("same", "5");
+         UpdaterTest::publish(t.server, "/tarnxt_server", same, signatureOf(same, *UpdaterTest::publisher));
+     },
+     Outcome::Rejected, "新程序的版本号 5 不高于当前程序的版本号 5", true, true, ""},
+    {"ConsoleWithoutNumber", [](UpdaterTest &t) { writeFile(t.program(), programText("old", "five")); },
+     Outcome::Rejected, "没有报出版本号", true, true, ""},
+    {"NumberMissing",
+     [](UpdaterTest &t) {
+         t.server.setRoute("/tarnxt_server.build", {404, "not found", -1});
+     },
+     Outcome::Rejected, "取不到新程序的版本号", true, true, ""},
     {"SignatureMissing",
      [](UpdaterTest &t) {
          t.server.setRoute("/tarnxt_server.sig", {404, "not found", -1});
      },
-     Outcome::Rejected, "取不到签名", false, true, ""},
+     Outcome::Rejected, "取不到签名", true, true, ""},
     {"NoPublicKeyInstalled",
      [](UpdaterTest &t) { writeFile(t.home.filePath(QStringLiteral("installation.ini")), "[update]\n"); },
-     Outcome::Rejected, "公钥", false, true, ""},
+     Outcome::Rejected, "公钥", true, true, ""},
     // The old console stays and is started, as it was when its file could not be overwritten.
     {"ReadOnlyConsole",
      [](UpdaterTest &t) {
          QFile::setPermissions(t.program(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
                                                 QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
      },
-     Outcome::ReplaceFailed, "只读", false, true, "old"},
+     Outcome::ReplaceFailed, "只读", true, true, "old"},
+    // Someone who may write the directory swaps the verified file for his own.
+    {"SwappedAfterVerification", [](UpdaterTest &) {}, Outcome::ReplaceFailed, "不是校验过的", true, true,
+     "old",
+     [](UpdaterTest &, const QString &downloaded) {
+         writeFile(downloaded + QStringLiteral(".rogue"), programText("rogue", "99"));
+         QFile::setPermissions(downloaded + QStringLiteral(".rogue"), kOldMode);
+         ASSERT_EQ(std::rename(QFile::encodeName(downloaded + QStringLiteral(".rogue")).constData(),
+                               QFile::encodeName(downloaded).constData()),
+                   0);
+     }},
+    // ... or for a link to a file elsewhere, which must not be changed nor become the console.
+    {"LinkedAfterVerification", [](UpdaterTest &) {}, Outcome::ReplaceFailed, "不是校验过的", true, true,
+     "old",
+     [](UpdaterTest &t, const QString &downloaded) {
+         ASSERT_TRUE(QFile::remove(downloaded));
+         ASSERT_TRUE(QFile::link(t.victim(), downloaded));
+     }},
 };
 
 class UpdaterFailureTest : public UpdaterTest, public ::testing::WithParamInterface<FailureCase>
@@ -310,15 +498,36 @@ TEST_P(UpdaterFailureTest, KeepsTheOldConsoleAndSaysWhy)
 {
     const FailureCase &c = GetParam();
     c.arrange(*this);
+    const QByteArray oldProgram = readFile(program());
     TForm_downloadfile form(home.path(), prompter);
+    if (c.beforeInstall)
+        form.updateRun().setBeforeInstall(
+            [&](const QString &downloaded) { c.beforeInstall(*this, downloaded); });
 
     EXPECT_EQ(runUpdate(form), c.outcome);
+    ::setrlimit(RLIMIT_FSIZE, &fileSizeLimit);
 
+    const QString reason = QString::fromUtf8(c.reason);
     const QStringList lines = logLines(form);
-    EXPECT_EQ(lines.filter(QString::fromUtf8(c.logText)).size(), 1) << lines.join('\n').toStdString();
-    EXPECT_EQ(readFile(program()), kOldProgram);
+    EXPECT_EQ(lines.filter(reason).size(), 1) << lines.join('\n').toStdString();
+    // The log speaks the operator's language and says what it did with the download.
+    EXPECT_TRUE(lines.filter(QStringLiteral("Error")).isEmpty()) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.filter(QStringLiteral("download")).isEmpty()) << lines.join('\n').toStdString();
+    EXPECT_TRUE(form.lb_wait->text().contains(reason)) << form.lb_wait->text().toStdString();
+    EXPECT_FALSE(form.lb_wait->text().contains(QStringLiteral("正在升级")));
+    EXPECT_EQ(readFile(program()), oldProgram);
+    EXPECT_FALSE(QFileInfo(program()).isSymLink());
+    EXPECT_EQ(readFile(victim()), kVictim);
+    EXPECT_EQ(QFile::permissions(victim()) & ~QFile::Permissions(0x0F00), kVictimMode);
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
-    EXPECT_EQ(prompter.texts.size(), c.errorBox ? 1 : 0) << prompter.texts.join('\n').toStdString();
+    if (c.errorBox) {
+        ASSERT_EQ(prompter.texts.size(), 1);
+        EXPECT_TRUE(prompter.texts.first().startsWith(QStringLiteral("未升级，旧程序保留。")));
+        EXPECT_TRUE(prompter.texts.first().contains(reason)) << prompter.texts.first().toStdString();
+        EXPECT_EQ(form.ProgressBar1->value(), 0);
+    } else {
+        EXPECT_TRUE(prompter.texts.isEmpty()) << prompter.texts.join('\n').toStdString();
+    }
     EXPECT_EQ(form.sb_down->isHidden(), !c.transferEnded);
     if (c.started.isEmpty()) {
         QTest::qWait(300);
@@ -331,6 +540,35 @@ TEST_P(UpdaterFailureTest, KeepsTheOldConsoleAndSaysWhy)
 
 INSTANTIATE_TEST_SUITE_P(Updater, UpdaterFailureTest, ::testing::ValuesIn(kFailures),
                          [](const ::testing::TestParamInfo<FailureCase> &info) { return info.param.name; });
+
+// The console tells its build number without a display, and the signing tool signs only a
+// numbered build.
+TEST(BuildNumber, ConsolePrintsItsNumberAndTheToolRefusesAnUnnumberedBuild)
+{
+    QProcess console;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    console.setProcessEnvironment(environment);
+    console.start(QDir(qEnvironmentVariable("TARNXT_BIN_DIR")).filePath(QStringLiteral("tarnxt_server")),
+                  {QStringLiteral("--version")});
+    ASSERT_TRUE(console.waitForFinished(30000));
+    EXPECT_EQ(console.exitCode(), 0);
+    EXPECT_TRUE(updater::signature::buildNumberFromText(console.readAllStandardOutput()).has_value());
+
+    QTemporaryDir dir;
+    const Publisher publisher = makePublisher(dir, QStringLiteral("publisher.key"));
+    for (const QByteArray number : {"0", "", "5x"}) {
+        const QString build = dir.filePath(QStringLiteral("tarnxt_server"));
+        writeFile(build, programText("unnumbered", number));
+        QFile::setPermissions(build, kOldMode);
+        int exitCode = 0;
+        runSignTool({QStringLiteral("sign"), publisher.secretKeyFile, build}, false, &exitCode);
+        EXPECT_NE(exitCode, 0) << number.constData();
+        EXPECT_FALSE(QFile::exists(build + QStringLiteral(".sig"))) << number.constData();
+    }
+}
 
 TEST(UpdateAddress, NamedSchemesStayOthersGetHttp)
 {

@@ -1,20 +1,45 @@
 #include "UpdateServer.h"
 
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
 #include <QTcpSocket>
 
 UpdateServer::UpdateServer()
 {
-    connect(&m_server, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        }
-    });
+    connect(&m_plain, &QTcpServer::pendingConnectionAvailable, this, [this] { acceptPending(m_plain); });
+    connect(&m_tls, &QTcpServer::pendingConnectionAvailable, this, [this] { acceptPending(m_tls); });
+}
+
+bool UpdateServer::listenTls(const QString &certificateFile, const QString &keyFile)
+{
+    QFile certificate(certificateFile);
+    QFile key(keyFile);
+    if (!certificate.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))
+        return false;
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(QSslCertificate(certificate.readAll()));
+    configuration.setPrivateKey(QSslKey(key.readAll(), QSsl::Rsa));
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    m_tls.setSslConfiguration(configuration);
+    return m_tls.listen(QHostAddress::LocalHost);
+}
+
+void UpdateServer::acceptPending(QTcpServer &server)
+{
+    while (QTcpSocket *socket = server.nextPendingConnection()) {
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
 }
 
 QString UpdateServer::url(const QString &path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path);
+    return QStringLiteral("%1://127.0.0.1:%2%3")
+        .arg(m_tls.isListening() ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(port())
+        .arg(path);
 }
 
 void UpdateServer::onReadyRead(QTcpSocket *socket)
@@ -37,7 +62,10 @@ void UpdateServer::onReadyRead(QTcpSocket *socket)
     const Route route = m_routes.value(path, Route{404, QByteArrayLiteral("not found"), -1});
     QByteArray response = "HTTP/1.1 " + QByteArray::number(route.status) + " Status\r\n";
     response += "Content-Type: application/octet-stream\r\n";
-    response += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
+    if (route.announceLength)
+        response += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
+    if (!route.location.isEmpty())
+        response += "Location: " + route.location + "\r\n";
     response += "Connection: close\r\n\r\n";
     if (method != "HEAD")
         response += route.sendOnly >= 0 ? route.body.left(route.sendOnly) : route.body;

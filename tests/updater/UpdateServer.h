@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSslServer>
 #include <QTcpServer>
 
 #include <functional>
@@ -11,7 +12,7 @@
 class QTcpSocket;
 
 // A small HTTP/1.1 server on loopback standing in for the update server: answers HEAD and GET
-// of the paths it was given, and 404 for any other.
+// of the paths it was given, and 404 for any other. Over TLS when started with listenTls.
 class UpdateServer : public QObject
 {
     Q_OBJECT
@@ -23,10 +24,16 @@ public:
         QByteArray body;
         // Sends only this many bytes of the body (still announcing all of it) and hangs up.
         qsizetype sendOnly = -1;
+        // Leaves out Content-Length: the end of the body is where the connection ends.
+        bool announceLength = true;
+        // A redirect's target, sent as Location.
+        QByteArray location = {};
     };
 
-    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
-    quint16 port() const { return m_server.serverPort(); }
+    bool listen() { return m_plain.listen(QHostAddress::LocalHost); }
+    // Serves https with the certificate and key of these PEM files.
+    bool listenTls(const QString &certificateFile, const QString &keyFile);
+    quint16 port() const { return m_tls.isListening() ? m_tls.serverPort() : m_plain.serverPort(); }
     QString url(const QString &path) const;
 
     void setRoute(const QByteArray &path, const Route &route) { m_routes.insert(path, route); }
@@ -43,9 +50,11 @@ public:
     UpdateServer();
 
 private:
+    void acceptPending(QTcpServer &server);
     void onReadyRead(QTcpSocket *socket);
 
-    QTcpServer m_server;
+    QTcpServer m_plain;
+    QSslServer m_tls;
     QMap<QByteArray, Route> m_routes;
     QList<QByteArray> m_requests;
     int m_unanswered = 0;

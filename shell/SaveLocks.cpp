@@ -1,0 +1,15 @@
+#include "shell/SaveLocks.h"
+
+#include "platform/DbSession.h"
+
+namespace shell {
+
+void lockSave(platform::DbSession &db, SaveLock lock)
+{
+    const QString name = lock == SaveLock::OperatorCodes ? QStringLiteral("czybm") : QStringLiteral("tax_dm");
+    if (!db.lockRows(QStringLiteral("select sdbm from dy_bcsd where sdbm=:bm"),
+                     {{QStringLiteral("bm"), name}}))
+        throw platform::DbError(QStringLiteral("数据库缺少保存锁 %1（表 dy_bcsd），无法保存").arg(name));
+}
+
+} // namespace shell
