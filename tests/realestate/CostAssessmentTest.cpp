@@ -196,6 +196,9 @@ TEST_F(CostAssessmentTest, AssessesAProjectWithTheHandCheckedAmountsAndRates)
     EXPECT_TRUE(printed.contains(u("阳光花园一期"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(u("小区道路"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("240000"))) << printed.toStdString();
+    // The group headings tell the two 差异额/差异率 pairs apart on paper as on screen.
+    for (const char *heading : {"决算预算差异", "决算与警戒值差异"})
+        EXPECT_TRUE(printed.contains(u(heading))) << heading << "\n" << printed.toStdString();
 }
 
 // A stored area or land price that is no finite number (PostgreSQL's numeric takes 'NaN'; SQLite
