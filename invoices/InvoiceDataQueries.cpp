@@ -1,13 +1,16 @@
 #include "invoices/InvoiceDataQueries.h"
 
-#include "invoices/GridColumns.h"
 #include "platform/DbSession.h"
 #include "shell/CommonRoutines.h"
+#include "shell/GridColumns.h"
 #include "shell/QueryFilters.h"
 
 #include <QSqlQuery>
 
 namespace invoices {
+
+using shell::footed;
+using shell::gridColumn;
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "invoices/OtherWindowInvoiceWindow.h"
 
 #include "invoices/OtherWindowInvoiceQueries.h"
-#include "invoices/QueryWindowParts.h"
 #include "platform/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,11 +53,13 @@ OtherWindowInvoiceWindow::OtherWindowInvoiceWindow(Kind kind, shell::AppContext 
         basicLayout->addWidget(dtp_rq2, 1, 1);
     }
 
-    cbb_mhcxtj = estate ? conditionCombo(kEstateFuzzy, kEstateFuzzyCount, QStringLiteral("cbb_mhcxtj"))
-                        : conditionCombo(kTaxDataFuzzy, kTaxDataFuzzyCount, QStringLiteral("cbb_mhcxtj"));
+    cbb_mhcxtj = estate
+                     ? shell::conditionCombo(kEstateFuzzy, kEstateFuzzyCount, QStringLiteral("cbb_mhcxtj"))
+                     : shell::conditionCombo(kTaxDataFuzzy, kTaxDataFuzzyCount, QStringLiteral("cbb_mhcxtj"));
     ed_mhcxtj = shell::namedEdit(QStringLiteral("ed_mhcxtj"));
-    cbb_jqcxtj = estate ? conditionCombo(kEstateExact, kEstateExactCount, QStringLiteral("cbb_jqcxtj"))
-                        : conditionCombo(kTaxDataExact, kTaxDataExactCount, QStringLiteral("cbb_jqcxtj"));
+    cbb_jqcxtj = estate
+                     ? shell::conditionCombo(kEstateExact, kEstateExactCount, QStringLiteral("cbb_jqcxtj"))
+                     : shell::conditionCombo(kTaxDataExact, kTaxDataExactCount, QStringLiteral("cbb_jqcxtj"));
     ed_jqcxtj = shell::namedEdit(QStringLiteral("ed_jqcxtj"));
 
     sb_find = shell::namedButton(QStringLiteral("查找"), QStringLiteral("sb_find"));
@@ -69,10 +71,10 @@ OtherWindowInvoiceWindow::OtherWindowInvoiceWindow(Kind kind, shell::AppContext 
 
     auto *conditions = new QHBoxLayout;
     conditions->addWidget(basic);
-    conditions->addWidget(conditionGroup(QStringLiteral("模糊查询"), QStringLiteral("gb_mhcx"), cbb_mhcxtj,
-                                         QStringLiteral("包含"), ed_mhcxtj));
-    conditions->addWidget(conditionGroup(QStringLiteral("精确查询"), QStringLiteral("gb_jqcx"), cbb_jqcxtj,
-                                         QStringLiteral("等于"), ed_jqcxtj));
+    conditions->addWidget(shell::conditionGroup(QStringLiteral("模糊查询"), QStringLiteral("gb_mhcx"),
+                                                cbb_mhcxtj, QStringLiteral("包含"), ed_mhcxtj));
+    conditions->addWidget(shell::conditionGroup(QStringLiteral("精确查询"), QStringLiteral("gb_jqcx"),
+                                                cbb_jqcxtj, QStringLiteral("等于"), ed_jqcxtj));
     conditions->addLayout(buttons);
 
     DBGridEh_fpcx = new platform::ResultGrid;
@@ -84,9 +86,9 @@ OtherWindowInvoiceWindow::OtherWindowInvoiceWindow(Kind kind, shell::AppContext 
     layout->addWidget(DBGridEh_fpcx, 1);
     resize(1100, 600);
 
-    startWithCurrentMonth(dtp_rq1, dtp_rq2);
+    shell::startWithCurrentMonth(dtp_rq1, dtp_rq2);
     if (estate) {
-        setUpOfficeChoice(cbb_swjg, cb_all, m_context, this);
+        shell::setUpOfficeChoice(cbb_swjg, cb_all, m_context, this);
         shell::EnterToNext(cbb_jqcxtj, sb_find);
     }
     sb_print->setEnabled(false);
@@ -101,16 +103,17 @@ void OtherWindowInvoiceWindow::find()
     OtherWindowInvoiceFilter filter;
     filter.from = dtp_rq1->date();
     filter.to = dtp_rq2->date();
-    filter.conditions = conditionInput(cbb_mhcxtj, ed_mhcxtj, cbb_jqcxtj, ed_jqcxtj);
+    filter.conditions = shell::conditionInput(cbb_mhcxtj, ed_mhcxtj, cbb_jqcxtj, ed_jqcxtj);
     bool shown = false;
     if (m_kind == Kind::RealEstate) {
         filter.allOffices = cb_all->isChecked();
         filter.officeName = cbb_swjg->currentText();
-        shown = openGrid(DBGridEh_fpcx, m_context, this,
-                         estateWindowInvoiceQuery(filter, m_context.login().queryOffices),
-                         estateWindowInvoiceOrder());
+        shown = shell::openGrid(DBGridEh_fpcx, m_context, this,
+                                estateWindowInvoiceQuery(filter, m_context.login().queryOffices),
+                                estateWindowInvoiceOrder());
     } else {
-        shown = openGrid(DBGridEh_fpcx, m_context, this, taxDataInvoiceQuery(filter), taxDataInvoiceOrder());
+        shown = shell::openGrid(DBGridEh_fpcx, m_context, this, taxDataInvoiceQuery(filter),
+                                taxDataInvoiceOrder());
     }
     sb_print->setEnabled(shown);
 }
@@ -118,10 +121,10 @@ void OtherWindowInvoiceWindow::find()
 void OtherWindowInvoiceWindow::print()
 {
     // The construction template's name is spelled as installations have always carried it.
-    printGrid(m_context, this, *DBGridEh_fpcx,
-              m_kind == Kind::RealEstate ? QStringLiteral("report_fpcx_xxbdcdk.rmf")
-                                         : QStringLiteral("rpeort_fpcx_jadk.rmf"),
-              shell::MissingTemplate::FormatMissing);
+    shell::printGrid(m_context, this, *DBGridEh_fpcx,
+                     m_kind == Kind::RealEstate ? QStringLiteral("report_fpcx_xxbdcdk.rmf")
+                                                : QStringLiteral("rpeort_fpcx_jadk.rmf"),
+                     shell::MissingTemplate::FormatMissing);
 }
 
 } // namespace invoices

@@ -1,12 +1,12 @@
 #include "invoices/ProjectListWindow.h"
 
 #include "invoices/ProjectQueries.h"
-#include "invoices/QueryWindowParts.h"
 #include "invoices/TForm_fpcx_jzazmx.h"
 #include "platform/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -42,11 +42,11 @@ ProjectListWindow::ProjectListWindow(List list, shell::AppContext &context, QWid
                           QStringLiteral("lb_rq")),
         dtp_rq1, dtp_rq2, cbb_swjg, cb_all, shell::DatesRow::Second);
 
-    cbb_tj1 = conditionCombo(projects ? kProjectListFuzzy : kFinalAccountsFuzzy, kProjectFuzzyCount,
-                             QStringLiteral("cbb_tj1"));
+    cbb_tj1 = shell::conditionCombo(projects ? kProjectListFuzzy : kFinalAccountsFuzzy, kProjectFuzzyCount,
+                                    QStringLiteral("cbb_tj1"));
     ed_tj1 = shell::namedEdit(QStringLiteral("ed_tj1"));
-    cbb_tj2 = conditionCombo(projects ? kProjectListExact : kFinalAccountsExact, kProjectExactCount,
-                             QStringLiteral("cbb_tj2"));
+    cbb_tj2 = shell::conditionCombo(projects ? kProjectListExact : kFinalAccountsExact, kProjectExactCount,
+                                    QStringLiteral("cbb_tj2"));
     ed_tj2 = shell::namedEdit(QStringLiteral("ed_tj2"));
 
     sb_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
@@ -58,10 +58,10 @@ ProjectListWindow::ProjectListWindow(List list, shell::AppContext &context, QWid
 
     auto *conditions = new QHBoxLayout;
     conditions->addWidget(basic);
-    conditions->addWidget(conditionGroup(QStringLiteral("模糊查询"), QStringLiteral("gb_mhcx"), cbb_tj1,
-                                         QStringLiteral("包含"), ed_tj1));
-    conditions->addWidget(conditionGroup(QStringLiteral("精确查询"), QStringLiteral("gb_jqcx"), cbb_tj2,
-                                         QStringLiteral("等于"), ed_tj2));
+    conditions->addWidget(shell::conditionGroup(QStringLiteral("模糊查询"), QStringLiteral("gb_mhcx"),
+                                                cbb_tj1, QStringLiteral("包含"), ed_tj1));
+    conditions->addWidget(shell::conditionGroup(QStringLiteral("精确查询"), QStringLiteral("gb_jqcx"),
+                                                cbb_tj2, QStringLiteral("等于"), ed_tj2));
     if (projects) {
         rb_1 = new QRadioButton(QStringLiteral("全部"));
         rb_1->setObjectName(QStringLiteral("rb_1"));
@@ -88,8 +88,8 @@ ProjectListWindow::ProjectListWindow(List list, shell::AppContext &context, QWid
     layout->addWidget(DBGridEh_gcxmmx, 1);
     resize(1100, 600);
 
-    startWithCurrentMonth(dtp_rq1, dtp_rq2);
-    setUpOfficeChoice(cbb_swjg, cb_all, m_context, this);
+    shell::startWithCurrentMonth(dtp_rq1, dtp_rq2);
+    shell::setUpOfficeChoice(cbb_swjg, cb_all, m_context, this);
     sb_print->setEnabled(false);
     shell::EnterToNext(ed_tj2, sb_find);
 
@@ -104,38 +104,38 @@ void ProjectListWindow::find()
     ProjectListFilter filter;
     filter.from = dtp_rq1->date();
     filter.to = dtp_rq2->date();
-    filter.conditions = conditionInput(cbb_tj1, ed_tj1, cbb_tj2, ed_tj2);
+    filter.conditions = shell::conditionInput(cbb_tj1, ed_tj1, cbb_tj2, ed_tj2);
     filter.allOffices = cb_all->isChecked();
     filter.officeName = cbb_swjg->currentText();
     const shell::OfficeList &offices = m_context.login().queryOffices;
     bool shown = false;
     if (m_list == List::Projects) {
         filter.origin = rb_2->isChecked() ? 1 : rb_3->isChecked() ? 2 : 0;
-        shown =
-            openGrid(DBGridEh_gcxmmx, m_context, this, projectListQuery(filter, offices), projectListOrder());
+        shown = shell::openGrid(DBGridEh_gcxmmx, m_context, this, projectListQuery(filter, offices),
+                                projectListOrder());
     } else {
-        shown = openGrid(DBGridEh_gcxmmx, m_context, this, finalAccountsQuery(filter, offices),
-                         finalAccountsOrder());
+        shown = shell::openGrid(DBGridEh_gcxmmx, m_context, this, finalAccountsQuery(filter, offices),
+                                finalAccountsOrder());
     }
     sb_print->setEnabled(shown);
 }
 
 void ProjectListWindow::print()
 {
-    printGrid(m_context, this, *DBGridEh_gcxmmx,
-              m_list == List::Projects ? QStringLiteral("sjcx_gcxmcx.rls")
-                                       : QStringLiteral("report_fpcx_gcjs.rmf"),
-              shell::MissingTemplate::LoadChecked);
+    shell::printGrid(m_context, this, *DBGridEh_gcxmmx,
+                     m_list == List::Projects ? QStringLiteral("sjcx_gcxmcx.rls")
+                                              : QStringLiteral("report_fpcx_gcjs.rmf"),
+                     shell::MissingTemplate::LoadChecked);
 }
 
 void ProjectListWindow::showProject()
 {
-    const int row = currentRow(DBGridEh_gcxmmx);
+    const int row = shell::currentRow(DBGridEh_gcxmmx);
     if (row < 0)
         return;
     shell::LoginState &login = m_context.login();
-    login.selectedTaxpayerId = rowText(DBGridEh_gcxmmx, row, kListTaxpayerColumn);
-    login.selectedDocumentKey = rowText(DBGridEh_gcxmmx, row, kListProjectColumn);
+    login.selectedTaxpayerId = shell::rowText(DBGridEh_gcxmmx, row, kListTaxpayerColumn);
+    login.selectedDocumentKey = shell::rowText(DBGridEh_gcxmmx, row, kListProjectColumn);
     TForm_fpcx_jzazmx::showSelectedProject(m_context, this);
 }
 

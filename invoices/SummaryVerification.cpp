@@ -1,10 +1,10 @@
 #include "invoices/SummaryVerification.h"
 
-#include "invoices/GridColumns.h"
 #include "invoices/StockReceipt.h"
 #include "invoices/WindowInvoicePrint.h"
 #include "platform/DbSession.h"
 #include "shell/DocumentNumbers.h"
+#include "shell/GridColumns.h"
 
 #include <QSqlQuery>
 
@@ -14,6 +14,8 @@ using platform::DbSession;
 using platform::GridColumn;
 
 namespace invoices {
+
+using shell::gridColumn;
 
 namespace {
 

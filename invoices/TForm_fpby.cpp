@@ -3,12 +3,12 @@
 #include "invoices/CaptionedFields.h"
 #include "invoices/DetailSubmission.h"
 #include "invoices/DetailVerification.h"
-#include "invoices/GridColumns.h"
 #include "platform/DbSession.h"
 #include "platform/QueryBuilder.h"
 #include "platform/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
+#include "shell/GridColumns.h"
 #include "shell/NamedWidgets.h"
 
 #include <QComboBox>
@@ -27,6 +27,8 @@
 #include <QVBoxLayout>
 
 namespace invoices {
+
+using shell::gridColumn;
 
 using platform::DbError;
 using platform::DbSession;

@@ -2,12 +2,12 @@
 
 #include "invoices/CaptionedFields.h"
 #include "invoices/ProjectQueries.h"
-#include "invoices/QueryWindowParts.h"
 #include "invoices/TForm_fpcx_xmbm.h"
 #include "platform/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -137,7 +137,8 @@ void TForm_fpcx_jaxm::find()
         m_context.prompter().error(this, error.message());
         return;
     }
-    openGrid(DBGridEh_fpkj, m_context, this, projectValidInvoicesQuery(code), projectValidInvoicesOrder());
+    shell::openGrid(DBGridEh_fpkj, m_context, this, projectValidInvoicesQuery(code),
+                    projectValidInvoicesOrder());
 }
 
 void TForm_fpcx_jaxm::pickCode()

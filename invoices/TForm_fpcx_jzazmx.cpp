@@ -2,11 +2,11 @@
 
 #include "invoices/CaptionedFields.h"
 #include "invoices/ProjectQueries.h"
-#include "invoices/QueryWindowParts.h"
 #include "invoices/TForm_dpxs.h"
 #include "platform/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -144,9 +144,9 @@ void TForm_fpcx_jzazmx::load()
     } catch (const platform::DbError &error) {
         m_context.prompter().error(this, error.message());
     }
-    openGrid(DBGridEh_kpxx, m_context, this,
-             projectInvoiceLinesQuery(login.selectedTaxpayerId, login.selectedDocumentKey),
-             projectInvoiceLinesOrder());
+    shell::openGrid(DBGridEh_kpxx, m_context, this,
+                    projectInvoiceLinesQuery(login.selectedTaxpayerId, login.selectedDocumentKey),
+                    projectInvoiceLinesOrder());
 }
 
 void TForm_fpcx_jzazmx::showDetail(const ProjectDetail &p)
@@ -182,15 +182,15 @@ void TForm_fpcx_jzazmx::showDetail(const ProjectDetail &p)
 
 void TForm_fpcx_jzazmx::showInvoice()
 {
-    const int row = currentRow(DBGridEh_kpxx);
+    const int row = shell::currentRow(DBGridEh_kpxx);
     if (row < 0)
         return;
     // The display looks the invoice up under its own issuer: window invoices are filed under the
     // window unit, not under the project's taxpayer.
     shell::LoginState &login = m_context.login();
-    login.selectedInvoiceCode = rowText(DBGridEh_kpxx, row, kLineCodeColumn);
-    login.selectedInvoiceNumber = rowText(DBGridEh_kpxx, row, kLineNumberColumn);
-    login.selectedTaxpayerId = rowText(DBGridEh_kpxx, row, kLineIssuerColumn);
+    login.selectedInvoiceCode = shell::rowText(DBGridEh_kpxx, row, kLineCodeColumn);
+    login.selectedInvoiceNumber = shell::rowText(DBGridEh_kpxx, row, kLineNumberColumn);
+    login.selectedTaxpayerId = shell::rowText(DBGridEh_kpxx, row, kLineIssuerColumn);
     TForm_dpxs::showSelectedInvoice(m_context, this);
 }
 

@@ -2,12 +2,12 @@
 
 #include "invoices/InvoiceDataQueries.h"
 #include "invoices/InvoiceDataQueryParts.h"
-#include "invoices/QueryWindowParts.h"
 #include "invoices/TForm_dpxs.h"
 #include "platform/DbSession.h"
 #include "platform/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -232,19 +232,19 @@ void TForm_fpcx_kpsj::findIssued()
     // Without the query right the payer is shown nowhere: not on screen, so not in the printout.
     columns[kIssuedPayerColumn].hidden = !filter.canQuery;
     DBGridEh_kpcx->setColumns(columns);
-    sb_kp_print->setEnabled(openGrid(DBGridEh_kpcx, m_context, this,
-                                     issuedQuery(filter, m_context.login().queryOffices), issuedOrder()));
+    sb_kp_print->setEnabled(shell::openGrid(
+        DBGridEh_kpcx, m_context, this, issuedQuery(filter, m_context.login().queryOffices), issuedOrder()));
 }
 
 void TForm_fpcx_kpsj::showInvoice()
 {
-    const int row = currentRow(DBGridEh_kpcx);
+    const int row = shell::currentRow(DBGridEh_kpcx);
     if (row < 0 || !DBGridEh_kpcx->hasRows())
         return;
     // Read by field name, so that a hidden or moved column never hands over another field.
     const QStringList fields = issuedFields(m_issuedWithAgreement);
     const auto field = [&](const char *name) {
-        return rowText(DBGridEh_kpcx, row, int(fields.indexOf(QString::fromLatin1(name))));
+        return shell::rowText(DBGridEh_kpcx, row, int(fields.indexOf(QString::fromLatin1(name))));
     };
     shell::LoginState &login = m_context.login();
     login.selectedTaxpayerId = field("qy_id");
@@ -255,7 +255,7 @@ void TForm_fpcx_kpsj::showInvoice()
 
 void TForm_fpcx_kpsj::print(const platform::ResultGrid *grid, const QString &templateFile)
 {
-    printGrid(m_context, this, *grid, templateFile, shell::MissingTemplate::Silent);
+    shell::printGrid(m_context, this, *grid, templateFile, shell::MissingTemplate::Silent);
 }
 
 } // namespace invoices

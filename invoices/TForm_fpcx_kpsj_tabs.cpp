@@ -2,10 +2,10 @@
 
 #include "invoices/InvoiceDataQueries.h"
 #include "invoices/InvoiceDataQueryParts.h"
-#include "invoices/QueryWindowParts.h"
 #include "invoices/TForm_fpcx_kpsj.h"
 #include "platform/ResultGrid.h"
 #include "shell/AppContext.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QRadioButton>
 
@@ -68,8 +68,9 @@ void TForm_fpcx_kpsj::findReceived()
     filter.condition = {cbb_lrtj->currentIndex(), ed_lrtj->text()};
     filter.kindName = chosenText(cbb_lr_fplx);
     filter.office = {cb_lrall->isChecked(), scb_lrswjg->currentText()};
-    sb_print->setEnabled(openGrid(DBGridEh_fplr, m_context, this,
-                                  receivedQuery(filter, m_context.login().queryOffices), receivedOrder()));
+    sb_print->setEnabled(shell::openGrid(DBGridEh_fplr, m_context, this,
+                                         receivedQuery(filter, m_context.login().queryOffices),
+                                         receivedOrder()));
 }
 
 // ---- 库存发票
@@ -117,8 +118,8 @@ void TForm_fpcx_kpsj::findStock()
     filter.state = rb_1->isChecked() ? 1 : rb_2->isChecked() ? 2 : rb_3->isChecked() ? 3 : 0;
     filter.kindName = chosenText(cbb_kc_fplx);
     filter.office = {cb_kcall->isChecked(), scb_kcswjg->currentText()};
-    sb_kc_print->setEnabled(openGrid(DBGridEh_kccx, m_context, this,
-                                     stockQuery(filter, m_context.login().queryOffices), stockOrder()));
+    sb_kc_print->setEnabled(shell::openGrid(
+        DBGridEh_kccx, m_context, this, stockQuery(filter, m_context.login().queryOffices), stockOrder()));
 }
 
 // ---- 作废发票
@@ -177,8 +178,8 @@ void TForm_fpcx_kpsj::findVoided()
     }
     filter.kindName = chosenText(cbb_zf_fplx);
     filter.office = {cb_zfall->isChecked(), scb_zfswjg->currentText()};
-    sb_zf_print->setEnabled(openGrid(DBGridEh_zfcx, m_context, this,
-                                     voidedQuery(filter, m_context.login().queryOffices), voidedOrder()));
+    sb_zf_print->setEnabled(shell::openGrid(
+        DBGridEh_zfcx, m_context, this, voidedQuery(filter, m_context.login().queryOffices), voidedOrder()));
 }
 
 // ---- 缴销发票
@@ -221,7 +222,7 @@ void TForm_fpcx_kpsj::findSurrendered()
     filter.invoiceCode = ed_jx_fpdm->text();
     filter.invoiceNumber = ed_jx_fphm->text();
     filter.kindName = cbb_jx_fplx->currentText();
-    openGrid(DBGridEh_jxcx, m_context, this, surrenderedQuery(filter), surrenderedOrder());
+    shell::openGrid(DBGridEh_jxcx, m_context, this, surrenderedQuery(filter), surrenderedOrder());
 }
 
 } // namespace invoices

@@ -1,10 +1,10 @@
 #include "invoices/TForm_fpcx_xmbm.h"
 
 #include "invoices/ProjectQueries.h"
-#include "invoices/QueryWindowParts.h"
 #include "platform/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,7 +54,7 @@ void TForm_fpcx_xmbm::find()
 {
     if (ed_xmmc->text().isEmpty())
         return;
-    openGrid(DBGridEh_xmbm, m_context, this, projectCodesQuery(ed_xmmc->text()), projectCodesOrder());
+    shell::openGrid(DBGridEh_xmbm, m_context, this, projectCodesQuery(ed_xmmc->text()), projectCodesOrder());
 }
 
 void TForm_fpcx_xmbm::pick(const QModelIndex &index)
@@ -63,7 +63,7 @@ void TForm_fpcx_xmbm::pick(const QModelIndex &index)
     if (!index.isValid() || index.column() != 0)
         return;
     if (m_codeField)
-        m_codeField->setText(rowText(DBGridEh_xmbm, index.row(), 0));
+        m_codeField->setText(shell::rowText(DBGridEh_xmbm, index.row(), 0));
     close();
 }
 

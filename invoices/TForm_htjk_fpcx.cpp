@@ -1,10 +1,10 @@
 #include "invoices/TForm_htjk_fpcx.h"
 
 #include "invoices/OtherWindowInvoiceQueries.h"
-#include "invoices/QueryWindowParts.h"
 #include "platform/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -48,7 +48,7 @@ TForm_htjk_fpcx::TForm_htjk_fpcx(shell::AppContext &context, QWidget *parent)
     layout->addWidget(result, 1);
     resize(1000, 600);
 
-    startWithCurrentMonth(dtp_rq1, dtp_rq2);
+    shell::startWithCurrentMonth(dtp_rq1, dtp_rq2);
     connect(sb_find, &QPushButton::clicked, this, &TForm_htjk_fpcx::find);
     // The print button of this window prints nothing.
     connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
@@ -56,8 +56,8 @@ TForm_htjk_fpcx::TForm_htjk_fpcx(shell::AppContext &context, QWidget *parent)
 
 void TForm_htjk_fpcx::find()
 {
-    openGrid(DBGridEh_fpcx, m_context, this, invoiceLookUpQuery(dtp_rq1->date(), dtp_rq2->date()),
-             invoiceLookUpOrder());
+    shell::openGrid(DBGridEh_fpcx, m_context, this, invoiceLookUpQuery(dtp_rq1->date(), dtp_rq2->date()),
+                    invoiceLookUpOrder());
 }
 
 } // namespace invoices

@@ -1,10 +1,10 @@
 #include "realestate/MasterDataQueryWindow.h"
 
-#include "invoices/QueryWindowParts.h"
 #include "platform/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
@@ -77,8 +77,8 @@ MasterDataQueryWindow::MasterDataQueryWindow(MasterData kind, shell::AppContext 
         QStringLiteral("gb_jbtj"), shell::namedLabel(QStringLiteral("录入日期"), QStringLiteral("lb_lrrq")),
         dtp_rq1, dtp_rq2, cbb_swjg, cb_all, shell::DatesRow::Second);
 
-    cbb_tj = invoices::conditionCombo(masterDataConditions(kind), kMasterDataConditionCount,
-                                      QStringLiteral("cbb_tj"));
+    cbb_tj = shell::conditionCombo(masterDataConditions(kind), kMasterDataConditionCount,
+                                   QStringLiteral("cbb_tj"));
     ed_lr = shell::namedEdit(QStringLiteral("ed_lr"));
     auto *fuzzy = new QGroupBox(QStringLiteral("模糊查询"));
     fuzzy->setObjectName(QStringLiteral("gb_mhcx"));
@@ -108,7 +108,7 @@ MasterDataQueryWindow::MasterDataQueryWindow(MasterData kind, shell::AppContext 
         auto *statusLayout = new QVBoxLayout(status);
         for (QRadioButton *b : {rb_1, rb_2, rb_3})
             statusLayout->addWidget(b);
-        cbb_fcmx = invoices::conditionCombo(kUnitConditions, kUnitConditionCount, QStringLiteral("cbb_fcmx"));
+        cbb_fcmx = shell::conditionCombo(kUnitConditions, kUnitConditionCount, QStringLiteral("cbb_fcmx"));
         ed_fcmx = shell::namedEdit(QStringLiteral("ed_fcmx"));
         sb_fcmx = new QGroupBox(QStringLiteral("房产情况"));
         sb_fcmx->setObjectName(QStringLiteral("sb_fcmx"));
@@ -141,8 +141,8 @@ MasterDataQueryWindow::MasterDataQueryWindow(MasterData kind, shell::AppContext 
     layout->addWidget(m_grid, 1);
     resize(1100, 600);
 
-    invoices::startWithCurrentMonth(dtp_rq1, dtp_rq2);
-    invoices::setUpOfficeChoice(cbb_swjg, cb_all, m_context, this);
+    shell::startWithCurrentMonth(dtp_rq1, dtp_rq2);
+    shell::setUpOfficeChoice(cbb_swjg, cb_all, m_context, this);
     shell::EnterToNext(ed_lr, sb_find);
     sb_print->setEnabled(false);
     if (kind == MasterData::Land)
@@ -176,16 +176,16 @@ void MasterDataQueryWindow::find()
     }
     filter.allOffices = cb_all->isChecked();
     filter.officeName = cbb_swjg->currentText();
-    const bool shown = invoices::openGrid(m_grid, m_context, this,
-                                          masterDataQuery(m_kind, filter, m_context.login().queryOffices),
-                                          masterDataOrder(m_kind));
+    const bool shown = shell::openGrid(m_grid, m_context, this,
+                                       masterDataQuery(m_kind, filter, m_context.login().queryOffices),
+                                       masterDataOrder(m_kind));
     sb_print->setEnabled(shown);
 }
 
 void MasterDataQueryWindow::print()
 {
-    invoices::printGrid(m_context, this, *m_grid, QString::fromLatin1(namesOf(m_kind).templateFile),
-                        shell::MissingTemplate::LoadChecked);
+    shell::printGrid(m_context, this, *m_grid, QString::fromLatin1(namesOf(m_kind).templateFile),
+                     shell::MissingTemplate::LoadChecked);
 }
 
 } // namespace realestate

@@ -1,10 +1,10 @@
 #include "realestate/TForm_fpcx_fccfp.h"
 
-#include "invoices/QueryWindowParts.h"
 #include "platform/ResultGrid.h"
 #include "realestate/EstateInvoiceQueries.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QAbstractItemModel>
 #include <QHBoxLayout>
@@ -54,8 +54,8 @@ void TForm_fpcx_fccfp::find()
 {
     if (ed_hth->text().isEmpty())
         return;
-    invoices::openGrid(DBGridEh_find, m_context, this, agreementNumberInvoiceQuery(ed_hth->text()),
-                       agreementNumberInvoiceOrder());
+    shell::openGrid(DBGridEh_find, m_context, this, agreementNumberInvoiceQuery(ed_hth->text()),
+                    agreementNumberInvoiceOrder());
 }
 
 } // namespace realestate

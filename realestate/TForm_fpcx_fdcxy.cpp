@@ -1,11 +1,11 @@
 #include "realestate/TForm_fpcx_fdcxy.h"
 
-#include "invoices/QueryWindowParts.h"
 #include "platform/DbSession.h"
 #include "platform/ResultGrid.h"
 #include "realestate/AgreementQueries.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -111,9 +111,9 @@ void TForm_fpcx_fdcxy::load()
         for (const auto &v : values)
             v.first->setText(v.second);
     }
-    invoices::openGrid(DBGridEh_kpxx, m_context, this,
-                       agreementDisplayInvoiceQuery(login.selectedTaxpayerId, login.selectedDocumentKey),
-                       agreementDisplayInvoiceOrder());
+    shell::openGrid(DBGridEh_kpxx, m_context, this,
+                    agreementDisplayInvoiceQuery(login.selectedTaxpayerId, login.selectedDocumentKey),
+                    agreementDisplayInvoiceOrder());
 }
 
 } // namespace realestate

@@ -1,10 +1,10 @@
 #include "realestate/TForm_fpcx_jjsyf.h"
 
-#include "invoices/QueryWindowParts.h"
 #include "platform/ResultGrid.h"
 #include "realestate/AffordableHousing.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,8 +45,8 @@ TForm_fpcx_jjsyf::TForm_fpcx_jjsyf(shell::AppContext &context, QWidget *parent)
     cbb_tj1->addItems({QStringLiteral("微机编码"), QStringLiteral("企业名称"), QStringLiteral("层室号")});
     cbb_tj1->setCurrentIndex(-1);
     ed_lr1 = shell::namedEdit(QStringLiteral("ed_lr1"));
-    auto *fuzzy = invoices::conditionGroup(QStringLiteral("模糊查询"), QStringLiteral("gb_mhcx"), cbb_tj1,
-                                           QStringLiteral("包含"), ed_lr1);
+    auto *fuzzy = shell::conditionGroup(QStringLiteral("模糊查询"), QStringLiteral("gb_mhcx"), cbb_tj1,
+                                        QStringLiteral("包含"), ed_lr1);
 
     sb_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
     sb_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
@@ -69,8 +69,8 @@ TForm_fpcx_jjsyf::TForm_fpcx_jjsyf(shell::AppContext &context, QWidget *parent)
     layout->addWidget(DBGridEh_jjsyf, 1);
     resize(900, 520);
 
-    invoices::startWithCurrentMonth(dtp_rq1, dtp_rq2);
-    invoices::setUpOfficeChoice(scb_swjg, cb_all, m_context, this);
+    shell::startWithCurrentMonth(dtp_rq1, dtp_rq2);
+    shell::setUpOfficeChoice(scb_swjg, cb_all, m_context, this);
 
     connect(sb_find, &QPushButton::clicked, this, &TForm_fpcx_jjsyf::find);
     connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
@@ -78,8 +78,8 @@ TForm_fpcx_jjsyf::TForm_fpcx_jjsyf(shell::AppContext &context, QWidget *parent)
 
 void TForm_fpcx_jjsyf::find()
 {
-    invoices::openGrid(DBGridEh_jjsyf, m_context, this, registrationQuery(dtp_rq1->date(), dtp_rq2->date()),
-                       registrationOrder());
+    shell::openGrid(DBGridEh_jjsyf, m_context, this, registrationQuery(dtp_rq1->date(), dtp_rq2->date()),
+                    registrationOrder());
 }
 
 } // namespace realestate

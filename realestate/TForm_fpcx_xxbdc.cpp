@@ -1,6 +1,5 @@
 #include "realestate/TForm_fpcx_xxbdc.h"
 
-#include "invoices/QueryWindowParts.h"
 #include "invoices/TForm_dpxs.h"
 #include "platform/DbSession.h"
 #include "platform/ResultGrid.h"
@@ -9,6 +8,7 @@
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,11 +47,11 @@ TForm_fpcx_xxbdc::TForm_fpcx_xxbdc(shell::AppContext &context, QWidget *parent)
     basicLayout->addWidget(scb_kpswjg, 1, 1);
     basicLayout->addWidget(cb_kpall, 1, 2);
 
-    cbb_kp_mhcx = invoices::conditionCombo(kEstateInvoiceFuzzy, kEstateInvoiceFuzzyCount,
-                                           QStringLiteral("cbb_kp_mhcx"));
+    cbb_kp_mhcx =
+        shell::conditionCombo(kEstateInvoiceFuzzy, kEstateInvoiceFuzzyCount, QStringLiteral("cbb_kp_mhcx"));
     ed_kp_mhcx = shell::namedEdit(QStringLiteral("ed_kp_mhcx"));
-    cbb_kp_jqcx = invoices::conditionCombo(kEstateInvoiceExact, kEstateInvoiceExactCount,
-                                           QStringLiteral("cbb_kp_jqcx"));
+    cbb_kp_jqcx =
+        shell::conditionCombo(kEstateInvoiceExact, kEstateInvoiceExactCount, QStringLiteral("cbb_kp_jqcx"));
     ed_kp_jqcx = shell::namedEdit(QStringLiteral("ed_kp_jqcx"));
     cbb_fclx = new QComboBox;
     cbb_fclx->setObjectName(QStringLiteral("cbb_fclx"));
@@ -85,10 +85,10 @@ TForm_fpcx_xxbdc::TForm_fpcx_xxbdc(shell::AppContext &context, QWidget *parent)
 
     auto *conditions = new QHBoxLayout;
     conditions->addWidget(basic);
-    conditions->addWidget(invoices::conditionGroup(QStringLiteral("模糊查询"), QStringLiteral("gb_mhcx"),
-                                                   cbb_kp_mhcx, QStringLiteral("包含"), ed_kp_mhcx));
-    conditions->addWidget(invoices::conditionGroup(QStringLiteral("精确查询"), QStringLiteral("gb_jqcx"),
-                                                   cbb_kp_jqcx, QStringLiteral("等于"), ed_kp_jqcx));
+    conditions->addWidget(shell::conditionGroup(QStringLiteral("模糊查询"), QStringLiteral("gb_mhcx"),
+                                                cbb_kp_mhcx, QStringLiteral("包含"), ed_kp_mhcx));
+    conditions->addWidget(shell::conditionGroup(QStringLiteral("精确查询"), QStringLiteral("gb_jqcx"),
+                                                cbb_kp_jqcx, QStringLiteral("等于"), ed_kp_jqcx));
     auto *more = new QVBoxLayout;
     more->addWidget(kindBox);
     more->addWidget(sourceBox);
@@ -105,8 +105,8 @@ TForm_fpcx_xxbdc::TForm_fpcx_xxbdc(shell::AppContext &context, QWidget *parent)
     layout->addWidget(DBGridEh_kpcx, 1);
     resize(1150, 620);
 
-    invoices::startWithCurrentMonth(dtp_kp_rq1, dtp_kp_rq2);
-    invoices::setUpOfficeChoice(scb_kpswjg, cb_kpall, m_context, this);
+    shell::startWithCurrentMonth(dtp_kp_rq1, dtp_kp_rq2);
+    shell::setUpOfficeChoice(scb_kpswjg, cb_kpall, m_context, this);
     rb_kp1->setChecked(true);
     try {
         cbb_fclx->addItems(houseKindNames(m_context.db()));
@@ -136,8 +136,8 @@ void TForm_fpcx_xxbdc::find()
     filter.allOffices = cb_kpall->isChecked();
     filter.officeName = scb_kpswjg->currentText();
     const bool shown =
-        invoices::openGrid(DBGridEh_kpcx, m_context, this,
-                           estateInvoiceQuery(filter, m_context.login().queryOffices), estateInvoiceOrder());
+        shell::openGrid(DBGridEh_kpcx, m_context, this,
+                        estateInvoiceQuery(filter, m_context.login().queryOffices), estateInvoiceOrder());
     DBGridEh_kpcx->setColumnHidden(m_fields.indexOf(QStringLiteral("fkdw")),
                                    shown && !m_context.login().canQuery);
     sb_kp_print->setEnabled(shown);
@@ -145,17 +145,17 @@ void TForm_fpcx_xxbdc::find()
 
 void TForm_fpcx_xxbdc::print()
 {
-    invoices::printGrid(m_context, this, *DBGridEh_kpcx, QStringLiteral("report_fptk_xxbdc.rmf"),
-                        shell::MissingTemplate::Silent);
+    shell::printGrid(m_context, this, *DBGridEh_kpcx, QStringLiteral("report_fptk_xxbdc.rmf"),
+                     shell::MissingTemplate::Silent);
 }
 
 void TForm_fpcx_xxbdc::openRow()
 {
-    const int row = invoices::currentRow(DBGridEh_kpcx);
+    const int row = shell::currentRow(DBGridEh_kpcx);
     if (row < 0 || !DBGridEh_kpcx->hasRows())
         return;
     auto value = [&](const char *field) {
-        return invoices::rowText(DBGridEh_kpcx, row, int(m_fields.indexOf(QString::fromLatin1(field))));
+        return shell::rowText(DBGridEh_kpcx, row, int(m_fields.indexOf(QString::fromLatin1(field))));
     };
     shell::LoginState &login = m_context.login();
     login.selectedTaxpayerId = value("qy_id");

@@ -1,12 +1,12 @@
 #include "realestate/TForm_fpcx_xxbdcxm.h"
 
-#include "invoices/QueryWindowParts.h"
 #include "platform/DbSession.h"
 #include "realestate/SalesOverview.h"
 #include "realestate/TForm_fpcx_xxbdcxmfc.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -43,7 +43,7 @@ TForm_fpcx_xxbdcxm::TForm_fpcx_xxbdcxm(shell::AppContext &context, QWidget *pare
     setObjectName(QStringLiteral("Form_fpcx_xxbdcxm"));
     setWindowTitle(QStringLiteral("销售不动产分项目数据查询"));
 
-    cbb_tj = invoices::conditionCombo(kOverviewConditions, kOverviewConditionCount, QStringLiteral("cbb_tj"));
+    cbb_tj = shell::conditionCombo(kOverviewConditions, kOverviewConditionCount, QStringLiteral("cbb_tj"));
     ed_lr = shell::namedEdit(QStringLiteral("ed_lr"));
     auto *fuzzy = new QGroupBox(QStringLiteral("模糊查询"));
     fuzzy->setObjectName(QStringLiteral("gb_mhcx"));
@@ -137,8 +137,8 @@ TForm_fpcx_xxbdcxm::TForm_fpcx_xxbdcxm(shell::AppContext &context, QWidget *pare
     layout->addLayout(lower, 1);
     resize(1000, 600);
 
-    invoices::startWithCurrentMonth(dtp_rq1, dtp_rq2);
-    invoices::setUpOfficeChoice(cbb_swjg, cb_all, m_context, this);
+    shell::startWithCurrentMonth(dtp_rq1, dtp_rq2);
+    shell::setUpOfficeChoice(cbb_swjg, cb_all, m_context, this);
 
     connect(sb_find, &QPushButton::clicked, this, &TForm_fpcx_xxbdcxm::find);
     connect(bsSkinButton1, &QPushButton::clicked, this, &QDialog::close);

@@ -1,10 +1,10 @@
 #include "realestate/TForm_fpcx_xxbdcxmfc.h"
 
-#include "invoices/QueryWindowParts.h"
 #include "platform/DbSession.h"
 #include "platform/ResultGrid.h"
 #include "realestate/SalesOverview.h"
 #include "shell/AppContext.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -80,21 +80,20 @@ TForm_fpcx_xxbdcxmfc::TForm_fpcx_xxbdcxmfc(shell::AppContext &context, const QSt
 
 void TForm_fpcx_xxbdcxmfc::load(const QString &room)
 {
-    invoices::openGrid(DBGridEh_csxx, m_context, this,
-                       buildingUnitQuery(m_projectKey, m_buildingNo, room, -1), buildingUnitOrder());
-    invoices::openGrid(DBGridEh_kpxx, m_context, this, buildingInvoiceQuery(m_projectKey, m_buildingNo, room),
-                       buildingInvoiceOrder());
+    shell::openGrid(DBGridEh_csxx, m_context, this, buildingUnitQuery(m_projectKey, m_buildingNo, room, -1),
+                    buildingUnitOrder());
+    shell::openGrid(DBGridEh_kpxx, m_context, this, buildingInvoiceQuery(m_projectKey, m_buildingNo, room),
+                    buildingInvoiceOrder());
 }
 
 void TForm_fpcx_xxbdcxmfc::showSold(int sold)
 {
-    invoices::openGrid(DBGridEh_csxx, m_context, this,
-                       buildingUnitQuery(m_projectKey, m_buildingNo, QString(), sold), buildingUnitOrder());
+    shell::openGrid(DBGridEh_csxx, m_context, this,
+                    buildingUnitQuery(m_projectKey, m_buildingNo, QString(), sold), buildingUnitOrder());
     // Units for sale have no invoices to show.
     if (sold == 1)
-        invoices::openGrid(DBGridEh_kpxx, m_context, this,
-                           buildingInvoiceQuery(m_projectKey, m_buildingNo, QString()),
-                           buildingInvoiceOrder());
+        shell::openGrid(DBGridEh_kpxx, m_context, this,
+                        buildingInvoiceQuery(m_projectKey, m_buildingNo, QString()), buildingInvoiceOrder());
     else
         DBGridEh_kpxx->clear();
 }

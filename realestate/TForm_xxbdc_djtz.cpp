@@ -1,6 +1,5 @@
 #include "realestate/TForm_xxbdc_djtz.h"
 
-#include "invoices/QueryWindowParts.h"
 #include "platform/Prompter.h"
 #include "platform/ResultGrid.h"
 #include "realestate/LedgerQueries.h"
@@ -8,6 +7,7 @@
 #include "shell/CommonRoutines.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,10 +36,10 @@ TForm_xxbdc_djtz::TForm_xxbdc_djtz(shell::AppContext &context, QWidget *parent)
     setObjectName(QStringLiteral("Form_xxbdc_djtz"));
     setWindowTitle(QStringLiteral("销售不动产定金台帐"));
 
-    cbb_tj = invoices::conditionCombo(kDepositConditions, kDepositConditionCount, QStringLiteral("cbb_tj"));
+    cbb_tj = shell::conditionCombo(kDepositConditions, kDepositConditionCount, QStringLiteral("cbb_tj"));
     ed_tj = shell::namedEdit(QStringLiteral("ed_tj"));
-    QGroupBox *conditionGroup = invoices::conditionGroup(QStringLiteral("查询条件"), QStringLiteral("gb_tj"),
-                                                         cbb_tj, QStringLiteral("包含"), ed_tj);
+    QGroupBox *conditionGroup = shell::conditionGroup(QStringLiteral("查询条件"), QStringLiteral("gb_tj"),
+                                                      cbb_tj, QStringLiteral("包含"), ed_tj);
 
     dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
     dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
@@ -94,8 +94,8 @@ TForm_xxbdc_djtz::TForm_xxbdc_djtz(shell::AppContext &context, QWidget *parent)
     layout->addWidget(DBGridEh_djtz, 1);
     resize(1000, 560);
 
-    invoices::startWithCurrentMonth(dtp_rq1, dtp_rq2);
-    invoices::setUpOfficeChoice(scb_swjg, cb_all, m_context, this);
+    shell::startWithCurrentMonth(dtp_rq1, dtp_rq2);
+    shell::setUpOfficeChoice(scb_swjg, cb_all, m_context, this);
     ed_yy->setEnabled(false);
     ed_mm->setEnabled(false);
     connect(rb_sj, &QCheckBox::toggled, this, [this](bool on) {
@@ -136,15 +136,15 @@ void TForm_xxbdc_djtz::find()
     filter.month = ed_mm->value();
     filter.allOffices = cb_all->isChecked();
     filter.officeName = scb_swjg->currentText();
-    const bool shown = invoices::openGrid(
-        DBGridEh_djtz, m_context, this, depositQuery(filter, m_context.login().queryOffices), depositOrder());
+    const bool shown = shell::openGrid(DBGridEh_djtz, m_context, this,
+                                       depositQuery(filter, m_context.login().queryOffices), depositOrder());
     sb_print->setEnabled(shown);
 }
 
 void TForm_xxbdc_djtz::print()
 {
-    invoices::printGrid(m_context, this, *DBGridEh_djtz, QStringLiteral("report_xxbdc_djtz.rmf"),
-                        shell::MissingTemplate::Silent);
+    shell::printGrid(m_context, this, *DBGridEh_djtz, QStringLiteral("report_xxbdc_djtz.rmf"),
+                     shell::MissingTemplate::Silent);
 }
 
 } // namespace realestate

@@ -1,11 +1,11 @@
 #include "realestate/TForm_xxbdc_esfjy.h"
 
-#include "invoices/QueryWindowParts.h"
 #include "platform/ResultGrid.h"
 #include "realestate/LedgerQueries.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,9 +25,9 @@ TForm_xxbdc_esfjy::TForm_xxbdc_esfjy(shell::AppContext &context, QWidget *parent
     setObjectName(QStringLiteral("Form_xxbdc_esfjy"));
     setWindowTitle(QStringLiteral("二手房交易信息查询"));
 
-    cbb_tj = invoices::conditionCombo(kResaleConditions, kResaleConditionCount, QStringLiteral("cbb_tj"));
+    cbb_tj = shell::conditionCombo(kResaleConditions, kResaleConditionCount, QStringLiteral("cbb_tj"));
     ed_tj = shell::namedEdit(QStringLiteral("ed_tj"));
-    cbb_zjjg = invoices::conditionCombo(kAgencyConditions, kAgencyConditionCount, QStringLiteral("cbb_zjjg"));
+    cbb_zjjg = shell::conditionCombo(kAgencyConditions, kAgencyConditionCount, QStringLiteral("cbb_zjjg"));
     ed_zjjg = shell::namedEdit(QStringLiteral("ed_zjjg"));
 
     dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
@@ -48,11 +48,11 @@ TForm_xxbdc_esfjy::TForm_xxbdc_esfjy(shell::AppContext &context, QWidget *parent
         buttons->addWidget(b);
 
     auto *conditions = new QHBoxLayout;
-    conditions->addWidget(invoices::conditionGroup(QStringLiteral("查询条件"), QStringLiteral("gb_tj"),
-                                                   cbb_tj, QStringLiteral("包含"), ed_tj));
+    conditions->addWidget(shell::conditionGroup(QStringLiteral("查询条件"), QStringLiteral("gb_tj"), cbb_tj,
+                                                QStringLiteral("包含"), ed_tj));
     conditions->addWidget(basic);
-    conditions->addWidget(invoices::conditionGroup(QStringLiteral("中介机构"), QStringLiteral("gb_zjjg"),
-                                                   cbb_zjjg, QStringLiteral("包含"), ed_zjjg));
+    conditions->addWidget(shell::conditionGroup(QStringLiteral("中介机构"), QStringLiteral("gb_zjjg"),
+                                                cbb_zjjg, QStringLiteral("包含"), ed_zjjg));
     conditions->addLayout(buttons);
 
     DBGridEh_xxbdc = new platform::ResultGrid;
@@ -64,8 +64,8 @@ TForm_xxbdc_esfjy::TForm_xxbdc_esfjy(shell::AppContext &context, QWidget *parent
     layout->addWidget(DBGridEh_xxbdc, 1);
     resize(1100, 560);
 
-    invoices::startWithCurrentMonth(dtp_rq1, dtp_rq2);
-    invoices::setUpOfficeChoice(scb_swjg, cb_all, m_context, this);
+    shell::startWithCurrentMonth(dtp_rq1, dtp_rq2);
+    shell::setUpOfficeChoice(scb_swjg, cb_all, m_context, this);
     shell::EnterToNext(ed_zjjg, sb_find);
     sb_print->setEnabled(false);
 
@@ -83,15 +83,14 @@ void TForm_xxbdc_esfjy::find()
     filter.conditionText = ed_tj->text();
     filter.agencyIndex = cbb_zjjg->currentIndex();
     filter.agencyText = ed_zjjg->text();
-    const bool shown =
-        invoices::openGrid(DBGridEh_xxbdc, m_context, this, resaleQuery(filter), resaleOrder());
+    const bool shown = shell::openGrid(DBGridEh_xxbdc, m_context, this, resaleQuery(filter), resaleOrder());
     sb_print->setEnabled(shown);
 }
 
 void TForm_xxbdc_esfjy::print()
 {
-    invoices::printGrid(m_context, this, *DBGridEh_xxbdc, QStringLiteral("report_xxbdc_esfjy.rmf"),
-                        shell::MissingTemplate::Silent);
+    shell::printGrid(m_context, this, *DBGridEh_xxbdc, QStringLiteral("report_xxbdc_esfjy.rmf"),
+                     shell::MissingTemplate::Silent);
 }
 
 } // namespace realestate

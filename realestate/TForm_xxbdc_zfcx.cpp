@@ -1,11 +1,11 @@
 #include "realestate/TForm_xxbdc_zfcx.h"
 
-#include "invoices/QueryWindowParts.h"
 #include "platform/ResultGrid.h"
 #include "realestate/EstateInvoiceQueries.h"
 #include "realestate/TForm_fpcx_fdcxy.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,7 +52,7 @@ TForm_xxbdc_zfcx::TForm_xxbdc_zfcx(shell::AppContext &context, QWidget *parent)
     kindLayout->addWidget(shell::namedLabel(QStringLiteral("请选择:"), QStringLiteral("lb_fplx")));
     kindLayout->addWidget(cbb_zf_fplx);
 
-    cbb_zf_tj = invoices::conditionCombo(kVoidAmounts, kVoidAmountCount, QStringLiteral("cbb_zf_tj"));
+    cbb_zf_tj = shell::conditionCombo(kVoidAmounts, kVoidAmountCount, QStringLiteral("cbb_zf_tj"));
     ed_zf_je = shell::namedEdit(QStringLiteral("ed_zf_je"));
     auto *amountBox = new QGroupBox(QStringLiteral("作废金额"));
     amountBox->setObjectName(QStringLiteral("gb_zfje"));
@@ -60,8 +60,7 @@ TForm_xxbdc_zfcx::TForm_xxbdc_zfcx(shell::AppContext &context, QWidget *parent)
     amountLayout->addWidget(cbb_zf_tj);
     amountLayout->addWidget(ed_zf_je);
 
-    cbb_zf_cxtj =
-        invoices::conditionCombo(kVoidConditions, kVoidConditionCount, QStringLiteral("cbb_zf_cxtj"));
+    cbb_zf_cxtj = shell::conditionCombo(kVoidConditions, kVoidConditionCount, QStringLiteral("cbb_zf_cxtj"));
     ed_zf_cxtj = shell::namedEdit(QStringLiteral("ed_zf_cxtj"));
     auto *fuzzyBox = new QGroupBox(QStringLiteral("模糊查询"));
     fuzzyBox->setObjectName(QStringLiteral("gb_mhcx"));
@@ -94,8 +93,8 @@ TForm_xxbdc_zfcx::TForm_xxbdc_zfcx(shell::AppContext &context, QWidget *parent)
     layout->addWidget(DBGridEh_zfcx, 1);
     resize(1100, 600);
 
-    invoices::startWithCurrentMonth(dtp_zf_rq1, dtp_zf_rq2);
-    invoices::setUpOfficeChoice(scb_zfswjg, cb_zfall, m_context, this);
+    shell::startWithCurrentMonth(dtp_zf_rq1, dtp_zf_rq2);
+    shell::setUpOfficeChoice(scb_zfswjg, cb_zfall, m_context, this);
     sb_zf_print->setEnabled(false);
 
     connect(sb_zf_find, &QPushButton::clicked, this, &TForm_xxbdc_zfcx::find);
@@ -124,24 +123,24 @@ void TForm_xxbdc_zfcx::find()
     }
     filter.allOffices = cb_zfall->isChecked();
     filter.officeName = scb_zfswjg->currentText();
-    const bool shown = invoices::openGrid(DBGridEh_zfcx, m_context, this,
-                                          voidQuery(filter, m_context.login().queryOffices), voidOrder());
+    const bool shown = shell::openGrid(DBGridEh_zfcx, m_context, this,
+                                       voidQuery(filter, m_context.login().queryOffices), voidOrder());
     sb_zf_print->setEnabled(shown);
 }
 
 void TForm_xxbdc_zfcx::print()
 {
-    invoices::printGrid(m_context, this, *DBGridEh_zfcx, QStringLiteral("report_xxbdc_fpzf.rmf"),
-                        shell::MissingTemplate::Silent);
+    shell::printGrid(m_context, this, *DBGridEh_zfcx, QStringLiteral("report_xxbdc_fpzf.rmf"),
+                     shell::MissingTemplate::Silent);
 }
 
 void TForm_xxbdc_zfcx::openRow()
 {
-    const int row = invoices::currentRow(DBGridEh_zfcx);
+    const int row = shell::currentRow(DBGridEh_zfcx);
     if (row < 0 || !DBGridEh_zfcx->hasRows())
         return;
     auto value = [&](const char *field) {
-        return invoices::rowText(DBGridEh_zfcx, row, int(m_fields.indexOf(QString::fromLatin1(field))));
+        return shell::rowText(DBGridEh_zfcx, row, int(m_fields.indexOf(QString::fromLatin1(field))));
     };
     m_context.login().selectedDocumentKey = value("sfdh");
     m_context.login().selectedTaxpayerId = value("qy_id");

@@ -2,12 +2,8 @@
 
 #include "schema/Schema.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDateEdit>
 #include <QFocusEvent>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -116,22 +112,6 @@ QPushButton *namedButton(const QString &text, const QString &name)
     button->setObjectName(name);
     button->setAutoDefault(false);
     return button;
-}
-
-QGroupBox *basicConditionsGroup(const QString &name, QLabel *dateLabel, QDateEdit *from, QDateEdit *to,
-                                QComboBox *office, QCheckBox *all, DatesRow datesRow)
-{
-    auto *group = new QGroupBox(QStringLiteral("基本条件"));
-    group->setObjectName(name);
-    auto *layout = new QGridLayout(group);
-    const int dates = datesRow == DatesRow::First ? 0 : 1;
-    layout->addWidget(dateLabel, dates, 0);
-    layout->addWidget(from, dates, 1);
-    layout->addWidget(to, dates, 2);
-    layout->addWidget(namedLabel(QStringLiteral("税务机关："), QStringLiteral("lb_swjg")), 1 - dates, 0);
-    layout->addWidget(office, 1 - dates, 1);
-    layout->addWidget(all, 1 - dates, 2);
-    return group;
 }
 
 bool leftForAnotherControl(const QEvent *event)

@@ -2,11 +2,8 @@
 
 #include <QString>
 
-class QCheckBox;
-class QComboBox;
 class QDateEdit;
 class QEvent;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -25,16 +22,6 @@ QLineEdit *namedEdit(const QString &name, const char *table, const char *column)
 QDateEdit *namedDatePicker(const QString &name);
 // A button that Enter in an edit does not press: the dialogs move on with Enter instead.
 QPushButton *namedButton(const QString &text, const QString &name);
-
-// The group "基本条件" of a query window, named `name`: `dateLabel` with the range `from` .. `to`
-// in one row, "税务机关：" (lb_swjg) with the office combo and its box "全部" in the other.
-enum class DatesRow
-{
-    First,
-    Second,
-};
-QGroupBox *basicConditionsGroup(const QString &name, QLabel *dateLabel, QDateEdit *from, QDateEdit *to,
-                                QComboBox *office, QCheckBox *all, DatesRow datesRow);
 
 // A text box whose text is written to `table`.`column` keeps to the column's width in the same
 // manner: what is typed or pasted beyond it is cut off.

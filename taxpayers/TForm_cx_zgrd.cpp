@@ -5,6 +5,7 @@
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 #include "shell/ReportDisplay.h"
 #include "taxpayers/QualificationChange.h"
 #include "taxpayers/QualificationGrant.h"

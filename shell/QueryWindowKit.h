@@ -1,7 +1,7 @@
 #pragma once
 
-#include "invoices/ProjectQueries.h"
 #include "platform/QueryBuilder.h"
+#include "shell/QueryFilters.h"
 #include "shell/ReportDisplay.h"
 
 #include <QString>
@@ -10,6 +10,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QWidget;
 
@@ -18,12 +19,22 @@ class ResultGrid;
 }
 
 namespace shell {
+
 class AppContext;
-}
 
-namespace invoices {
+// The pieces every query window of the console is made of, each in the one manner the windows share:
+// the group of basic conditions (date range and office), the condition groups, opening the grid
+// with its error shown, printing the grid and reading its current row.
 
-// Pieces the invoice query windows are made of, each in the manner of the console's query windows.
+// The group "基本条件" of a query window, named `name`: `dateLabel` with the range `from` .. `to`
+// in one row, "税务机关：" (lb_swjg) with the office combo and its box "全部" in the other.
+enum class DatesRow
+{
+    First,
+    Second,
+};
+QGroupBox *basicConditionsGroup(const QString &name, QLabel *dateLabel, QDateEdit *from, QDateEdit *to,
+                                QComboBox *office, QCheckBox *all, DatesRow datesRow);
 
 // A combo of condition names, nothing chosen.
 QComboBox *conditionCombo(const platform::QueryCondition *conditions, int count, const QString &name);
@@ -37,17 +48,17 @@ ConditionInput conditionInput(const QComboBox *fuzzy, const QLineEdit *fuzzyText
 void startWithCurrentMonth(QDateEdit *from, QDateEdit *to);
 // The office combo of the query jurisdiction with its box "全部": filled, its text emptied, the box
 // ticked and the combo disabled; ticking and unticking the box disables and enables the combo.
-void setUpOfficeChoice(QComboBox *office, QCheckBox *all, shell::AppContext &context, QWidget *window);
+void setUpOfficeChoice(QComboBox *office, QCheckBox *all, AppContext &context, QWidget *window);
 // Runs the query into the grid; a database error is shown over `window` and leaves the grid empty.
 // Returns whether rows are shown.
-bool openGrid(platform::ResultGrid *grid, shell::AppContext &context, QWidget *window,
+bool openGrid(platform::ResultGrid *grid, AppContext &context, QWidget *window,
               const platform::QueryBuilder &query, const QString &orderBy);
 // ShowReportTemplate with the grid's rows as they are shown.
-void printGrid(shell::AppContext &context, QWidget *window, const platform::ResultGrid &grid,
-               const QString &templateFile, shell::MissingTemplate variant);
+void printGrid(AppContext &context, QWidget *window, const platform::ResultGrid &grid,
+               const QString &templateFile, MissingTemplate variant);
 // The row of the grid's current index, or -1.
 int currentRow(const platform::ResultGrid *grid);
 // The value the grid's row holds in `column`, trimmed.
 QString rowText(const platform::ResultGrid *grid, int row, int column);
 
-} // namespace invoices
+} // namespace shell

@@ -1,4 +1,4 @@
-#include "invoices/QueryWindowParts.h"
+#include "shell/QueryWindowKit.h"
 
 #include "platform/ResultGrid.h"
 #include "platform/ResultGridModel.h"
@@ -10,13 +10,30 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 
-namespace invoices {
+namespace shell {
+
+QGroupBox *basicConditionsGroup(const QString &name, QLabel *dateLabel, QDateEdit *from, QDateEdit *to,
+                                QComboBox *office, QCheckBox *all, DatesRow datesRow)
+{
+    auto *group = new QGroupBox(QStringLiteral("基本条件"));
+    group->setObjectName(name);
+    auto *layout = new QGridLayout(group);
+    const int dates = datesRow == DatesRow::First ? 0 : 1;
+    layout->addWidget(dateLabel, dates, 0);
+    layout->addWidget(from, dates, 1);
+    layout->addWidget(to, dates, 2);
+    layout->addWidget(namedLabel(QStringLiteral("税务机关："), QStringLiteral("lb_swjg")), 1 - dates, 0);
+    layout->addWidget(office, 1 - dates, 1);
+    layout->addWidget(all, 1 - dates, 2);
+    return group;
+}
 
 QComboBox *conditionCombo(const platform::QueryCondition *conditions, int count, const QString &name)
 {
@@ -35,7 +52,7 @@ QGroupBox *conditionGroup(const QString &title, const QString &name, QComboBox *
     group->setObjectName(name);
     auto *layout = new QHBoxLayout(group);
     layout->addWidget(combo);
-    layout->addWidget(shell::namedLabel(relation, name + QStringLiteral("_gx")));
+    layout->addWidget(namedLabel(relation, name + QStringLiteral("_gx")));
     layout->addWidget(edit);
     return group;
 }
@@ -53,10 +70,10 @@ void startWithCurrentMonth(QDateEdit *from, QDateEdit *to)
     to->setDate(today);
 }
 
-void setUpOfficeChoice(QComboBox *office, QCheckBox *all, shell::AppContext &context, QWidget *window)
+void setUpOfficeChoice(QComboBox *office, QCheckBox *all, AppContext &context, QWidget *window)
 {
     try {
-        shell::FillOfficeCombo(office, context, shell::OfficeScope::QueryJurisdiction);
+        FillOfficeCombo(office, context, OfficeScope::QueryJurisdiction);
     } catch (const platform::DbError &error) {
         context.prompter().error(window, error.message());
     }
@@ -67,7 +84,7 @@ void setUpOfficeChoice(QComboBox *office, QCheckBox *all, shell::AppContext &con
                      [office](bool checked) { office->setEnabled(!checked); });
 }
 
-bool openGrid(platform::ResultGrid *grid, shell::AppContext &context, QWidget *window,
+bool openGrid(platform::ResultGrid *grid, AppContext &context, QWidget *window,
               const platform::QueryBuilder &query, const QString &orderBy)
 {
     try {
@@ -78,10 +95,10 @@ bool openGrid(platform::ResultGrid *grid, shell::AppContext &context, QWidget *w
     return grid->hasRows();
 }
 
-void printGrid(shell::AppContext &context, QWidget *window, const platform::ResultGrid &grid,
-               const QString &templateFile, shell::MissingTemplate variant)
+void printGrid(AppContext &context, QWidget *window, const platform::ResultGrid &grid,
+               const QString &templateFile, MissingTemplate variant)
 {
-    shell::ShowReportTemplate(context, window, templateFile, {}, variant, platform::reportGridOf(grid));
+    ShowReportTemplate(context, window, templateFile, {}, variant, platform::reportGridOf(grid));
 }
 
 int currentRow(const platform::ResultGrid *grid)
@@ -95,4 +112,4 @@ QString rowText(const platform::ResultGrid *grid, int row, int column)
     return grid->model()->rawValue(row, column).toString().trimmed();
 }
 
-} // namespace invoices
+} // namespace shell
