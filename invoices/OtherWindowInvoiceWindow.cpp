@@ -34,10 +34,8 @@ OtherWindowInvoiceWindow::OtherWindowInvoiceWindow(Kind kind, shell::AppContext 
     basic->setObjectName(QStringLiteral("gb_jbtj"));
     auto *basicLayout = new QGridLayout(basic);
     if (estate) {
-        cbb_swjg = new QComboBox;
-        cbb_swjg->setObjectName(QStringLiteral("cbb_swjg"));
-        cb_all = new QCheckBox(QStringLiteral("全部"));
-        cb_all->setObjectName(QStringLiteral("cb_all"));
+        cbb_swjg = shell::officeCombo(QStringLiteral("cbb_swjg"));
+        cb_all = shell::allOfficesBox(QStringLiteral("cb_all"));
         basicLayout->addWidget(shell::namedLabel(QStringLiteral("税务机关："), QStringLiteral("lb_swjg")), 0,
                                0);
         basicLayout->addWidget(cbb_swjg, 0, 1);

@@ -32,10 +32,8 @@ ProjectListWindow::ProjectListWindow(List list, shell::AppContext &context, QWid
 
     dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
     dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
-    cbb_swjg = new QComboBox;
-    cbb_swjg->setObjectName(QStringLiteral("cbb_swjg"));
-    cb_all = new QCheckBox(QStringLiteral("全部"));
-    cb_all->setObjectName(QStringLiteral("cb_all"));
+    cbb_swjg = shell::officeCombo(QStringLiteral("cbb_swjg"));
+    cb_all = shell::allOfficesBox(QStringLiteral("cb_all"));
     QGroupBox *basic = shell::basicConditionsGroup(
         QStringLiteral("gb_jbtj"),
         shell::namedLabel(projects ? QStringLiteral("录入日期") : QStringLiteral("决算日期"),

@@ -28,10 +28,8 @@ TForm_fpcx_jzaz::TForm_fpcx_jzaz(shell::AppContext &context, QWidget *parent)
 
     dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
     dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
-    cbb_swjg = new QComboBox;
-    cbb_swjg->setObjectName(QStringLiteral("cbb_swjg"));
-    cb_all = new QCheckBox(QStringLiteral("全部"));
-    cb_all->setObjectName(QStringLiteral("cb_all"));
+    cbb_swjg = shell::officeCombo(QStringLiteral("cbb_swjg"));
+    cb_all = shell::allOfficesBox(QStringLiteral("cb_all"));
     QGroupBox *basic = shell::basicConditionsGroup(
         QStringLiteral("gb_jbtj"), shell::namedLabel(QStringLiteral("开票日期"), QStringLiteral("lb_kprq")),
         dtp_rq1, dtp_rq2, cbb_swjg, cb_all, shell::DatesRow::Second);

@@ -72,23 +72,8 @@ void TForm_fpcx_kpsj::fillKinds()
     }
 }
 
-void TForm_fpcx_kpsj::resetOffice(QComboBox *office, QCheckBox *all)
-{
-    office->clear();
-    try {
-        shell::FillOfficeCombo(office, m_context, shell::OfficeScope::QueryJurisdiction);
-    } catch (const platform::DbError &error) {
-        m_context.prompter().error(this, error.message());
-    }
-    office->setCurrentIndex(-1);
-    all->setChecked(true);
-    office->setEnabled(false);
-}
-
 void TForm_fpcx_kpsj::initTab(int index)
 {
-    const QDate today = QDate::currentDate();
-    const QDate monthStart(today.year(), today.month(), 1);
     const QDate longAgo(2005, 1, 1);
     const auto reset = [](std::initializer_list<QComboBox *> combos,
                           std::initializer_list<QLineEdit *> edits) {
@@ -100,39 +85,34 @@ void TForm_fpcx_kpsj::initTab(int index)
     switch (index) {
     case 0:
         reset({cbb_lrtj, cbb_lr_fplx}, {ed_lrtj});
-        dtp_rq1->setDate(monthStart);
-        dtp_rq2->setDate(today);
-        resetOffice(scb_lrswjg, cb_lrall);
+        shell::startWithCurrentMonth(dtp_rq1, dtp_rq2);
+        shell::resetOfficeChoice(scb_lrswjg, cb_lrall, m_context, this);
         DBGridEh_fplr->clear();
         sb_print->setEnabled(false);
         break;
     case 1:
         reset({cbb_kc_cxtj, cbb_kc_fplx}, {ed_kc_cxtj});
-        dtp_kc_rq1->setDate(longAgo);
-        dtp_kc_rq2->setDate(today);
-        resetOffice(scb_kcswjg, cb_kcall);
+        shell::startFrom(longAgo, dtp_kc_rq1, dtp_kc_rq2);
+        shell::resetOfficeChoice(scb_kcswjg, cb_kcall, m_context, this);
         DBGridEh_kccx->clear();
         sb_kc_print->setEnabled(false);
         break;
     case 2:
         reset({cbb_kp_mhcx, cbb_kp_jqcx, cbb_kp_fplx}, {ed_kp_mhcx, ed_kp_jqcx});
-        dtp_kp_rq1->setDate(monthStart);
-        dtp_kp_rq2->setDate(today);
-        resetOffice(scb_kpswjg, cb_kpall);
+        shell::startWithCurrentMonth(dtp_kp_rq1, dtp_kp_rq2);
+        shell::resetOfficeChoice(scb_kpswjg, cb_kpall, m_context, this);
         cbb_kp_tj->hide();
         lb_kp_tj->show();
         rb_kp1->setChecked(true);
         break;
     case 3:
         reset({cbb_zf_cxtj, cbb_zf_tj, cbb_zf_fplx}, {ed_zf_cxtj, ed_zf_je});
-        dtp_zf_rq1->setDate(monthStart);
-        dtp_zf_rq2->setDate(today);
-        resetOffice(scb_zfswjg, cb_zfall);
+        shell::startWithCurrentMonth(dtp_zf_rq1, dtp_zf_rq2);
+        shell::resetOfficeChoice(scb_zfswjg, cb_zfall, m_context, this);
         break;
     case 4:
         reset({cbb_jx_cxtj, cbb_jx_fplx}, {ed_jx_cxtj, ed_jx_fpdm, ed_jx_fphm});
-        dtp_jx_rq1->setDate(longAgo);
-        dtp_jx_rq2->setDate(today);
+        shell::startFrom(longAgo, dtp_jx_rq1, dtp_jx_rq2);
         break;
     default:
         break;

@@ -7,6 +7,7 @@
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 #include "shell/ReportDisplay.h"
 
 #include <QCheckBox>
@@ -30,10 +31,8 @@ CostLedgerWindow::CostLedgerWindow(CostLedger ledger, const char *gridName, cons
     sb_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
     sb_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
 
-    cbb_swjg = new QComboBox;
-    cbb_swjg->setObjectName(QStringLiteral("cbb_swjg"));
-    cb_all = new QCheckBox(QStringLiteral("全部"));
-    cb_all->setObjectName(QStringLiteral("cb_all"));
+    cbb_swjg = shell::officeCombo(QStringLiteral("cbb_swjg"));
+    cb_all = shell::allOfficesBox(QStringLiteral("cb_all"));
     dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
     dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
     auto *basic = new QGroupBox(QStringLiteral("基本条件"));
@@ -94,23 +93,13 @@ CostLedgerWindow::CostLedgerWindow(CostLedger ledger, const char *gridName, cons
     connect(sb_find, &QPushButton::clicked, this, &CostLedgerWindow::find);
     connect(sb_print, &QPushButton::clicked, this, &CostLedgerWindow::print);
     connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
-    connect(cb_all, &QCheckBox::toggled, cbb_swjg, [this](bool checked) { cbb_swjg->setEnabled(!checked); });
 
     cbb_mhcx->setCurrentIndex(-1);
     ed_mhcx->clear();
     cbb_jqcx->setCurrentIndex(-1);
     ed_jqcx->clear();
-    cb_all->setChecked(true);
-    try {
-        shell::FillOfficeCombo(cbb_swjg, context, shell::OfficeScope::QueryJurisdiction);
-    } catch (const platform::DbError &error) {
-        context.prompter().error(this, error.message());
-    }
-    cbb_swjg->setCurrentIndex(-1);
-    cbb_swjg->setEnabled(false);
-    const QDate today = QDate::currentDate();
-    dtp_rq1->setDate(QDate(today.year(), 1, 1));
-    dtp_rq2->setDate(today);
+    shell::setUpOfficeChoice(cbb_swjg, cb_all, context, this);
+    shell::startFrom(QDate(QDate::currentDate().year(), 1, 1), dtp_rq1, dtp_rq2);
     resize(1000, 560);
 }
 

@@ -67,10 +67,9 @@ MasterDataQueryWindow::MasterDataQueryWindow(MasterData kind, shell::AppContext 
     setObjectName(QString::fromLatin1(names.object));
     setWindowTitle(QString::fromUtf8(names.caption));
 
-    cbb_swjg = new QComboBox;
-    cbb_swjg->setObjectName(QStringLiteral("cbb_swjg"));
-    cb_all = new QCheckBox(QStringLiteral("全部"));
-    cb_all->setObjectName(QStringLiteral("cb_all"));
+    cbb_swjg = shell::officeCombo(QStringLiteral("cbb_swjg"));
+
+    cb_all = shell::allOfficesBox(QStringLiteral("cb_all"));
     dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
     dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
     QGroupBox *basic = shell::basicConditionsGroup(

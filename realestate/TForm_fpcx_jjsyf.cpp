@@ -27,10 +27,8 @@ TForm_fpcx_jjsyf::TForm_fpcx_jjsyf(shell::AppContext &context, QWidget *parent)
 
     dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
     dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
-    scb_swjg = new QComboBox;
-    scb_swjg->setObjectName(QStringLiteral("scb_swjg"));
-    cb_all = new QCheckBox(QStringLiteral("全部"));
-    cb_all->setObjectName(QStringLiteral("cb_all"));
+    scb_swjg = shell::officeCombo(QStringLiteral("scb_swjg"));
+    cb_all = shell::allOfficesBox(QStringLiteral("cb_all"));
     auto *basic = new QGroupBox(QStringLiteral("基本条件"));
     basic->setObjectName(QStringLiteral("gb_jbtj"));
     auto *basicLayout = new QGridLayout(basic);

@@ -33,19 +33,11 @@ TForm_fpcx_xxbdc::TForm_fpcx_xxbdc(shell::AppContext &context, QWidget *parent)
 
     dtp_kp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_kp_rq1"));
     dtp_kp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_kp_rq2"));
-    scb_kpswjg = new QComboBox;
-    scb_kpswjg->setObjectName(QStringLiteral("scb_kpswjg"));
-    cb_kpall = new QCheckBox(QStringLiteral("全部"));
-    cb_kpall->setObjectName(QStringLiteral("cb_kpall"));
-    auto *basic = new QGroupBox(QStringLiteral("基本条件"));
-    basic->setObjectName(QStringLiteral("gb_jbtj"));
-    auto *basicLayout = new QGridLayout(basic);
-    basicLayout->addWidget(shell::namedLabel(QStringLiteral("协议录入日期"), QStringLiteral("lb_rq")), 0, 0);
-    basicLayout->addWidget(dtp_kp_rq1, 0, 1);
-    basicLayout->addWidget(dtp_kp_rq2, 0, 2);
-    basicLayout->addWidget(shell::namedLabel(QStringLiteral("税务机关:"), QStringLiteral("lb_swjg")), 1, 0);
-    basicLayout->addWidget(scb_kpswjg, 1, 1);
-    basicLayout->addWidget(cb_kpall, 1, 2);
+    scb_kpswjg = shell::officeCombo(QStringLiteral("scb_kpswjg"));
+    cb_kpall = shell::allOfficesBox(QStringLiteral("cb_kpall"));
+    QGroupBox *basic = shell::basicConditionsGroup(
+        QStringLiteral("gb_jbtj"), shell::namedLabel(QStringLiteral("协议录入日期"), QStringLiteral("lb_rq")),
+        dtp_kp_rq1, dtp_kp_rq2, scb_kpswjg, cb_kpall, shell::DatesRow::First, QStringLiteral("税务机关:"));
 
     cbb_kp_mhcx =
         shell::conditionCombo(kEstateInvoiceFuzzy, kEstateInvoiceFuzzyCount, QStringLiteral("cbb_kp_mhcx"));

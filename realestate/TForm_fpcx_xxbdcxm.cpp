@@ -53,21 +53,13 @@ TForm_fpcx_xxbdcxm::TForm_fpcx_xxbdcxm(shell::AppContext &context, QWidget *pare
     fuzzyLayout->addWidget(shell::namedLabel(QStringLiteral("输入内容："), QStringLiteral("lb_lr")), 1, 0);
     fuzzyLayout->addWidget(ed_lr, 1, 1);
 
-    cbb_swjg = new QComboBox;
-    cbb_swjg->setObjectName(QStringLiteral("cbb_swjg"));
-    cb_all = new QCheckBox(QStringLiteral("全部"));
-    cb_all->setObjectName(QStringLiteral("cb_all"));
+    cbb_swjg = shell::officeCombo(QStringLiteral("cbb_swjg"));
+    cb_all = shell::allOfficesBox(QStringLiteral("cb_all"));
     dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
     dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
-    auto *basic = new QGroupBox(QStringLiteral("基本条件"));
-    basic->setObjectName(QStringLiteral("gb_jbtj"));
-    auto *basicLayout = new QGridLayout(basic);
-    basicLayout->addWidget(shell::namedLabel(QStringLiteral("税务机关："), QStringLiteral("lb_swjg")), 0, 0);
-    basicLayout->addWidget(cbb_swjg, 0, 1);
-    basicLayout->addWidget(cb_all, 0, 2);
-    basicLayout->addWidget(shell::namedLabel(QStringLiteral("录入日期"), QStringLiteral("lb_lrrq")), 1, 0);
-    basicLayout->addWidget(dtp_rq1, 1, 1);
-    basicLayout->addWidget(dtp_rq2, 1, 2);
+    QGroupBox *basic = shell::basicConditionsGroup(
+        QStringLiteral("gb_jbtj"), shell::namedLabel(QStringLiteral("录入日期"), QStringLiteral("lb_lrrq")),
+        dtp_rq1, dtp_rq2, cbb_swjg, cb_all, shell::DatesRow::Second);
 
     sb_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
     sb_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));

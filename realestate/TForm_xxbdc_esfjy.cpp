@@ -32,10 +32,8 @@ TForm_xxbdc_esfjy::TForm_xxbdc_esfjy(shell::AppContext &context, QWidget *parent
 
     dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
     dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
-    scb_swjg = new QComboBox;
-    scb_swjg->setObjectName(QStringLiteral("scb_swjg"));
-    cb_all = new QCheckBox(QStringLiteral("全部"));
-    cb_all->setObjectName(QStringLiteral("cb_all"));
+    scb_swjg = shell::officeCombo(QStringLiteral("scb_swjg"));
+    cb_all = shell::allOfficesBox(QStringLiteral("cb_all"));
     QGroupBox *basic = shell::basicConditionsGroup(
         QStringLiteral("gb_rq"), shell::namedLabel(QStringLiteral("录入日期"), QStringLiteral("lb_lrrq")),
         dtp_rq1, dtp_rq2, scb_swjg, cb_all, shell::DatesRow::First);

@@ -29,10 +29,8 @@ TForm_xxbdc_zfcx::TForm_xxbdc_zfcx(shell::AppContext &context, QWidget *parent)
 
     dtp_zf_rq1 = shell::namedDatePicker(QStringLiteral("dtp_zf_rq1"));
     dtp_zf_rq2 = shell::namedDatePicker(QStringLiteral("dtp_zf_rq2"));
-    scb_zfswjg = new QComboBox;
-    scb_zfswjg->setObjectName(QStringLiteral("scb_zfswjg"));
-    cb_zfall = new QCheckBox(QStringLiteral("全部"));
-    cb_zfall->setObjectName(QStringLiteral("cb_zfall"));
+    scb_zfswjg = shell::officeCombo(QStringLiteral("scb_zfswjg"));
+    cb_zfall = shell::allOfficesBox(QStringLiteral("cb_zfall"));
     auto *basic = new QGroupBox(QStringLiteral("基本条件"));
     basic->setObjectName(QStringLiteral("gb_jbtj"));
     auto *basicLayout = new QGridLayout(basic);

@@ -20,7 +20,8 @@
 namespace shell {
 
 QGroupBox *basicConditionsGroup(const QString &name, QLabel *dateLabel, QDateEdit *from, QDateEdit *to,
-                                QComboBox *office, QCheckBox *all, DatesRow datesRow)
+                                QComboBox *office, QCheckBox *all, DatesRow datesRow,
+                                const QString &officeCaption)
 {
     auto *group = new QGroupBox(QStringLiteral("基本条件"));
     group->setObjectName(name);
@@ -29,7 +30,7 @@ QGroupBox *basicConditionsGroup(const QString &name, QLabel *dateLabel, QDateEdi
     layout->addWidget(dateLabel, dates, 0);
     layout->addWidget(from, dates, 1);
     layout->addWidget(to, dates, 2);
-    layout->addWidget(namedLabel(QStringLiteral("税务机关："), QStringLiteral("lb_swjg")), 1 - dates, 0);
+    layout->addWidget(namedLabel(officeCaption, QStringLiteral("lb_swjg")), 1 - dates, 0);
     layout->addWidget(office, 1 - dates, 1);
     layout->addWidget(all, 1 - dates, 2);
     return group;
@@ -46,13 +47,14 @@ QComboBox *conditionCombo(const platform::QueryCondition *conditions, int count,
 }
 
 QGroupBox *conditionGroup(const QString &title, const QString &name, QComboBox *combo,
-                          const QString &relation, QLineEdit *edit)
+                          const QString &relation, QLineEdit *edit, const QString &relationName)
 {
     auto *group = new QGroupBox(title);
     group->setObjectName(name);
     auto *layout = new QHBoxLayout(group);
     layout->addWidget(combo);
-    layout->addWidget(namedLabel(relation, name + QStringLiteral("_gx")));
+    layout->addWidget(
+        namedLabel(relation, relationName.isEmpty() ? name + QStringLiteral("_gx") : relationName));
     layout->addWidget(edit);
     return group;
 }
@@ -63,25 +65,54 @@ ConditionInput conditionInput(const QComboBox *fuzzy, const QLineEdit *fuzzyText
     return {fuzzy->currentIndex(), fuzzyText->text(), exact->currentIndex(), exactText->text()};
 }
 
+void startFrom(const QDate &first, QDateEdit *from, QDateEdit *to)
+{
+    from->setDate(first);
+    to->setDate(QDate::currentDate());
+}
+
 void startWithCurrentMonth(QDateEdit *from, QDateEdit *to)
 {
     const QDate today = QDate::currentDate();
-    from->setDate(QDate(today.year(), today.month(), 1));
-    to->setDate(today);
+    startFrom(QDate(today.year(), today.month(), 1), from, to);
 }
 
-void setUpOfficeChoice(QComboBox *office, QCheckBox *all, AppContext &context, QWidget *window)
+QComboBox *officeCombo(const QString &name)
 {
+    auto *office = new QComboBox;
+    office->setObjectName(name);
+    return office;
+}
+
+QCheckBox *allOfficesBox(const QString &name)
+{
+    auto *all = new QCheckBox(QStringLiteral("全部"));
+    all->setObjectName(name);
+    return all;
+}
+
+bool resetOfficeChoice(QComboBox *office, QCheckBox *all, AppContext &context, QWidget *window)
+{
+    office->clear();
+    bool filled = true;
     try {
         FillOfficeCombo(office, context, OfficeScope::QueryJurisdiction);
     } catch (const platform::DbError &error) {
         context.prompter().error(window, error.message());
+        filled = false;
     }
     office->setCurrentIndex(-1);
     all->setChecked(true);
     office->setEnabled(false);
+    return filled;
+}
+
+bool setUpOfficeChoice(QComboBox *office, QCheckBox *all, AppContext &context, QWidget *window)
+{
+    const bool filled = resetOfficeChoice(office, all, context, window);
     QObject::connect(all, &QCheckBox::toggled, office,
                      [office](bool checked) { office->setEnabled(!checked); });
+    return filled;
 }
 
 bool openGrid(platform::ResultGrid *grid, AppContext &context, QWidget *window,

@@ -4,6 +4,7 @@
 #include "shell/QueryFilters.h"
 #include "shell/ReportDisplay.h"
 
+#include <QDate>
 #include <QString>
 
 class QCheckBox;
@@ -27,28 +28,39 @@ class AppContext;
 // with its error shown, printing the grid and reading its current row.
 
 // The group "基本条件" of a query window, named `name`: `dateLabel` with the range `from` .. `to`
-// in one row, "税务机关：" (lb_swjg) with the office combo and its box "全部" in the other.
+// in one row, `officeCaption` (lb_swjg) with the office combo and its box "全部" in the other.
 enum class DatesRow
 {
     First,
     Second,
 };
 QGroupBox *basicConditionsGroup(const QString &name, QLabel *dateLabel, QDateEdit *from, QDateEdit *to,
-                                QComboBox *office, QCheckBox *all, DatesRow datesRow);
+                                QComboBox *office, QCheckBox *all, DatesRow datesRow,
+                                const QString &officeCaption = QStringLiteral("税务机关："));
 
 // A combo of condition names, nothing chosen.
 QComboBox *conditionCombo(const platform::QueryCondition *conditions, int count, const QString &name);
-// A group "模糊查询" or "精确查询": the combo, the relation ("包含" or "等于") and the edit.
+// A group "模糊查询" or "精确查询": the combo, the relation ("包含" or "等于") and the edit. The
+// relation's label is named `relationName`, by default the group's name with "_gx".
 QGroupBox *conditionGroup(const QString &title, const QString &name, QComboBox *combo,
-                          const QString &relation, QLineEdit *edit);
+                          const QString &relation, QLineEdit *edit, const QString &relationName = {});
 // What the two condition combos and their edits hold.
 ConditionInput conditionInput(const QComboBox *fuzzy, const QLineEdit *fuzzyText, const QComboBox *exact,
                               const QLineEdit *exactText);
+// The date range starts at `first` and ends today.
+void startFrom(const QDate &first, QDateEdit *from, QDateEdit *to);
 // The date range starts at the first day of the current month and ends today.
 void startWithCurrentMonth(QDateEdit *from, QDateEdit *to);
-// The office combo of the query jurisdiction with its box "全部": filled, its text emptied, the box
-// ticked and the combo disabled; ticking and unticking the box disables and enables the combo.
-void setUpOfficeChoice(QComboBox *office, QCheckBox *all, AppContext &context, QWidget *window);
+// The office combo named `name`, empty until the office choice is set up.
+QComboBox *officeCombo(const QString &name);
+// The box "全部" named `name` beside the office combo.
+QCheckBox *allOfficesBox(const QString &name);
+// The office combo of the query jurisdiction with its box "全部" as a window opens or starts
+// again: emptied and filled, its text emptied, the box ticked and the combo disabled. A database
+// error is shown over `window`; returns whether the offices were read.
+bool resetOfficeChoice(QComboBox *office, QCheckBox *all, AppContext &context, QWidget *window);
+// resetOfficeChoice, and ticking and unticking the box disables and enables the combo from then on.
+bool setUpOfficeChoice(QComboBox *office, QCheckBox *all, AppContext &context, QWidget *window);
 // Runs the query into the grid; a database error is shown over `window` and leaves the grid empty.
 // Returns whether rows are shown.
 bool openGrid(platform::ResultGrid *grid, AppContext &context, QWidget *window,

@@ -60,9 +60,8 @@ TForm_cx_zgrd::TForm_cx_zgrd(shell::AppContext &context, QWidget *parent)
 
     dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
     dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
-    cbb_swjg = namedCombo(QStringLiteral("cbb_swjg"));
-    cb_all = new QCheckBox(QStringLiteral("全部"));
-    cb_all->setObjectName(QStringLiteral("cb_all"));
+    cbb_swjg = shell::officeCombo(QStringLiteral("cbb_swjg"));
+    cb_all = shell::allOfficesBox(QStringLiteral("cb_all"));
     QGroupBox *basic = shell::basicConditionsGroup(
         QStringLiteral("gb_jbtj"), namedLabel(QStringLiteral("认定日期"), QStringLiteral("lb_rq")), dtp_rq1,
         dtp_rq2, cbb_swjg, cb_all, shell::DatesRow::First);
@@ -131,22 +130,18 @@ TForm_cx_zgrd::TForm_cx_zgrd(shell::AppContext &context, QWidget *parent)
     layout->addWidget(DBGridEh_zgrd, 1);
     resize(1100, 600);
 
-    dtp_rq1->setDate(QDate(2000, 1, 1));
-    dtp_rq2->setDate(QDate::currentDate());
-    cb_all->setChecked(true);
-    try {
-        shell::FillOfficeCombo(cbb_swjg, m_context, shell::OfficeScope::QueryJurisdiction);
-        cbb_fplx->addItems(enabledKindNames(m_context.db()));
-    } catch (const platform::DbError &error) {
-        m_context.prompter().error(this, error.message());
+    shell::startFrom(QDate(2000, 1, 1), dtp_rq1, dtp_rq2);
+    if (shell::setUpOfficeChoice(cbb_swjg, cb_all, m_context, this)) {
+        try {
+            cbb_fplx->addItems(enabledKindNames(m_context.db()));
+        } catch (const platform::DbError &error) {
+            m_context.prompter().error(this, error.message());
+        }
     }
-    cbb_swjg->setCurrentIndex(-1);
-    cbb_swjg->setEnabled(false);
     cbb_fplx->setCurrentIndex(-1);
     sb_print->setEnabled(false);
 
     shell::EnterToNext(ed_tj, sb_find);
-    connect(cb_all, &QCheckBox::clicked, this, [this] { cbb_swjg->setEnabled(!cb_all->isChecked()); });
     connect(sb_find, &QPushButton::clicked, this, &TForm_cx_zgrd::find);
     connect(sb_print, &QPushButton::clicked, this, &TForm_cx_zgrd::print);
     connect(sb_close, &QPushButton::clicked, this, &QDialog::close);

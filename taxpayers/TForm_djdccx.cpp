@@ -5,6 +5,7 @@
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 #include "shell/ReportDisplay.h"
 #include "taxpayers/RegisterQuery.h"
 
@@ -42,20 +43,13 @@ TForm_djdccx::TForm_djdccx(shell::AppContext &context, QWidget *parent) : QDialo
     setObjectName(QStringLiteral("Form_djdccx"));
     setWindowTitle(QStringLiteral("登记底册查询"));
 
-    cbb_swjg = namedCombo(QStringLiteral("cbb_swjg"));
-    cb_all = new QCheckBox(QStringLiteral("全部"));
-    cb_all->setObjectName(QStringLiteral("cb_all"));
+    cbb_swjg = shell::officeCombo(QStringLiteral("cbb_swjg"));
+    cb_all = shell::allOfficesBox(QStringLiteral("cb_all"));
     dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
     dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
-    auto *basic = new QGroupBox(QStringLiteral("基本条件"));
-    basic->setObjectName(QStringLiteral("gb_jbtj"));
-    auto *basicLayout = new QGridLayout(basic);
-    basicLayout->addWidget(namedLabel(QStringLiteral("税务机关："), QStringLiteral("lb_swjg")), 0, 0);
-    basicLayout->addWidget(cbb_swjg, 0, 1);
-    basicLayout->addWidget(cb_all, 0, 2);
-    basicLayout->addWidget(namedLabel(QStringLiteral("录入日期"), QStringLiteral("lb_rq")), 1, 0);
-    basicLayout->addWidget(dtp_rq1, 1, 1);
-    basicLayout->addWidget(dtp_rq2, 1, 2);
+    QGroupBox *basic = shell::basicConditionsGroup(
+        QStringLiteral("gb_jbtj"), namedLabel(QStringLiteral("录入日期"), QStringLiteral("lb_rq")), dtp_rq1,
+        dtp_rq2, cbb_swjg, cb_all, shell::DatesRow::Second);
 
     QStringList fuzzyItems;
     for (const platform::QueryCondition &c : kRegisterFuzzy)
@@ -107,19 +101,10 @@ TForm_djdccx::TForm_djdccx(shell::AppContext &context, QWidget *parent) : QDialo
     resize(1100, 600);
 
     cbb_tj->setVisible(false);
-    cb_all->setChecked(true);
-    try {
-        shell::FillOfficeCombo(cbb_swjg, m_context, shell::OfficeScope::QueryJurisdiction);
-    } catch (const platform::DbError &error) {
-        m_context.prompter().error(this, error.message());
-    }
-    cbb_swjg->setCurrentIndex(-1);
-    cbb_swjg->setEnabled(false);
-    dtp_rq1->setDate(QDate(2000, 1, 1));
-    dtp_rq2->setDate(QDate::currentDate());
+    shell::setUpOfficeChoice(cbb_swjg, cb_all, m_context, this);
+    shell::startFrom(QDate(2000, 1, 1), dtp_rq1, dtp_rq2);
     sb_print->setEnabled(false);
 
-    connect(cb_all, &QCheckBox::clicked, this, [this] { cbb_swjg->setEnabled(!cb_all->isChecked()); });
     connect(cbb_jqcx, &QComboBox::currentIndexChanged, this, [this] { exactChosen(); });
     connect(sb_find, &QPushButton::clicked, this, &TForm_djdccx::find);
     connect(sb_print, &QPushButton::clicked, this, &TForm_djdccx::print);

@@ -4,6 +4,7 @@
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 #include "taxpayers/RefundPermissions.h"
 
 #include <QAbstractItemModel>
@@ -70,9 +71,7 @@ TForm_fpcx_tfxk::TForm_fpcx_tfxk(shell::AppContext &context, QWidget *parent)
     layout->addWidget(DBGridEh_find, 1);
     resize(1000, 560);
 
-    const QDate today = QDate::currentDate();
-    dtp_rq1->setDate(QDate(today.year(), today.month(), 1));
-    dtp_rq2->setDate(today);
+    shell::startWithCurrentMonth(dtp_rq1, dtp_rq2);
     cbb_tj->setCurrentIndex(-1);
 
     shell::EnterToNext(ed_lr, bt_find);

@@ -5,6 +5,7 @@
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 #include "shell/ReportDisplay.h"
 #include "taxpayers/MonthlyExtra.h"
 #include "taxpayers/QualificationGrant.h"
@@ -33,19 +34,11 @@ TForm_fpcx_tzxk::TForm_fpcx_tzxk(shell::AppContext &context, QWidget *parent)
 
     dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
     dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
-    cbb_swjg = new QComboBox;
-    cbb_swjg->setObjectName(QStringLiteral("cbb_swjg"));
-    cb_all = new QCheckBox(QStringLiteral("全部"));
-    cb_all->setObjectName(QStringLiteral("cb_all"));
-    auto *basic = new QGroupBox(QStringLiteral("基本条件"));
-    basic->setObjectName(QStringLiteral("gb_jbtj"));
-    auto *basicLayout = new QGridLayout(basic);
-    basicLayout->addWidget(namedLabel(QStringLiteral("认定日期"), QStringLiteral("lb_rq")), 0, 0);
-    basicLayout->addWidget(dtp_rq1, 0, 1);
-    basicLayout->addWidget(dtp_rq2, 0, 2);
-    basicLayout->addWidget(namedLabel(QStringLiteral("税务机关："), QStringLiteral("lb_swjg")), 1, 0);
-    basicLayout->addWidget(cbb_swjg, 1, 1);
-    basicLayout->addWidget(cb_all, 1, 2);
+    cbb_swjg = shell::officeCombo(QStringLiteral("cbb_swjg"));
+    cb_all = shell::allOfficesBox(QStringLiteral("cb_all"));
+    QGroupBox *basic = shell::basicConditionsGroup(
+        QStringLiteral("gb_jbtj"), namedLabel(QStringLiteral("认定日期"), QStringLiteral("lb_rq")), dtp_rq1,
+        dtp_rq2, cbb_swjg, cb_all, shell::DatesRow::First);
 
     cbb_tj = new QComboBox;
     cbb_tj->setObjectName(QStringLiteral("cbb_tj"));
@@ -90,23 +83,19 @@ TForm_fpcx_tzxk::TForm_fpcx_tzxk(shell::AppContext &context, QWidget *parent)
     layout->addWidget(DBGridEh_zgrd, 1);
     resize(1100, 600);
 
-    dtp_rq1->setDate(QDate(2000, 1, 1));
-    dtp_rq2->setDate(QDate::currentDate());
-    cb_all->setChecked(true);
-    try {
-        shell::FillOfficeCombo(cbb_swjg, m_context, shell::OfficeScope::QueryJurisdiction);
-        cbb_fplx->addItems(enabledKindNames(m_context.db()));
-    } catch (const platform::DbError &error) {
-        m_context.prompter().error(this, error.message());
+    shell::startFrom(QDate(2000, 1, 1), dtp_rq1, dtp_rq2);
+    if (shell::setUpOfficeChoice(cbb_swjg, cb_all, m_context, this)) {
+        try {
+            cbb_fplx->addItems(enabledKindNames(m_context.db()));
+        } catch (const platform::DbError &error) {
+            m_context.prompter().error(this, error.message());
+        }
     }
-    cbb_swjg->setCurrentIndex(-1);
-    cbb_swjg->setEnabled(false);
     cbb_tj->setCurrentIndex(-1);
     cbb_fplx->setCurrentIndex(-1);
     sb_print->setEnabled(false);
 
     shell::EnterToNext(ed_tj, sb_find);
-    connect(cb_all, &QCheckBox::clicked, this, [this] { cbb_swjg->setEnabled(!cb_all->isChecked()); });
     connect(bsSkinButton1, &QPushButton::clicked, this, [this] {
         cbb_tj->setCurrentIndex(-1);
         cbb_fplx->setCurrentIndex(-1);

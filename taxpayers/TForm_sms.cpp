@@ -3,6 +3,7 @@
 #include "platform/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 #include "taxpayers/ShortMessages.h"
 
 #include <QAbstractItemModel>
@@ -59,9 +60,7 @@ TForm_sms::TForm_sms(shell::AppContext &context, QWidget *parent) : QDialog(pare
     layout->addWidget(DBGridEh_sms, 1);
     resize(1000, 560);
 
-    const QDate today = QDate::currentDate();
-    dtp_rq1->setDate(QDate(today.year(), today.month(), 1));
-    dtp_rq2->setDate(today);
+    shell::startWithCurrentMonth(dtp_rq1, dtp_rq2);
 
     connect(sb_find, &QPushButton::clicked, this, &TForm_sms::find);
     connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
