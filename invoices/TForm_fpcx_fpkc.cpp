@@ -5,6 +5,7 @@
 #include "platform/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -90,14 +91,9 @@ void TForm_fpcx_fpkc::treeClicked(QTreeWidgetItem *item)
 {
     if (!item || !item->parent())
         return;
-    try {
-        m_grid->open(
-            m_context.db(),
-            windowStockRollQuery(m_context.login().currentOperatorUnit, voucherOfNode(item->text(0))),
-            windowStockOrder());
-    } catch (const platform::DbError &error) {
-        m_context.prompter().error(this, error.message());
-    }
+    shell::openGrid(m_grid, m_context, this,
+                    windowStockRollQuery(m_context.login().currentOperatorUnit, voucherOfNode(item->text(0))),
+                    windowStockOrder());
 }
 
 } // namespace invoices

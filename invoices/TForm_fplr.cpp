@@ -8,6 +8,7 @@
 #include "shell/CommonRoutines.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 #include "shell/SaveTransaction.h"
 #include "shell/ServiceBusClient.h"
 
@@ -377,14 +378,11 @@ void TForm_fplr::treeClicked(QTreeWidgetItem *item)
 {
     if (!item)
         return;
-    try {
-        if (!item->parent())
-            m_grid->open(m_context.db(), taxpayerReceiptsQuery(m_treeTaxpayer), receiptsOrder());
-        else
-            m_grid->open(m_context.db(), voucherReceiptsQuery(voucherOfNode(item->text(0))), receiptsOrder());
-    } catch (const platform::DbError &error) {
-        m_context.prompter().error(this, error.message());
-    }
+    if (!item->parent())
+        shell::openGrid(m_grid, m_context, this, taxpayerReceiptsQuery(m_treeTaxpayer), receiptsOrder());
+    else
+        shell::openGrid(m_grid, m_context, this, voucherReceiptsQuery(voucherOfNode(item->text(0))),
+                        receiptsOrder());
 }
 
 void TForm_fplr::clearReceiptFields()

@@ -3,7 +3,6 @@
 #include "platform/DbSession.h"
 #include "platform/Prompter.h"
 #include "platform/ResultGrid.h"
-#include "platform/ResultGridReport.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
@@ -121,19 +120,14 @@ void CostLedgerWindow::find()
     filter.exactText = ed_jqcx->text();
     filter.allOffices = cb_all->isChecked();
     filter.officeName = cbb_swjg->currentText();
-    try {
-        m_grid->open(m_context.db(), costLedgerQuery(m_ledger, filter, m_context.login().queryOffices),
-                     costLedgerOrder(m_ledger));
-    } catch (const platform::DbError &error) {
-        m_context.prompter().error(this, error.message());
-    }
-    sb_print->setEnabled(m_grid->hasRows());
+    sb_print->setEnabled(shell::openGrid(m_grid, m_context, this,
+                                         costLedgerQuery(m_ledger, filter, m_context.login().queryOffices),
+                                         costLedgerOrder(m_ledger)));
 }
 
 void CostLedgerWindow::print()
 {
-    shell::ShowReportTemplate(m_context, this, m_template, {}, shell::MissingTemplate::Silent,
-                              platform::reportGridOf(*m_grid));
+    shell::printGrid(m_context, this, *m_grid, m_template, shell::MissingTemplate::Silent);
 }
 
 TForm_xxbdc_tdcbcx::TForm_xxbdc_tdcbcx(shell::AppContext &context, QWidget *parent)

@@ -6,6 +6,7 @@
 #include "shell/DialogRoutines.h"
 #include "shell/EnterpriseUsers.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>
@@ -104,12 +105,8 @@ bool TForm_czy_dc::eventFilter(QObject *watched, QEvent *event)
 
 void TForm_czy_dc::find()
 {
-    try {
-        DBGridEh_czyqc->open(m_context.db(), enterpriseUserQuery(cbb_tj->currentIndex(), ed_tj->text()),
-                             enterpriseUserOrder());
-    } catch (const platform::DbError &error) {
-        m_context.prompter().error(this, error.message());
-    }
+    openGrid(DBGridEh_czyqc, m_context, this, enterpriseUserQuery(cbb_tj->currentIndex(), ed_tj->text()),
+             enterpriseUserOrder());
 }
 
 } // namespace shell

@@ -99,13 +99,9 @@ void TForm_strz::find()
     filter.fuzzyText = m_fuzzyText->text();
     filter.exactIndex = m_exact->currentIndex();
     filter.exactText = m_exactText->text();
-    try {
-        m_grid->open(m_context.db(), operationLogQuery(filter, m_context.login().queryOffices),
-                     operationLogOrder());
-    } catch (const platform::DbError &error) {
-        m_context.prompter().error(this, error.message());
-    }
-    m_print->setEnabled(m_grid->hasRows());
+    m_print->setEnabled(openGrid(m_grid, m_context, this,
+                                 operationLogQuery(filter, m_context.login().queryOffices),
+                                 operationLogOrder()));
 }
 
 void TForm_strz::print()

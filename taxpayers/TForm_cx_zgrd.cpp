@@ -1,7 +1,6 @@
 #include "taxpayers/TForm_cx_zgrd.h"
 
 #include "platform/ResultGrid.h"
-#include "platform/ResultGridReport.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
@@ -159,19 +158,15 @@ void TForm_cx_zgrd::find()
     filter.kindName = cbb_fplx->currentIndex() >= 0 ? cbb_fplx->currentText() : QString();
     filter.statusIndex = cbb_rdzt->currentIndex();
     filter.printerOnly = cb_print->isChecked();
-    try {
-        DBGridEh_zgrd->open(m_context.db(), grantRegisterQuery(filter, m_context.login().queryOffices),
-                            grantRegisterOrder());
-    } catch (const platform::DbError &error) {
-        m_context.prompter().error(this, error.message());
-    }
-    sb_print->setEnabled(DBGridEh_zgrd->hasRows());
+    sb_print->setEnabled(shell::openGrid(DBGridEh_zgrd, m_context, this,
+                                         grantRegisterQuery(filter, m_context.login().queryOffices),
+                                         grantRegisterOrder()));
 }
 
 void TForm_cx_zgrd::print()
 {
-    shell::ShowReportTemplate(m_context, this, QStringLiteral("report_fpcx_zgrd.rls"), {},
-                              shell::MissingTemplate::Silent, platform::reportGridOf(*DBGridEh_zgrd));
+    shell::printGrid(m_context, this, *DBGridEh_zgrd, QStringLiteral("report_fpcx_zgrd.rls"),
+                     shell::MissingTemplate::Silent);
 }
 
 } // namespace taxpayers

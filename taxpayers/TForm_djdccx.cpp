@@ -1,7 +1,6 @@
 #include "taxpayers/TForm_djdccx.h"
 
 #include "platform/ResultGrid.h"
-#include "platform/ResultGridReport.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
@@ -135,19 +134,15 @@ void TForm_djdccx::find()
     filter.exactIndex = cbb_jqcx->currentIndex();
     filter.exactText = ed_jqcx->text();
     filter.statusIndex = cbb_tj->currentIndex();
-    try {
-        DBGridEh_djdc->open(m_context.db(), registerQuery(filter, m_context.login().queryOffices),
-                            registerQueryOrder());
-    } catch (const platform::DbError &error) {
-        m_context.prompter().error(this, error.message());
-    }
-    sb_print->setEnabled(DBGridEh_djdc->hasRows());
+    sb_print->setEnabled(shell::openGrid(DBGridEh_djdc, m_context, this,
+                                         registerQuery(filter, m_context.login().queryOffices),
+                                         registerQueryOrder()));
 }
 
 void TForm_djdccx::print()
 {
-    shell::ShowReportTemplate(m_context, this, QStringLiteral("report_djdc.rls"), {},
-                              shell::MissingTemplate::Silent, platform::reportGridOf(*DBGridEh_djdc));
+    shell::printGrid(m_context, this, *DBGridEh_djdc, QStringLiteral("report_djdc.rls"),
+                     shell::MissingTemplate::Silent);
 }
 
 } // namespace taxpayers

@@ -1,7 +1,6 @@
 #include "taxpayers/TForm_fpcx_tzxk.h"
 
 #include "platform/ResultGrid.h"
-#include "platform/ResultGridReport.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
@@ -115,19 +114,15 @@ void TForm_fpcx_tzxk::find()
     filter.conditionIndex = cbb_tj->currentIndex();
     filter.conditionText = ed_tj->text();
     filter.kindName = cbb_fplx->currentIndex() >= 0 ? cbb_fplx->currentText() : QString();
-    try {
-        DBGridEh_zgrd->open(m_context.db(), extraQuery(filter, m_context.login().queryOffices),
-                            extraQueryOrder());
-    } catch (const platform::DbError &error) {
-        m_context.prompter().error(this, error.message());
-    }
-    sb_print->setEnabled(DBGridEh_zgrd->hasRows());
+    sb_print->setEnabled(shell::openGrid(DBGridEh_zgrd, m_context, this,
+                                         extraQuery(filter, m_context.login().queryOffices),
+                                         extraQueryOrder()));
 }
 
 void TForm_fpcx_tzxk::print()
 {
-    shell::ShowReportTemplate(m_context, this, QStringLiteral("report_zgtz.rmf"), {},
-                              shell::MissingTemplate::Silent, platform::reportGridOf(*DBGridEh_zgrd));
+    shell::printGrid(m_context, this, *DBGridEh_zgrd, QStringLiteral("report_zgtz.rmf"),
+                     shell::MissingTemplate::Silent);
 }
 
 } // namespace taxpayers

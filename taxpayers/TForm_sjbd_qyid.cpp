@@ -6,6 +6,7 @@
 #include "platform/ResultGridModel.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -87,7 +88,7 @@ void TForm_sjbd_qyid::pick(const QModelIndex &index)
     // Only the id column picks.
     if (!index.isValid() || index.column() != 0)
         return;
-    m_pickedId = DBGridEh_dwmc->model()->rawValue(index.row(), 0).toString().trimmed();
+    m_pickedId = shell::rowText(DBGridEh_dwmc, index.row(), 0);
     accept();
 }
 

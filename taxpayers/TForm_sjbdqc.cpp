@@ -2,11 +2,11 @@
 
 #include "platform/DbSession.h"
 #include "platform/ResultGrid.h"
-#include "platform/ResultGridReport.h"
 #include "shell/AppContext.h"
 #include "shell/CommonRoutines.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 #include "shell/ReportDisplay.h"
 #include "taxpayers/ComparisonKinds.h"
 #include "taxpayers/ComparisonRegister.h"
@@ -164,8 +164,8 @@ void TForm_sjbdqc::find()
 
 void TForm_sjbdqc::print()
 {
-    shell::ShowReportTemplate(m_context, this, QStringLiteral("report_sjbd_qc.rls"), {},
-                              shell::MissingTemplate::Silent, platform::reportGridOf(*DBGridEh_qc));
+    shell::printGrid(m_context, this, *DBGridEh_qc, QStringLiteral("report_sjbd_qc.rls"),
+                     shell::MissingTemplate::Silent);
 }
 
 } // namespace taxpayers

@@ -68,12 +68,8 @@ TForm_sms::TForm_sms(shell::AppContext &context, QWidget *parent) : QDialog(pare
 
 void TForm_sms::find()
 {
-    try {
-        DBGridEh_sms->open(m_context.db(), receivedMessageQuery(dtp_rq1->date(), dtp_rq2->date()),
-                           receivedMessageOrder());
-    } catch (const platform::DbError &error) {
-        m_context.prompter().error(this, error.message());
-    }
+    shell::openGrid(DBGridEh_sms, m_context, this, receivedMessageQuery(dtp_rq1->date(), dtp_rq2->date()),
+                    receivedMessageOrder());
 }
 
 } // namespace taxpayers
