@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 namespace realestate {
 
 CostLedgerWindow::CostLedgerWindow(CostLedger ledger, const char *gridName, const QString &templateFile,
@@ -45,30 +47,18 @@ CostLedgerWindow::CostLedgerWindow(CostLedger ledger, const char *gridName, cons
     basicLayout->addWidget(shell::namedLabel(QStringLiteral("至"), QStringLiteral("lb_zhi")));
     basicLayout->addWidget(dtp_rq2);
 
-    cbb_mhcx = new QComboBox;
-    cbb_mhcx->setObjectName(QStringLiteral("cbb_mhcx"));
-    for (const platform::QueryCondition &c : kCostLedgerFuzzy)
-        cbb_mhcx->addItem(QString::fromUtf8(c.caption));
+    cbb_mhcx =
+        shell::conditionCombo(kCostLedgerFuzzy, int(std::size(kCostLedgerFuzzy)), QStringLiteral("cbb_mhcx"));
     ed_mhcx = shell::namedEdit(QStringLiteral("ed_mhcx"));
-    auto *fuzzy = new QGroupBox(QStringLiteral("模糊查询"));
-    fuzzy->setObjectName(QStringLiteral("gb_mhcx"));
-    auto *fuzzyLayout = new QHBoxLayout(fuzzy);
-    fuzzyLayout->addWidget(cbb_mhcx);
-    fuzzyLayout->addWidget(shell::namedLabel(QStringLiteral("包含"), QStringLiteral("lb_bh")));
-    fuzzyLayout->addWidget(ed_mhcx);
+    QGroupBox *fuzzy = shell::conditionGroup(QStringLiteral("模糊查询"), QStringLiteral("gb_mhcx"), cbb_mhcx,
+                                             QStringLiteral("包含"), ed_mhcx, QStringLiteral("lb_bh"));
 
-    cbb_jqcx = new QComboBox;
-    cbb_jqcx->setObjectName(QStringLiteral("cbb_jqcx"));
-    for (const platform::QueryCondition &c : kCostLedgerExact)
-        cbb_jqcx->addItem(QString::fromUtf8(c.caption));
+    cbb_jqcx =
+        shell::conditionCombo(kCostLedgerExact, int(std::size(kCostLedgerExact)), QStringLiteral("cbb_jqcx"));
     cbb_jqcx->addItem(QString()); // adds no condition
     ed_jqcx = shell::namedEdit(QStringLiteral("ed_jqcx"), "hs_tdcb", "qy_id");
-    auto *exact = new QGroupBox(QStringLiteral("精确查询"));
-    exact->setObjectName(QStringLiteral("gb_jqcx"));
-    auto *exactLayout = new QHBoxLayout(exact);
-    exactLayout->addWidget(cbb_jqcx);
-    exactLayout->addWidget(shell::namedLabel(QStringLiteral("等于"), QStringLiteral("lb_dy")));
-    exactLayout->addWidget(ed_jqcx);
+    QGroupBox *exact = shell::conditionGroup(QStringLiteral("精确查询"), QStringLiteral("gb_jqcx"), cbb_jqcx,
+                                             QStringLiteral("等于"), ed_jqcx, QStringLiteral("lb_dy"));
 
     m_grid = new platform::ResultGrid;
     m_grid->setObjectName(QString::fromLatin1(gridName));

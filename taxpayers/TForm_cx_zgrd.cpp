@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 namespace taxpayers {
 
 using shell::namedButton;
@@ -65,17 +67,11 @@ TForm_cx_zgrd::TForm_cx_zgrd(shell::AppContext &context, QWidget *parent)
         QStringLiteral("gb_jbtj"), namedLabel(QStringLiteral("认定日期"), QStringLiteral("lb_rq")), dtp_rq1,
         dtp_rq2, cbb_swjg, cb_all, shell::DatesRow::First);
 
-    QStringList conditions;
-    for (const platform::QueryCondition &c : kGrantConditions)
-        conditions.append(QString::fromUtf8(c.caption));
-    cbb_tj = namedCombo(QStringLiteral("cbb_tj"), conditions);
+    cbb_tj =
+        shell::conditionCombo(kGrantConditions, int(std::size(kGrantConditions)), QStringLiteral("cbb_tj"));
     ed_tj = shell::namedEdit(QStringLiteral("ed_tj"));
-    auto *condition = new QGroupBox(QStringLiteral("基本条件"));
-    condition->setObjectName(QStringLiteral("gb_tj"));
-    auto *conditionLayout = new QHBoxLayout(condition);
-    conditionLayout->addWidget(cbb_tj);
-    conditionLayout->addWidget(namedLabel(QStringLiteral("等于"), QStringLiteral("lb_dy")));
-    conditionLayout->addWidget(ed_tj);
+    QGroupBox *condition = shell::conditionGroup(QStringLiteral("基本条件"), QStringLiteral("gb_tj"), cbb_tj,
+                                                 QStringLiteral("等于"), ed_tj, QStringLiteral("lb_dy"));
 
     cbb_fplx = namedCombo(QStringLiteral("cbb_fplx"));
     auto *kind = new QGroupBox(QStringLiteral("发票类型"));

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 namespace taxpayers {
 
 using shell::namedButton;
@@ -50,28 +52,18 @@ TForm_djdccx::TForm_djdccx(shell::AppContext &context, QWidget *parent) : QDialo
         QStringLiteral("gb_jbtj"), namedLabel(QStringLiteral("录入日期"), QStringLiteral("lb_rq")), dtp_rq1,
         dtp_rq2, cbb_swjg, cb_all, shell::DatesRow::Second);
 
-    QStringList fuzzyItems;
-    for (const platform::QueryCondition &c : kRegisterFuzzy)
-        fuzzyItems.append(QString::fromUtf8(c.caption));
-    cbb_mhcx = namedCombo(QStringLiteral("cbb_mhcx"), fuzzyItems);
+    cbb_mhcx =
+        shell::conditionCombo(kRegisterFuzzy, int(std::size(kRegisterFuzzy)), QStringLiteral("cbb_mhcx"));
     ed_mhcx = shell::namedEdit(QStringLiteral("ed_mhcx"));
-    auto *fuzzy = new QGroupBox(QStringLiteral("模糊查询"));
-    fuzzy->setObjectName(QStringLiteral("gb_mhcx"));
-    auto *fuzzyLayout = new QHBoxLayout(fuzzy);
-    fuzzyLayout->addWidget(cbb_mhcx);
-    fuzzyLayout->addWidget(namedLabel(QStringLiteral("包含"), QStringLiteral("lb_bh")));
-    fuzzyLayout->addWidget(ed_mhcx);
+    QGroupBox *fuzzy = shell::conditionGroup(QStringLiteral("模糊查询"), QStringLiteral("gb_mhcx"), cbb_mhcx,
+                                             QStringLiteral("包含"), ed_mhcx, QStringLiteral("lb_bh"));
 
     cbb_jqcx = namedCombo(QStringLiteral("cbb_jqcx"), registerExactItems());
     ed_jqcx = shell::namedEdit(QStringLiteral("ed_jqcx"));
     cbb_tj = namedCombo(QStringLiteral("cbb_tj"));
-    auto *exact = new QGroupBox(QStringLiteral("精确查询"));
-    exact->setObjectName(QStringLiteral("gb_jqcx"));
-    auto *exactLayout = new QHBoxLayout(exact);
-    exactLayout->addWidget(cbb_jqcx);
-    exactLayout->addWidget(namedLabel(QStringLiteral("等于"), QStringLiteral("lb_dy")));
-    exactLayout->addWidget(ed_jqcx);
-    exactLayout->addWidget(cbb_tj); // in the same place as the text, one of them shown
+    QGroupBox *exact = shell::conditionGroup(QStringLiteral("精确查询"), QStringLiteral("gb_jqcx"), cbb_jqcx,
+                                             QStringLiteral("等于"), ed_jqcx, QStringLiteral("lb_dy"));
+    exact->layout()->addWidget(cbb_tj); // in the same place as the text, one of them shown
 
     sb_find = namedButton(QStringLiteral("查找"), QStringLiteral("sb_find"));
     sb_print = namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));

@@ -43,12 +43,8 @@ TForm_fpcx_tzxk::TForm_fpcx_tzxk(shell::AppContext &context, QWidget *parent)
     cbb_tj->setObjectName(QStringLiteral("cbb_tj"));
     cbb_tj->addItems({QStringLiteral("纳税人识别号"), QStringLiteral("单位名称")});
     ed_tj = shell::namedEdit(QStringLiteral("ed_tj"));
-    auto *condition = new QGroupBox(QStringLiteral("基本条件"));
-    condition->setObjectName(QStringLiteral("gb_tj"));
-    auto *conditionLayout = new QHBoxLayout(condition);
-    conditionLayout->addWidget(cbb_tj);
-    conditionLayout->addWidget(namedLabel(QStringLiteral("等于"), QStringLiteral("lb_dy")));
-    conditionLayout->addWidget(ed_tj);
+    QGroupBox *condition = shell::conditionGroup(QStringLiteral("基本条件"), QStringLiteral("gb_tj"), cbb_tj,
+                                                 QStringLiteral("等于"), ed_tj, QStringLiteral("lb_dy"));
 
     cbb_fplx = new QComboBox;
     cbb_fplx->setObjectName(QStringLiteral("cbb_fplx"));
