@@ -60,12 +60,8 @@ OtherWindowInvoiceWindow::OtherWindowInvoiceWindow(Kind kind, shell::AppContext 
                      : shell::conditionCombo(kTaxDataExact, kTaxDataExactCount, QStringLiteral("cbb_jqcxtj"));
     ed_jqcxtj = shell::namedEdit(QStringLiteral("ed_jqcxtj"));
 
-    sb_find = shell::namedButton(QStringLiteral("查找"), QStringLiteral("sb_find"));
-    sb_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
-    sb_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
-    auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {sb_find, sb_print, sb_close})
-        buttons->addWidget(b);
+    shell::makeQueryButtons(this, sb_find, sb_print, sb_close, QStringLiteral("查找"));
+    QVBoxLayout *buttons = shell::buttonColumn({sb_find, sb_print, sb_close});
 
     auto *conditions = new QHBoxLayout;
     conditions->addWidget(basic);
@@ -93,7 +89,6 @@ OtherWindowInvoiceWindow::OtherWindowInvoiceWindow(Kind kind, shell::AppContext 
 
     connect(sb_find, &QPushButton::clicked, this, &OtherWindowInvoiceWindow::find);
     connect(sb_print, &QPushButton::clicked, this, &OtherWindowInvoiceWindow::print);
-    connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
 }
 
 void OtherWindowInvoiceWindow::find()

@@ -47,12 +47,8 @@ ProjectListWindow::ProjectListWindow(List list, shell::AppContext &context, QWid
                                     QStringLiteral("cbb_tj2"));
     ed_tj2 = shell::namedEdit(QStringLiteral("ed_tj2"));
 
-    sb_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
-    sb_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
-    sb_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
-    auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {sb_find, sb_print, sb_close})
-        buttons->addWidget(b);
+    shell::makeQueryButtons(this, sb_find, sb_print, sb_close);
+    QVBoxLayout *buttons = shell::buttonColumn({sb_find, sb_print, sb_close});
 
     auto *conditions = new QHBoxLayout;
     conditions->addWidget(basic);
@@ -93,7 +89,6 @@ ProjectListWindow::ProjectListWindow(List list, shell::AppContext &context, QWid
 
     connect(sb_find, &QPushButton::clicked, this, &ProjectListWindow::find);
     connect(sb_print, &QPushButton::clicked, this, &ProjectListWindow::print);
-    connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
     connect(DBGridEh_gcxmmx->view(), &QTableView::doubleClicked, this, &ProjectListWindow::showProject);
 }
 

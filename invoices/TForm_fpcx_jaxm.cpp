@@ -59,9 +59,7 @@ TForm_fpcx_jaxm::TForm_fpcx_jaxm(shell::AppContext &context, QWidget *parent)
     auto *invoicesLayout = new QVBoxLayout(invoices);
     invoicesLayout->addWidget(DBGridEh_fpkj);
 
-    sb_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
-    sb_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
-    sb_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
+    shell::makeQueryButtons(this, sb_find, sb_print, sb_close);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     for (QPushButton *b : {sb_find, sb_print, sb_close})
@@ -82,7 +80,6 @@ TForm_fpcx_jaxm::TForm_fpcx_jaxm(shell::AppContext &context, QWidget *parent)
     connect(sb_xmbm, &QPushButton::clicked, this, &TForm_fpcx_jaxm::pickCode);
     connect(sb_find, &QPushButton::clicked, this, &TForm_fpcx_jaxm::find);
     // The print button of this window prints nothing.
-    connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
 }
 
 QLineEdit *TForm_fpcx_jaxm::field(const QString &name)

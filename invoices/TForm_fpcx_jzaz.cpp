@@ -54,12 +54,8 @@ TForm_fpcx_jzaz::TForm_fpcx_jzaz(shell::AppContext &context, QWidget *parent)
         statusLayout->addWidget(rb);
     rb_1->setChecked(true);
 
-    sb_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
-    sb_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
-    sb_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
-    auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {sb_find, sb_print, sb_close})
-        buttons->addWidget(b);
+    shell::makeQueryButtons(this, sb_find, sb_print, sb_close);
+    QVBoxLayout *buttons = shell::buttonColumn({sb_find, sb_print, sb_close});
 
     auto *conditions = new QHBoxLayout;
     conditions->addWidget(basic);
@@ -93,7 +89,6 @@ TForm_fpcx_jzaz::TForm_fpcx_jzaz(shell::AppContext &context, QWidget *parent)
 
     connect(sb_find, &QPushButton::clicked, this, &TForm_fpcx_jzaz::find);
     connect(sb_print, &QPushButton::clicked, this, &TForm_fpcx_jzaz::print);
-    connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
 }
 
 void TForm_fpcx_jzaz::loadOperators()

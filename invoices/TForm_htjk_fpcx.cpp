@@ -23,9 +23,7 @@ TForm_htjk_fpcx::TForm_htjk_fpcx(shell::AppContext &context, QWidget *parent)
 
     dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
     dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
-    sb_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
-    sb_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
-    sb_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
+    shell::makeQueryButtons(this, sb_find, sb_print, sb_close);
     auto *top = new QHBoxLayout;
     top->addWidget(shell::namedLabel(QStringLiteral("查询日期："), QStringLiteral("lb_cxrq")));
     top->addWidget(dtp_rq1);
@@ -51,7 +49,6 @@ TForm_htjk_fpcx::TForm_htjk_fpcx(shell::AppContext &context, QWidget *parent)
     shell::startWithCurrentMonth(dtp_rq1, dtp_rq2);
     connect(sb_find, &QPushButton::clicked, this, &TForm_htjk_fpcx::find);
     // The print button of this window prints nothing.
-    connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
 }
 
 void TForm_htjk_fpcx::find()

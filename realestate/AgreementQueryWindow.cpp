@@ -55,9 +55,7 @@ AgreementQueryWindow::AgreementQueryWindow(Kind kind, shell::AppContext &context
     for (QRadioButton *b : {rb_1, rb_2, rb_3})
         statuses->addWidget(b);
 
-    sb_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
-    sb_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
-    sb_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
+    shell::makeQueryButtons(this, sb_find, sb_print, sb_close);
     auto *buttonPanel = new QWidget;
     buttonPanel->setObjectName(QStringLiteral("pl_con"));
     auto *buttons = new QHBoxLayout(buttonPanel);
@@ -115,7 +113,6 @@ AgreementQueryWindow::AgreementQueryWindow(Kind kind, shell::AppContext &context
                 &AgreementQueryWindow::showInvoicesOfCurrent);
     }
     connect(sb_find, &QPushButton::clicked, this, &AgreementQueryWindow::find);
-    connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
 }
 
 AgreementFilter::Status AgreementQueryWindow::status() const

@@ -28,9 +28,7 @@ CostLedgerWindow::CostLedgerWindow(CostLedger ledger, const char *gridName, cons
     : QDialog(parent), m_ledger(ledger), m_template(templateFile), m_context(context)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    sb_find = shell::namedButton(QStringLiteral("查找"), QStringLiteral("sb_find"));
-    sb_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
-    sb_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
+    shell::makeQueryButtons(this, sb_find, sb_print, sb_close, QStringLiteral("查找"));
 
     cbb_swjg = shell::officeCombo(QStringLiteral("cbb_swjg"));
     cb_all = shell::allOfficesBox(QStringLiteral("cb_all"));
@@ -81,7 +79,6 @@ CostLedgerWindow::CostLedgerWindow(CostLedger ledger, const char *gridName, cons
     shell::WhenLeft(ed_jqcx, [this] { completeExactId(); });
     connect(sb_find, &QPushButton::clicked, this, &CostLedgerWindow::find);
     connect(sb_print, &QPushButton::clicked, this, &CostLedgerWindow::print);
-    connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
 
     cbb_mhcx->setCurrentIndex(-1);
     ed_mhcx->clear();

@@ -88,12 +88,9 @@ MasterDataQueryWindow::MasterDataQueryWindow(MasterData kind, shell::AppContext 
                            1, 0);
     fuzzyLayout->addWidget(ed_lr, 1, 1);
 
-    sb_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
-    sb_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
-    sb_close = shell::namedButton(QStringLiteral("关闭"), QString::fromLatin1(names.closeButton));
-    auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {sb_find, sb_print, sb_close})
-        buttons->addWidget(b);
+    shell::makeQueryButtons(this, sb_find, sb_print, sb_close, QStringLiteral("查询"),
+                            QString::fromLatin1(names.closeButton));
+    QVBoxLayout *buttons = shell::buttonColumn({sb_find, sb_print, sb_close});
 
     auto *conditions = new QHBoxLayout;
     conditions->addWidget(basic);
@@ -149,7 +146,6 @@ MasterDataQueryWindow::MasterDataQueryWindow(MasterData kind, shell::AppContext 
 
     connect(sb_find, &QPushButton::clicked, this, &MasterDataQueryWindow::find);
     connect(sb_print, &QPushButton::clicked, this, &MasterDataQueryWindow::print);
-    connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
 }
 
 bool MasterDataQueryWindow::eventFilter(QObject *watched, QEvent *event)

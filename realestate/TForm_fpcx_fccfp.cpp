@@ -21,9 +21,7 @@ TForm_fpcx_fccfp::TForm_fpcx_fccfp(shell::AppContext &context, QWidget *parent)
     setObjectName(QStringLiteral("Form_fpcx_fccfp"));
     setWindowTitle(QStringLiteral("由房产协议号查发票开具信息"));
     ed_hth = shell::namedEdit(QStringLiteral("ed_hth"));
-    sb_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
-    sb_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
-    sb_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
+    shell::makeQueryButtons(this, sb_find, sb_print, sb_close);
     auto *head = new QHBoxLayout;
     head->addWidget(shell::namedLabel(QStringLiteral("房产协议:"), QStringLiteral("lb_hth")));
     head->addWidget(ed_hth, 1);
@@ -47,7 +45,6 @@ TForm_fpcx_fccfp::TForm_fpcx_fccfp(shell::AppContext &context, QWidget *parent)
     resize(600, 400);
 
     connect(sb_find, &QPushButton::clicked, this, &TForm_fpcx_fccfp::find);
-    connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
 }
 
 void TForm_fpcx_fccfp::find()

@@ -46,12 +46,8 @@ TForm_fpcx_jjsyf::TForm_fpcx_jjsyf(shell::AppContext &context, QWidget *parent)
     auto *fuzzy = shell::conditionGroup(QStringLiteral("模糊查询"), QStringLiteral("gb_mhcx"), cbb_tj1,
                                         QStringLiteral("包含"), ed_lr1);
 
-    sb_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
-    sb_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
-    sb_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
-    auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {sb_find, sb_print, sb_close})
-        buttons->addWidget(b);
+    shell::makeQueryButtons(this, sb_find, sb_print, sb_close);
+    QVBoxLayout *buttons = shell::buttonColumn({sb_find, sb_print, sb_close});
 
     auto *conditions = new QHBoxLayout;
     conditions->addWidget(basic);
@@ -71,7 +67,6 @@ TForm_fpcx_jjsyf::TForm_fpcx_jjsyf(shell::AppContext &context, QWidget *parent)
     shell::setUpOfficeChoice(scb_swjg, cb_all, m_context, this);
 
     connect(sb_find, &QPushButton::clicked, this, &TForm_fpcx_jjsyf::find);
-    connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
 }
 
 void TForm_fpcx_jjsyf::find()

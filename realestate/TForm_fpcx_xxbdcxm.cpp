@@ -61,12 +61,9 @@ TForm_fpcx_xxbdcxm::TForm_fpcx_xxbdcxm(shell::AppContext &context, QWidget *pare
         QStringLiteral("gb_jbtj"), shell::namedLabel(QStringLiteral("录入日期"), QStringLiteral("lb_lrrq")),
         dtp_rq1, dtp_rq2, cbb_swjg, cb_all, shell::DatesRow::Second);
 
-    sb_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
-    sb_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
-    bsSkinButton1 = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("bsSkinButton1"));
-    auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {sb_find, sb_print, bsSkinButton1})
-        buttons->addWidget(b);
+    shell::makeQueryButtons(this, sb_find, sb_print, bsSkinButton1, QStringLiteral("查询"),
+                            QStringLiteral("bsSkinButton1"));
+    QVBoxLayout *buttons = shell::buttonColumn({sb_find, sb_print, bsSkinButton1});
 
     auto *conditionBox = new QGroupBox(QStringLiteral("查询条件"));
     auto *conditions = new QHBoxLayout(conditionBox);
@@ -133,7 +130,6 @@ TForm_fpcx_xxbdcxm::TForm_fpcx_xxbdcxm(shell::AppContext &context, QWidget *pare
     shell::setUpOfficeChoice(cbb_swjg, cb_all, m_context, this);
 
     connect(sb_find, &QPushButton::clicked, this, &TForm_fpcx_xxbdcxm::find);
-    connect(bsSkinButton1, &QPushButton::clicked, this, &QDialog::close);
     connect(tr_qyid, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { phaseChosen(item); });
     connect(lv_ld, &QListWidget::itemClicked, this, &TForm_fpcx_xxbdcxm::buildingChosen);
     connect(N1, &QAction::triggered, this, &TForm_fpcx_xxbdcxm::openDetail);

@@ -70,12 +70,8 @@ TForm_xxbdc_djtz::TForm_xxbdc_djtz(shell::AppContext &context, QWidget *parent)
     monthLayout->addWidget(shell::namedLabel(QStringLiteral("月份"), QStringLiteral("lb_mm")));
     monthLayout->addWidget(ed_mm);
 
-    sb_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
-    sb_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
-    sb_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
-    auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {sb_find, sb_print, sb_close})
-        buttons->addWidget(b);
+    shell::makeQueryButtons(this, sb_find, sb_print, sb_close);
+    QVBoxLayout *buttons = shell::buttonColumn({sb_find, sb_print, sb_close});
 
     auto *conditions = new QHBoxLayout;
     conditions->addWidget(conditionGroup);
@@ -105,7 +101,6 @@ TForm_xxbdc_djtz::TForm_xxbdc_djtz(shell::AppContext &context, QWidget *parent)
 
     connect(sb_find, &QPushButton::clicked, this, &TForm_xxbdc_djtz::find);
     connect(sb_print, &QPushButton::clicked, this, &TForm_xxbdc_djtz::print);
-    connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
 }
 
 bool TForm_xxbdc_djtz::eventFilter(QObject *watched, QEvent *event)

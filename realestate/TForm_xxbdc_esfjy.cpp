@@ -38,12 +38,8 @@ TForm_xxbdc_esfjy::TForm_xxbdc_esfjy(shell::AppContext &context, QWidget *parent
         QStringLiteral("gb_rq"), shell::namedLabel(QStringLiteral("录入日期"), QStringLiteral("lb_lrrq")),
         dtp_rq1, dtp_rq2, scb_swjg, cb_all, shell::DatesRow::First);
 
-    sb_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
-    sb_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
-    sb_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
-    auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {sb_find, sb_print, sb_close})
-        buttons->addWidget(b);
+    shell::makeQueryButtons(this, sb_find, sb_print, sb_close);
+    QVBoxLayout *buttons = shell::buttonColumn({sb_find, sb_print, sb_close});
 
     auto *conditions = new QHBoxLayout;
     conditions->addWidget(shell::conditionGroup(QStringLiteral("查询条件"), QStringLiteral("gb_tj"), cbb_tj,
@@ -69,7 +65,6 @@ TForm_xxbdc_esfjy::TForm_xxbdc_esfjy(shell::AppContext &context, QWidget *parent
 
     connect(sb_find, &QPushButton::clicked, this, &TForm_xxbdc_esfjy::find);
     connect(sb_print, &QPushButton::clicked, this, &TForm_xxbdc_esfjy::print);
-    connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
 }
 
 void TForm_xxbdc_esfjy::find()

@@ -15,7 +15,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
+#include <QVBoxLayout>
 
 namespace shell {
 
@@ -113,6 +115,23 @@ bool setUpOfficeChoice(QComboBox *office, QCheckBox *all, AppContext &context, Q
     QObject::connect(all, &QCheckBox::toggled, office,
                      [office](bool checked) { office->setEnabled(!checked); });
     return filled;
+}
+
+void makeQueryButtons(QWidget *window, QPushButton *&find, QPushButton *&print, QPushButton *&close,
+                      const QString &findText, const QString &closeName)
+{
+    find = namedButton(findText, QStringLiteral("sb_find"));
+    print = namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
+    close = namedButton(QStringLiteral("关闭"), closeName);
+    QObject::connect(close, &QPushButton::clicked, window, &QWidget::close);
+}
+
+QVBoxLayout *buttonColumn(std::initializer_list<QPushButton *> buttons)
+{
+    auto *column = new QVBoxLayout;
+    for (QPushButton *button : buttons)
+        column->addWidget(button);
+    return column;
 }
 
 bool openGrid(platform::ResultGrid *grid, AppContext &context, QWidget *window,

@@ -7,12 +7,16 @@
 #include <QDate>
 #include <QString>
 
+#include <initializer_list>
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace platform {
@@ -61,6 +65,13 @@ QCheckBox *allOfficesBox(const QString &name);
 bool resetOfficeChoice(QComboBox *office, QCheckBox *all, AppContext &context, QWidget *window);
 // resetOfficeChoice, and ticking and unticking the box disables and enables the combo from then on.
 bool setUpOfficeChoice(QComboBox *office, QCheckBox *all, AppContext &context, QWidget *window);
+// The buttons `findText` ("查询" or "查找"), "打印" and "关闭" of a query window, named sb_find,
+// sb_print and `closeName`; "关闭" closes `window`.
+void makeQueryButtons(QWidget *window, QPushButton *&find, QPushButton *&print, QPushButton *&close,
+                      const QString &findText = QStringLiteral("查询"),
+                      const QString &closeName = QStringLiteral("sb_close"));
+// The buttons one above the other.
+QVBoxLayout *buttonColumn(std::initializer_list<QPushButton *> buttons);
 // Runs the query into the grid; a database error is shown over `window` and leaves the grid empty.
 // Returns whether rows are shown.
 bool openGrid(platform::ResultGrid *grid, AppContext &context, QWidget *window,

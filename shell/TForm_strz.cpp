@@ -45,13 +45,8 @@ TForm_strz::TForm_strz(AppContext &context, QWidget *parent) : QDialog(parent), 
     QGroupBox *exact = conditionGroup(QStringLiteral("精确查询"), QStringLiteral("gb_jqcx"), m_exact,
                                       QStringLiteral("等于"), m_exactText, QStringLiteral("lb_dy"));
 
-    m_find = namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
-    m_print = namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
-    m_close = namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
-    auto *buttons = new QVBoxLayout;
-    buttons->addWidget(m_find);
-    buttons->addWidget(m_print);
-    buttons->addWidget(m_close);
+    makeQueryButtons(this, m_find, m_print, m_close);
+    QVBoxLayout *buttons = buttonColumn({m_find, m_print, m_close});
 
     auto *conditions = new QHBoxLayout;
     conditions->addWidget(basic);
@@ -74,7 +69,6 @@ TForm_strz::TForm_strz(AppContext &context, QWidget *parent) : QDialog(parent), 
 
     connect(m_find, &QPushButton::clicked, this, &TForm_strz::find);
     connect(m_print, &QPushButton::clicked, this, &TForm_strz::print);
-    connect(m_close, &QPushButton::clicked, this, &QDialog::close);
 }
 
 bool TForm_strz::eventFilter(QObject *watched, QEvent *event)

@@ -84,9 +84,7 @@ TForm_cx_zgrd::TForm_cx_zgrd(shell::AppContext &context, QWidget *parent)
     cb_print = new QCheckBox(QStringLiteral("使用税务打印机"));
     cb_print->setObjectName(QStringLiteral("cb_print"));
 
-    sb_find = namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
-    sb_print = namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
-    sb_close = namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
+    shell::makeQueryButtons(this, sb_find, sb_print, sb_close);
     auto *pl_con = new QWidget;
     pl_con->setObjectName(QStringLiteral("pl_con"));
     auto *buttons = new QVBoxLayout(pl_con);
@@ -139,7 +137,6 @@ TForm_cx_zgrd::TForm_cx_zgrd(shell::AppContext &context, QWidget *parent)
     shell::EnterToNext(ed_tj, sb_find);
     connect(sb_find, &QPushButton::clicked, this, &TForm_cx_zgrd::find);
     connect(sb_print, &QPushButton::clicked, this, &TForm_cx_zgrd::print);
-    connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
 }
 
 void TForm_cx_zgrd::find()

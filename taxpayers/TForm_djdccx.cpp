@@ -65,9 +65,7 @@ TForm_djdccx::TForm_djdccx(shell::AppContext &context, QWidget *parent) : QDialo
                                              QStringLiteral("等于"), ed_jqcx, QStringLiteral("lb_dy"));
     exact->layout()->addWidget(cbb_tj); // in the same place as the text, one of them shown
 
-    sb_find = namedButton(QStringLiteral("查找"), QStringLiteral("sb_find"));
-    sb_print = namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
-    sb_close = namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
+    shell::makeQueryButtons(this, sb_find, sb_print, sb_close, QStringLiteral("查找"));
     auto *pl_con = new QWidget;
     pl_con->setObjectName(QStringLiteral("pl_con"));
     auto *buttons = new QVBoxLayout(pl_con);
@@ -99,7 +97,6 @@ TForm_djdccx::TForm_djdccx(shell::AppContext &context, QWidget *parent) : QDialo
     connect(cbb_jqcx, &QComboBox::currentIndexChanged, this, [this] { exactChosen(); });
     connect(sb_find, &QPushButton::clicked, this, &TForm_djdccx::find);
     connect(sb_print, &QPushButton::clicked, this, &TForm_djdccx::print);
-    connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
 }
 
 void TForm_djdccx::exactChosen()

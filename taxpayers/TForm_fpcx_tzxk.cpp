@@ -54,13 +54,9 @@ TForm_fpcx_tzxk::TForm_fpcx_tzxk(shell::AppContext &context, QWidget *parent)
     kindLayout->addWidget(namedLabel(QStringLiteral("选择发票类型："), QStringLiteral("lb_fplx")));
     kindLayout->addWidget(cbb_fplx);
 
-    sb_find = namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
+    shell::makeQueryButtons(this, sb_find, sb_print, sb_close);
     bsSkinButton1 = namedButton(QStringLiteral("复位"), QStringLiteral("bsSkinButton1"));
-    sb_print = namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
-    sb_close = namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
-    auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {sb_find, bsSkinButton1, sb_print, sb_close})
-        buttons->addWidget(b);
+    QVBoxLayout *buttons = shell::buttonColumn({sb_find, bsSkinButton1, sb_print, sb_close});
 
     auto *top = new QHBoxLayout;
     top->addWidget(basic);
@@ -97,7 +93,6 @@ TForm_fpcx_tzxk::TForm_fpcx_tzxk(shell::AppContext &context, QWidget *parent)
     });
     connect(sb_find, &QPushButton::clicked, this, &TForm_fpcx_tzxk::find);
     connect(sb_print, &QPushButton::clicked, this, &TForm_fpcx_tzxk::print);
-    connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
 }
 
 void TForm_fpcx_tzxk::find()

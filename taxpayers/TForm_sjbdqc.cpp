@@ -57,9 +57,7 @@ TForm_sjbdqc::TForm_sjbdqc(shell::AppContext &context, QWidget *parent)
     rb_3 = new QRadioButton(QStringLiteral("全部"));
     rb_3->setObjectName(QStringLiteral("rb_3"));
     rb_3->setChecked(true);
-    sb_find = namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
-    sb_print = namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
-    sb_close = namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
+    shell::makeQueryButtons(this, sb_find, sb_print, sb_close);
     DBGridEh_qc = new platform::ResultGrid;
     DBGridEh_qc->setObjectName(QStringLiteral("DBGridEh_qc"));
     DBGridEh_qc->setColumns(registerColumns());
@@ -82,9 +80,7 @@ TForm_sjbdqc::TForm_sjbdqc(shell::AppContext &context, QWidget *parent)
     for (QRadioButton *rb : {rb_1, rb_2, rb_3})
         results->addWidget(rb);
     fields->addLayout(results, 2, 2, 1, 4);
-    auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {sb_find, sb_print, sb_close})
-        buttons->addWidget(b);
+    QVBoxLayout *buttons = shell::buttonColumn({sb_find, sb_print, sb_close});
     auto *top = new QHBoxLayout;
     top->addLayout(fields, 1);
     top->addLayout(buttons);
@@ -110,7 +106,6 @@ TForm_sjbdqc::TForm_sjbdqc(shell::AppContext &context, QWidget *parent)
     connect(sb_swjg, &QPushButton::clicked, this, &TForm_sjbdqc::chooseOffices);
     connect(sb_find, &QPushButton::clicked, this, &TForm_sjbdqc::find);
     connect(sb_print, &QPushButton::clicked, this, &TForm_sjbdqc::print);
-    connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
 }
 
 void TForm_sjbdqc::chooseOffices()
