@@ -71,9 +71,8 @@ OtherWindowInvoiceWindow::OtherWindowInvoiceWindow(Kind kind, shell::AppContext 
                                                 cbb_jqcxtj, QStringLiteral("等于"), ed_jqcxtj));
     conditions->addLayout(buttons);
 
-    DBGridEh_fpcx = new platform::ResultGrid;
-    DBGridEh_fpcx->setObjectName(QStringLiteral("DBGridEh_fpcx"));
-    DBGridEh_fpcx->setColumns(estate ? estateWindowInvoiceColumns() : taxDataInvoiceColumns());
+    DBGridEh_fpcx = shell::resultGrid(QStringLiteral("DBGridEh_fpcx"),
+                                      estate ? estateWindowInvoiceColumns() : taxDataInvoiceColumns());
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(conditions);

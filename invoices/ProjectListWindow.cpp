@@ -73,9 +73,8 @@ ProjectListWindow::ProjectListWindow(List list, shell::AppContext &context, QWid
     }
     conditions->addLayout(buttons);
 
-    DBGridEh_gcxmmx = new platform::ResultGrid;
-    DBGridEh_gcxmmx->setObjectName(QStringLiteral("DBGridEh_gcxmmx"));
-    DBGridEh_gcxmmx->setColumns(projects ? projectListColumns() : finalAccountsColumns());
+    DBGridEh_gcxmmx = shell::resultGrid(QStringLiteral("DBGridEh_gcxmmx"),
+                                        projects ? projectListColumns() : finalAccountsColumns());
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(conditions);

@@ -10,6 +10,7 @@
 #include "shell/DialogRoutines.h"
 #include "shell/GridColumns.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -109,9 +110,7 @@ TForm_fpby::TForm_fpby(shell::AppContext &context, QWidget *parent) : QDialog(pa
     tv_byml = new QTreeWidget;
     tv_byml->setObjectName(QStringLiteral("tv_byml"));
     tv_byml->setHeaderHidden(true);
-    DBGridEh_bymx = new platform::ResultGrid;
-    DBGridEh_bymx->setObjectName(QStringLiteral("DBGridEh_bymx"));
-    DBGridEh_bymx->setColumns(lineColumns());
+    DBGridEh_bymx = shell::resultGrid(QStringLiteral("DBGridEh_bymx"), lineColumns());
     DBGridEh_bymx->view()->setItemDelegateForColumn(9, new CompactDateDelegate(DBGridEh_bymx));
     DBGridEh_bymx->setForegroundRule([](const QAbstractItemModel &, int, int column) {
         return column == kReversedCodeColumn || column == kReversedNumberColumn ? QColor(Qt::red) : QColor();

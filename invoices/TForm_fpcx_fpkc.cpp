@@ -36,9 +36,7 @@ TForm_fpcx_fpkc::TForm_fpcx_fpkc(shell::AppContext &context, QWidget *parent)
     m_tree = new QTreeWidget;
     m_tree->setObjectName(QStringLiteral("tv_fpkc"));
     m_tree->setHeaderHidden(true);
-    m_grid = new platform::ResultGrid;
-    m_grid->setObjectName(QStringLiteral("DBGridEh_fpkc"));
-    m_grid->setColumns(windowStockColumns());
+    m_grid = shell::resultGrid(QStringLiteral("DBGridEh_fpkc"), windowStockColumns());
 
     auto *body = new QHBoxLayout;
     body->addWidget(m_tree);

@@ -51,9 +51,7 @@ TForm_fpcx_jaxm::TForm_fpcx_jaxm(shell::AppContext &context, QWidget *parent)
                         {"是否决算:", "lb_sfjs", field(QStringLiteral("ed_sfjs"))}},
                        2);
 
-    DBGridEh_fpkj = new platform::ResultGrid;
-    DBGridEh_fpkj->setObjectName(QStringLiteral("DBGridEh_fpkj"));
-    DBGridEh_fpkj->setColumns(projectValidInvoicesColumns());
+    DBGridEh_fpkj = shell::resultGrid(QStringLiteral("DBGridEh_fpkj"), projectValidInvoicesColumns());
     auto *invoices = new QGroupBox(QStringLiteral("发票开具信息"));
     invoices->setObjectName(QStringLiteral("gb_fpkj"));
     auto *invoicesLayout = new QVBoxLayout(invoices);

@@ -70,9 +70,7 @@ TForm_fpcx_jzaz::TForm_fpcx_jzaz(shell::AppContext &context, QWidget *parent)
     tv_czy->setObjectName(QStringLiteral("tv_czy"));
     tv_czy->setHeaderHidden(true);
     tv_czy->setMaximumWidth(160);
-    DBGridEh_fpcx = new platform::ResultGrid;
-    DBGridEh_fpcx->setObjectName(QStringLiteral("DBGridEh_fpcx"));
-    DBGridEh_fpcx->setColumns(windowInvoiceColumns());
+    DBGridEh_fpcx = shell::resultGrid(QStringLiteral("DBGridEh_fpcx"), windowInvoiceColumns());
     auto *body = new QHBoxLayout;
     body->addWidget(tv_czy);
     body->addWidget(DBGridEh_fpcx, 1);

@@ -78,9 +78,7 @@ TForm_fpcx_jzazmx::TForm_fpcx_jzazmx(shell::AppContext &context, QWidget *owner)
     pc_xm->addTab(contract, QStringLiteral("项目合同信息"));
     pc_xm->addTab(accounts, QStringLiteral("项目决算信息"));
 
-    DBGridEh_kpxx = new platform::ResultGrid;
-    DBGridEh_kpxx->setObjectName(QStringLiteral("DBGridEh_kpxx"));
-    DBGridEh_kpxx->setColumns(projectInvoiceLinesColumns());
+    DBGridEh_kpxx = shell::resultGrid(QStringLiteral("DBGridEh_kpxx"), projectInvoiceLinesColumns());
     auto *invoices = new QGroupBox(QStringLiteral("开票信息"));
     invoices->setObjectName(QStringLiteral("gb_kpxx"));
     auto *invoicesLayout = new QVBoxLayout(invoices);

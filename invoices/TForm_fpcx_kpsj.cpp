@@ -144,9 +144,7 @@ QWidget *TForm_fpcx_kpsj::buildIssuedTab()
     sb_kp_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_kp_find"));
     sb_kp_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_kp_print"));
     sb_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
-    DBGridEh_kpcx = new platform::ResultGrid;
-    DBGridEh_kpcx->setObjectName(QStringLiteral("DBGridEh_kpcx"));
-    DBGridEh_kpcx->setColumns(issuedColumns(false));
+    DBGridEh_kpcx = shell::resultGrid(QStringLiteral("DBGridEh_kpcx"), issuedColumns(false));
     sb_kp_print->setEnabled(false);
 
     auto *conditions = new QHBoxLayout;

@@ -13,14 +13,6 @@ namespace invoices {
 
 namespace {
 
-platform::ResultGrid *namedGrid(const QString &name, const QList<platform::GridColumn> &columns)
-{
-    auto *grid = new platform::ResultGrid;
-    grid->setObjectName(name);
-    grid->setColumns(columns);
-    return grid;
-}
-
 QRadioButton *namedRadio(const QString &text, const QString &name)
 {
     auto *radio = new QRadioButton(text);
@@ -44,7 +36,7 @@ QWidget *TForm_fpcx_kpsj::buildReceivedTab()
     sb_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
     sb_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
     sb_lrclose = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_lrclose"));
-    DBGridEh_fplr = namedGrid(QStringLiteral("DBGridEh_fplr"), receivedColumns());
+    DBGridEh_fplr = shell::resultGrid(QStringLiteral("DBGridEh_fplr"), receivedColumns());
 
     auto *conditions = new QHBoxLayout;
     conditions->addWidget(
@@ -90,7 +82,7 @@ QWidget *TForm_fpcx_kpsj::buildStockTab()
     sb_kc_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_kc_find"));
     sb_kc_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_kc_print"));
     sb_fpkc_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_fpkc_close"));
-    DBGridEh_kccx = namedGrid(QStringLiteral("DBGridEh_kccx"), stockColumns());
+    DBGridEh_kccx = shell::resultGrid(QStringLiteral("DBGridEh_kccx"), stockColumns());
 
     auto *conditions = new QHBoxLayout;
     conditions->addWidget(
@@ -139,7 +131,7 @@ QWidget *TForm_fpcx_kpsj::buildVoidedTab()
     sb_zf_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_zf_find"));
     sb_zf_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_zf_print"));
     sb_zfclose = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_zfclose"));
-    DBGridEh_zfcx = namedGrid(QStringLiteral("DBGridEh_zfcx"), voidedColumns());
+    DBGridEh_zfcx = shell::resultGrid(QStringLiteral("DBGridEh_zfcx"), voidedColumns());
     sb_zf_print->setEnabled(false);
 
     auto *conditions = new QHBoxLayout;
@@ -196,7 +188,7 @@ QWidget *TForm_fpcx_kpsj::buildSurrenderedTab()
     sb_jx_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_jx_find"));
     sb_jx_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_jx_print"));
     sb_jxclose = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_jxclose"));
-    DBGridEh_jxcx = namedGrid(QStringLiteral("DBGridEh_jxcx"), surrenderedColumns());
+    DBGridEh_jxcx = shell::resultGrid(QStringLiteral("DBGridEh_jxcx"), surrenderedColumns());
 
     auto *conditions = new QHBoxLayout;
     conditions->addWidget(

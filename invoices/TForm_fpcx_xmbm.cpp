@@ -29,9 +29,7 @@ TForm_fpcx_xmbm::TForm_fpcx_xmbm(shell::AppContext &context, QLineEdit *codeFiel
     top->addWidget(ed_xmmc, 1);
     top->addWidget(sb_find);
 
-    DBGridEh_xmbm = new platform::ResultGrid;
-    DBGridEh_xmbm->setObjectName(QStringLiteral("DBGridEh_xmbm"));
-    DBGridEh_xmbm->setColumns(projectCodesColumns());
+    DBGridEh_xmbm = shell::resultGrid(QStringLiteral("DBGridEh_xmbm"), projectCodesColumns());
 
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(

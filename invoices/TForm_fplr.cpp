@@ -125,9 +125,7 @@ TForm_fplr::TForm_fplr(shell::AppContext &context, QWidget *parent) : QDialog(pa
     m_tree = new QTreeWidget;
     m_tree->setObjectName(QStringLiteral("tv_fplr"));
     m_tree->setHeaderHidden(true);
-    m_grid = new platform::ResultGrid;
-    m_grid->setObjectName(QStringLiteral("DBGridEh_fplrmx"));
-    m_grid->setColumns(receiptColumns());
+    m_grid = shell::resultGrid(QStringLiteral("DBGridEh_fplrmx"), receiptColumns());
 
     m_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
     m_add = shell::namedButton(QStringLiteral("新增"), QStringLiteral("sb_add"));

@@ -33,9 +33,7 @@ TForm_htjk_fpcx::TForm_htjk_fpcx(shell::AppContext &context, QWidget *parent)
     for (QPushButton *b : {sb_find, sb_print, sb_close})
         top->addWidget(b);
 
-    DBGridEh_fpcx = new platform::ResultGrid;
-    DBGridEh_fpcx->setObjectName(QStringLiteral("DBGridEh_fpcx"));
-    DBGridEh_fpcx->setColumns(invoiceLookUpColumns());
+    DBGridEh_fpcx = shell::resultGrid(QStringLiteral("DBGridEh_fpcx"), invoiceLookUpColumns());
     auto *result = new QGroupBox(QStringLiteral("Orvane查询结果"));
     result->setObjectName(QStringLiteral("gb_cxjg"));
     auto *resultLayout = new QVBoxLayout(result);

@@ -71,9 +71,8 @@ AgreementQueryWindow::AgreementQueryWindow(Kind kind, shell::AppContext &context
     filters->addStretch(1);
     filters->addWidget(buttonPanel);
 
-    DBGridEh_xxbdc = new platform::ResultGrid;
-    DBGridEh_xxbdc->setObjectName(QStringLiteral("DBGridEh_xxbdc"));
-    DBGridEh_xxbdc->setColumns(agreementColumns(!agreements, AgreementFilter::Status::All));
+    DBGridEh_xxbdc = shell::resultGrid(QStringLiteral("DBGridEh_xxbdc"),
+                                       agreementColumns(!agreements, AgreementFilter::Status::All));
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(filterPanel);

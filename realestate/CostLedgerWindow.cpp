@@ -58,9 +58,7 @@ CostLedgerWindow::CostLedgerWindow(CostLedger ledger, const char *gridName, cons
     QGroupBox *exact = shell::conditionGroup(QStringLiteral("精确查询"), QStringLiteral("gb_jqcx"), cbb_jqcx,
                                              QStringLiteral("等于"), ed_jqcx, QStringLiteral("lb_dy"));
 
-    m_grid = new platform::ResultGrid;
-    m_grid->setObjectName(QString::fromLatin1(gridName));
-    m_grid->setColumns(costLedgerColumns(ledger));
+    m_grid = shell::resultGrid(QString::fromLatin1(gridName), costLedgerColumns(ledger));
 
     auto *conditions = new QHBoxLayout;
     conditions->addWidget(basic);

@@ -121,9 +121,7 @@ MasterDataQueryWindow::MasterDataQueryWindow(MasterData kind, shell::AppContext 
     }
     conditions->addLayout(buttons);
 
-    m_grid = new platform::ResultGrid;
-    m_grid->setObjectName(QString::fromLatin1(names.grid));
-    m_grid->setColumns(masterDataColumns(kind));
+    m_grid = shell::resultGrid(QString::fromLatin1(names.grid), masterDataColumns(kind));
     if (kind == MasterData::Unit) {
         // Units for sale stand out in sky blue.
         m_grid->setBackgroundRule([](const QAbstractItemModel &model, int row, int) {

@@ -63,9 +63,7 @@ TForm_dj_jjsyf::TForm_dj_jjsyf(shell::AppContext &context, QWidget *parent)
     for (QPushButton *b : {sb_save, sb_result, sb_close})
         buttons->addWidget(b);
 
-    DBGridEh_mx = new platform::ResultGrid;
-    DBGridEh_mx->setObjectName(QStringLiteral("DBGridEh_mx"));
-    DBGridEh_mx->setColumns(developerRegistrationColumns());
+    DBGridEh_mx = shell::resultGrid(QStringLiteral("DBGridEh_mx"), developerRegistrationColumns());
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);

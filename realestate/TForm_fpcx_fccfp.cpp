@@ -28,9 +28,7 @@ TForm_fpcx_fccfp::TForm_fpcx_fccfp(shell::AppContext &context, QWidget *parent)
     for (QPushButton *b : {sb_find, sb_print, sb_close})
         head->addWidget(b);
 
-    DBGridEh_find = new platform::ResultGrid;
-    DBGridEh_find->setObjectName(QStringLiteral("DBGridEh_find"));
-    DBGridEh_find->setColumns(agreementNumberInvoiceColumns());
+    DBGridEh_find = shell::resultGrid(QStringLiteral("DBGridEh_find"), agreementNumberInvoiceColumns());
     const int status = 4;
     DBGridEh_find->setForegroundRule([status](const QAbstractItemModel &model, int row, int column) {
         if (column == status &&

@@ -65,9 +65,7 @@ TForm_fpcx_fdcxy::TForm_fpcx_fdcxy(shell::AppContext &context, QWidget *owner)
 
     auto *invoicesBox = new QGroupBox(QStringLiteral("开票信息"));
     invoicesBox->setObjectName(QStringLiteral("gb_kpxx"));
-    DBGridEh_kpxx = new platform::ResultGrid;
-    DBGridEh_kpxx->setObjectName(QStringLiteral("DBGridEh_kpxx"));
-    DBGridEh_kpxx->setColumns(agreementDisplayInvoiceColumns());
+    DBGridEh_kpxx = shell::resultGrid(QStringLiteral("DBGridEh_kpxx"), agreementDisplayInvoiceColumns());
     auto *invoiceLayout = new QVBoxLayout(invoicesBox);
     invoiceLayout->addWidget(DBGridEh_kpxx);
 

@@ -54,9 +54,7 @@ TForm_fpcx_jjsyf::TForm_fpcx_jjsyf(shell::AppContext &context, QWidget *parent)
     conditions->addWidget(fuzzy);
     conditions->addLayout(buttons);
 
-    DBGridEh_jjsyf = new platform::ResultGrid;
-    DBGridEh_jjsyf->setObjectName(QStringLiteral("DBGridEh_jjsyf"));
-    DBGridEh_jjsyf->setColumns(registrationColumns());
+    DBGridEh_jjsyf = shell::resultGrid(QStringLiteral("DBGridEh_jjsyf"), registrationColumns());
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(conditions);

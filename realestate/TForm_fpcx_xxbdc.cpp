@@ -87,10 +87,8 @@ TForm_fpcx_xxbdc::TForm_fpcx_xxbdc(shell::AppContext &context, QWidget *parent)
     conditions->addLayout(more);
     conditions->addLayout(buttons);
 
-    DBGridEh_kpcx = new platform::ResultGrid;
-    DBGridEh_kpcx->setObjectName(QStringLiteral("DBGridEh_kpcx"));
+    DBGridEh_kpcx = shell::resultGrid(QStringLiteral("DBGridEh_kpcx"), estateInvoiceColumns());
     DBGridEh_kpcx->setToolTip(QStringLiteral("双击可查看明细"));
-    DBGridEh_kpcx->setColumns(estateInvoiceColumns());
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(conditions);

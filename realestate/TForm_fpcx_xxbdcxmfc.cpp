@@ -33,9 +33,7 @@ TForm_fpcx_xxbdcxmfc::TForm_fpcx_xxbdcxmfc(shell::AppContext &context, const QSt
     rb_1->setObjectName(QStringLiteral("rb_1"));
     rb_2 = new QRadioButton(QStringLiteral("待售房产"));
     rb_2->setObjectName(QStringLiteral("rb_2"));
-    DBGridEh_csxx = new platform::ResultGrid;
-    DBGridEh_csxx->setObjectName(QStringLiteral("DBGridEh_csxx"));
-    DBGridEh_csxx->setColumns(buildingUnitColumns());
+    DBGridEh_csxx = shell::resultGrid(QStringLiteral("DBGridEh_csxx"), buildingUnitColumns());
     auto *units = new QGroupBox(QStringLiteral("汇总数据显示"));
     auto *unitLayout = new QVBoxLayout(units);
     auto *radios = new QHBoxLayout;
@@ -44,9 +42,7 @@ TForm_fpcx_xxbdcxmfc::TForm_fpcx_xxbdcxmfc(shell::AppContext &context, const QSt
     unitLayout->addLayout(radios);
     unitLayout->addWidget(DBGridEh_csxx);
 
-    DBGridEh_kpxx = new platform::ResultGrid;
-    DBGridEh_kpxx->setObjectName(QStringLiteral("DBGridEh_kpxx"));
-    DBGridEh_kpxx->setColumns(buildingInvoiceColumns());
+    DBGridEh_kpxx = shell::resultGrid(QStringLiteral("DBGridEh_kpxx"), buildingInvoiceColumns());
     auto *invoicesBox = new QGroupBox(QStringLiteral("发票开具"));
     (new QVBoxLayout(invoicesBox))->addWidget(DBGridEh_kpxx);
 

@@ -79,9 +79,7 @@ TForm_xxbdc_djtz::TForm_xxbdc_djtz(shell::AppContext &context, QWidget *parent)
     conditions->addWidget(month);
     conditions->addLayout(buttons);
 
-    DBGridEh_djtz = new platform::ResultGrid;
-    DBGridEh_djtz->setObjectName(QStringLiteral("DBGridEh_djtz"));
-    DBGridEh_djtz->setColumns(depositColumns());
+    DBGridEh_djtz = shell::resultGrid(QStringLiteral("DBGridEh_djtz"), depositColumns());
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(conditions);

@@ -49,9 +49,7 @@ TForm_xxbdc_esfjy::TForm_xxbdc_esfjy(shell::AppContext &context, QWidget *parent
                                                 cbb_zjjg, QStringLiteral("包含"), ed_zjjg));
     conditions->addLayout(buttons);
 
-    DBGridEh_xxbdc = new platform::ResultGrid;
-    DBGridEh_xxbdc->setObjectName(QStringLiteral("DBGridEh_xxbdc"));
-    DBGridEh_xxbdc->setColumns(resaleColumns());
+    DBGridEh_xxbdc = shell::resultGrid(QStringLiteral("DBGridEh_xxbdc"), resaleColumns());
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(conditions);

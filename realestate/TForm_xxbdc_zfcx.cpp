@@ -31,15 +31,9 @@ TForm_xxbdc_zfcx::TForm_xxbdc_zfcx(shell::AppContext &context, QWidget *parent)
     dtp_zf_rq2 = shell::namedDatePicker(QStringLiteral("dtp_zf_rq2"));
     scb_zfswjg = shell::officeCombo(QStringLiteral("scb_zfswjg"));
     cb_zfall = shell::allOfficesBox(QStringLiteral("cb_zfall"));
-    auto *basic = new QGroupBox(QStringLiteral("基本条件"));
-    basic->setObjectName(QStringLiteral("gb_jbtj"));
-    auto *basicLayout = new QGridLayout(basic);
-    basicLayout->addWidget(shell::namedLabel(QStringLiteral("作废日期:"), QStringLiteral("lb_zfrq")), 0, 0);
-    basicLayout->addWidget(dtp_zf_rq1, 0, 1);
-    basicLayout->addWidget(dtp_zf_rq2, 0, 2);
-    basicLayout->addWidget(shell::namedLabel(QStringLiteral("税务机关:"), QStringLiteral("lb_swjg")), 1, 0);
-    basicLayout->addWidget(scb_zfswjg, 1, 1);
-    basicLayout->addWidget(cb_zfall, 1, 2);
+    QGroupBox *basic = shell::basicConditionsGroup(
+        QStringLiteral("gb_jbtj"), shell::namedLabel(QStringLiteral("作废日期:"), QStringLiteral("lb_zfrq")),
+        dtp_zf_rq1, dtp_zf_rq2, scb_zfswjg, cb_zfall, shell::DatesRow::First, QStringLiteral("税务机关:"));
 
     // The invoice kind list is given no items: the kind never narrows the list.
     cbb_zf_fplx = new QComboBox;
@@ -60,11 +54,8 @@ TForm_xxbdc_zfcx::TForm_xxbdc_zfcx(shell::AppContext &context, QWidget *parent)
 
     cbb_zf_cxtj = shell::conditionCombo(kVoidConditions, kVoidConditionCount, QStringLiteral("cbb_zf_cxtj"));
     ed_zf_cxtj = shell::namedEdit(QStringLiteral("ed_zf_cxtj"));
-    auto *fuzzyBox = new QGroupBox(QStringLiteral("模糊查询"));
-    fuzzyBox->setObjectName(QStringLiteral("gb_mhcx"));
-    auto *fuzzyLayout = new QHBoxLayout(fuzzyBox);
-    fuzzyLayout->addWidget(cbb_zf_cxtj);
-    fuzzyLayout->addWidget(ed_zf_cxtj);
+    QGroupBox *fuzzyBox = shell::conditionGroup(QStringLiteral("模糊查询"), QStringLiteral("gb_mhcx"),
+                                                cbb_zf_cxtj, QString(), ed_zf_cxtj);
 
     sb_zf_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_zf_find"));
     sb_zf_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_zf_print"));
@@ -82,9 +73,7 @@ TForm_xxbdc_zfcx::TForm_xxbdc_zfcx(shell::AppContext &context, QWidget *parent)
     conditions->addWidget(fuzzyBox);
     conditions->addLayout(buttons);
 
-    DBGridEh_zfcx = new platform::ResultGrid;
-    DBGridEh_zfcx->setObjectName(QStringLiteral("DBGridEh_zfcx"));
-    DBGridEh_zfcx->setColumns(voidColumns());
+    DBGridEh_zfcx = shell::resultGrid(QStringLiteral("DBGridEh_zfcx"), voidColumns());
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(conditions);

@@ -55,8 +55,9 @@ QGroupBox *conditionGroup(const QString &title, const QString &name, QComboBox *
     group->setObjectName(name);
     auto *layout = new QHBoxLayout(group);
     layout->addWidget(combo);
-    layout->addWidget(
-        namedLabel(relation, relationName.isEmpty() ? name + QStringLiteral("_gx") : relationName));
+    if (!relation.isEmpty())
+        layout->addWidget(
+            namedLabel(relation, relationName.isEmpty() ? name + QStringLiteral("_gx") : relationName));
     layout->addWidget(edit);
     return group;
 }
@@ -132,6 +133,14 @@ QVBoxLayout *buttonColumn(std::initializer_list<QPushButton *> buttons)
     for (QPushButton *button : buttons)
         column->addWidget(button);
     return column;
+}
+
+platform::ResultGrid *resultGrid(const QString &name, const QList<platform::GridColumn> &columns)
+{
+    auto *grid = new platform::ResultGrid;
+    grid->setObjectName(name);
+    grid->setColumns(columns);
+    return grid;
 }
 
 bool openGrid(platform::ResultGrid *grid, AppContext &context, QWidget *window,

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/GridColumn.h"
 #include "platform/QueryBuilder.h"
 #include "shell/QueryFilters.h"
 #include "shell/ReportDisplay.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 
 #include <initializer_list>
@@ -45,7 +47,8 @@ QGroupBox *basicConditionsGroup(const QString &name, QLabel *dateLabel, QDateEdi
 // A combo of condition names, nothing chosen.
 QComboBox *conditionCombo(const platform::QueryCondition *conditions, int count, const QString &name);
 // A group "模糊查询" or "精确查询": the combo, the relation ("包含" or "等于") and the edit. The
-// relation's label is named `relationName`, by default the group's name with "_gx".
+// relation's label is named `relationName`, by default the group's name with "_gx"; an empty
+// relation has no label.
 QGroupBox *conditionGroup(const QString &title, const QString &name, QComboBox *combo,
                           const QString &relation, QLineEdit *edit, const QString &relationName = {});
 // What the two condition combos and their edits hold.
@@ -72,6 +75,8 @@ void makeQueryButtons(QWidget *window, QPushButton *&find, QPushButton *&print, 
                       const QString &closeName = QStringLiteral("sb_close"));
 // The buttons one above the other.
 QVBoxLayout *buttonColumn(std::initializer_list<QPushButton *> buttons);
+// A result grid named `name` with its columns.
+platform::ResultGrid *resultGrid(const QString &name, const QList<platform::GridColumn> &columns);
 // Runs the query into the grid; a database error is shown over `window` and leaves the grid empty.
 // Returns whether rows are shown.
 bool openGrid(platform::ResultGrid *grid, AppContext &context, QWidget *window,

@@ -71,9 +71,7 @@ TForm_czy_dc::TForm_czy_dc(AppContext &context, QWidget *parent) : QDialog(paren
     panel->addWidget(sb_find);
     panel->addWidget(sb_close);
 
-    DBGridEh_czyqc = new platform::ResultGrid;
-    DBGridEh_czyqc->setObjectName(QStringLiteral("DBGridEh_czyqc"));
-    DBGridEh_czyqc->setColumns(columns());
+    DBGridEh_czyqc = resultGrid(QStringLiteral("DBGridEh_czyqc"), columns());
     DBGridEh_czyqc->setBackgroundRule([](const QAbstractItemModel &model, int row, int) {
         return platform::DbSession::keyText(model.index(row, kStatusColumn).data().toString()) ==
                        QLatin1String("02")

@@ -54,9 +54,7 @@ TForm_strz::TForm_strz(AppContext &context, QWidget *parent) : QDialog(parent), 
     conditions->addWidget(exact);
     conditions->addLayout(buttons);
 
-    m_grid = new platform::ResultGrid;
-    m_grid->setObjectName(QStringLiteral("DBGridEh_rz"));
-    m_grid->setColumns(operationLogColumns());
+    m_grid = resultGrid(QStringLiteral("DBGridEh_rz"), operationLogColumns());
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(conditions);

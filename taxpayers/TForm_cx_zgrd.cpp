@@ -110,9 +110,7 @@ TForm_cx_zgrd::TForm_cx_zgrd(shell::AppContext &context, QWidget *parent)
     top->addStretch();
     top->addWidget(pl_con); // kept at the right edge when the window is resized
 
-    DBGridEh_zgrd = new platform::ResultGrid;
-    DBGridEh_zgrd->setObjectName(QStringLiteral("DBGridEh_zgrd"));
-    DBGridEh_zgrd->setColumns(grantRegisterColumns());
+    DBGridEh_zgrd = shell::resultGrid(QStringLiteral("DBGridEh_zgrd"), grantRegisterColumns());
     DBGridEh_zgrd->setBackgroundRule([](const QAbstractItemModel &model, int row, int) {
         return grantStatusColour(model.index(row, kGrantStatusColumn).data().toString());
     });

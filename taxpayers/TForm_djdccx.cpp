@@ -80,9 +80,7 @@ TForm_djdccx::TForm_djdccx(shell::AppContext &context, QWidget *parent) : QDialo
     top->addStretch();
     top->addWidget(pl_con); // kept at the right edge when the window is resized
 
-    DBGridEh_djdc = new platform::ResultGrid;
-    DBGridEh_djdc->setObjectName(QStringLiteral("DBGridEh_djdc"));
-    DBGridEh_djdc->setColumns(registerQueryColumns());
+    DBGridEh_djdc = shell::resultGrid(QStringLiteral("DBGridEh_djdc"), registerQueryColumns());
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);

@@ -58,9 +58,7 @@ TForm_fpcx_tfxk::TForm_fpcx_tfxk(shell::AppContext &context, QWidget *parent)
     top->addWidget(namedLabel(QStringLiteral("未用:"), QStringLiteral("lb_wy")));
     top->addWidget(unused);
 
-    DBGridEh_find = new platform::ResultGrid;
-    DBGridEh_find->setObjectName(QStringLiteral("DBGridEh_find"));
-    DBGridEh_find->setColumns(refundPermissionColumns());
+    DBGridEh_find = shell::resultGrid(QStringLiteral("DBGridEh_find"), refundPermissionColumns());
     DBGridEh_find->setBackgroundRule([](const QAbstractItemModel &model, int row, int) {
         const QString flag = model.data(model.index(row, kRefundUseFlagColumn)).toString().trimmed();
         return flag == QLatin1String("01") ? QColor(Qt::red) : QColor();

@@ -65,9 +65,7 @@ TForm_fpcx_tzxk::TForm_fpcx_tzxk(shell::AppContext &context, QWidget *parent)
     top->addStretch();
     top->addLayout(buttons);
 
-    DBGridEh_zgrd = new platform::ResultGrid;
-    DBGridEh_zgrd->setObjectName(QStringLiteral("DBGridEh_zgrd"));
-    DBGridEh_zgrd->setColumns(extraQueryColumns());
+    DBGridEh_zgrd = shell::resultGrid(QStringLiteral("DBGridEh_zgrd"), extraQueryColumns());
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);

@@ -4,6 +4,7 @@
 #include "platform/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 #include "taxpayers/CheckTree.h"
 #include "taxpayers/ComparisonKinds.h"
 
@@ -32,9 +33,7 @@ TForm_kpzg_hf::TForm_kpzg_hf(shell::AppContext &context, QWidget *parent)
     ctr_qyid = new QTreeWidget;
     ctr_qyid->setObjectName(QStringLiteral("ctr_qyid"));
     ctr_qyid->setHeaderHidden(true);
-    DBGridEh_rdqc = new platform::ResultGrid;
-    DBGridEh_rdqc->setObjectName(QStringLiteral("DBGridEh_rdqc"));
-    DBGridEh_rdqc->setColumns(suspensionLogColumns());
+    DBGridEh_rdqc = shell::resultGrid(QStringLiteral("DBGridEh_rdqc"), suspensionLogColumns());
     sb_hf = namedButton(QStringLiteral("恢复开票"), QStringLiteral("sb_hf"));
     sb_close = namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
 

@@ -5,6 +5,7 @@
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 #include "taxpayers/CheckTree.h"
 #include "taxpayers/ComparisonKinds.h"
 
@@ -42,9 +43,7 @@ TForm_kpzg_zt::TForm_kpzg_zt(shell::AppContext &context, QWidget *parent)
     se_month->setObjectName(QStringLiteral("se_month"));
     se_month->setRange(1, 12);
     sb_find = namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
-    DBGridEh_qc = new platform::ResultGrid;
-    DBGridEh_qc->setObjectName(QStringLiteral("DBGridEh_qc"));
-    DBGridEh_qc->setColumns(suspensionListColumns());
+    DBGridEh_qc = shell::resultGrid(QStringLiteral("DBGridEh_qc"), suspensionListColumns());
     crt_qyid = new QTreeWidget;
     crt_qyid->setObjectName(QStringLiteral("crt_qyid"));
     crt_qyid->setHeaderHidden(true);

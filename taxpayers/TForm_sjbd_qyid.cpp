@@ -44,9 +44,7 @@ TForm_sjbd_qyid::TForm_sjbd_qyid(shell::AppContext &context, QWidget *parent)
     ed_dwmc = shell::namedEdit(QStringLiteral("ed_dwmc"));
     sb_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
     sb_close = shell::namedButton(QStringLiteral("退出"), QStringLiteral("sb_close"));
-    DBGridEh_dwmc = new platform::ResultGrid;
-    DBGridEh_dwmc->setObjectName(QStringLiteral("DBGridEh_dwmc"));
-    DBGridEh_dwmc->setColumns(taxpayerColumns());
+    DBGridEh_dwmc = shell::resultGrid(QStringLiteral("DBGridEh_dwmc"), taxpayerColumns());
 
     auto *top = new QHBoxLayout;
     top->addWidget(shell::namedLabel(QStringLiteral("单位名称:"), QStringLiteral("lb_dwmc")));

@@ -58,9 +58,7 @@ TForm_sjbdqc::TForm_sjbdqc(shell::AppContext &context, QWidget *parent)
     rb_3->setObjectName(QStringLiteral("rb_3"));
     rb_3->setChecked(true);
     shell::makeQueryButtons(this, sb_find, sb_print, sb_close);
-    DBGridEh_qc = new platform::ResultGrid;
-    DBGridEh_qc->setObjectName(QStringLiteral("DBGridEh_qc"));
-    DBGridEh_qc->setColumns(registerColumns());
+    DBGridEh_qc = shell::resultGrid(QStringLiteral("DBGridEh_qc"), registerColumns());
     DBGridEh_qc->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
 
     auto *fields = new QGridLayout;

@@ -47,9 +47,7 @@ TForm_sms::TForm_sms(shell::AppContext &context, QWidget *parent) : QDialog(pare
     top->addWidget(namedLabel(QStringLiteral("未阅: "), QStringLiteral("lb_wy")));
     top->addWidget(unread);
 
-    DBGridEh_sms = new platform::ResultGrid;
-    DBGridEh_sms->setObjectName(QStringLiteral("DBGridEh_sms"));
-    DBGridEh_sms->setColumns(receivedMessageColumns());
+    DBGridEh_sms = shell::resultGrid(QStringLiteral("DBGridEh_sms"), receivedMessageColumns());
     DBGridEh_sms->setBackgroundRule([](const QAbstractItemModel &model, int row, int) {
         const QString flag = model.data(model.index(row, kMessageReadColumn)).toString().trimmed();
         return flag == QLatin1String("02") ? QColor(Qt::red) : QColor();

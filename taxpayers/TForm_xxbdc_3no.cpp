@@ -38,9 +38,7 @@ TForm_xxbdc_3no::TForm_xxbdc_3no(shell::AppContext &context, QWidget *parent)
     for (QPushButton *b : {bb_notk, bb_tk, bb_quit})
         top->addWidget(b);
 
-    DBGridEh1 = new platform::ResultGrid;
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setColumns(idleSellerColumns());
+    DBGridEh1 = shell::resultGrid(QStringLiteral("DBGridEh1"), idleSellerColumns());
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
