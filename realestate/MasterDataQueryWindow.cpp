@@ -79,14 +79,7 @@ MasterDataQueryWindow::MasterDataQueryWindow(MasterData kind, shell::AppContext 
     cbb_tj = shell::conditionCombo(masterDataConditions(kind), kMasterDataConditionCount,
                                    QStringLiteral("cbb_tj"));
     ed_lr = shell::namedEdit(QStringLiteral("ed_lr"));
-    auto *fuzzy = new QGroupBox(QStringLiteral("模糊查询"));
-    fuzzy->setObjectName(QStringLiteral("gb_mhcx"));
-    auto *fuzzyLayout = new QGridLayout(fuzzy);
-    fuzzyLayout->addWidget(shell::namedLabel(QStringLiteral("查询条件："), QStringLiteral("lb_tj")), 0, 0);
-    fuzzyLayout->addWidget(cbb_tj, 0, 1);
-    fuzzyLayout->addWidget(shell::namedLabel(QString::fromUtf8(names.inputCaption), QStringLiteral("lb_lr")),
-                           1, 0);
-    fuzzyLayout->addWidget(ed_lr, 1, 1);
+    QGroupBox *fuzzy = shell::captionedFuzzyGroup(cbb_tj, QString::fromUtf8(names.inputCaption), ed_lr);
 
     shell::makeQueryButtons(this, sb_find, sb_print, sb_close, QStringLiteral("查询"),
                             QString::fromLatin1(names.closeButton));

@@ -29,14 +29,10 @@ TForm_fpcx_jjsyf::TForm_fpcx_jjsyf(shell::AppContext &context, QWidget *parent)
     dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
     scb_swjg = shell::officeCombo(QStringLiteral("scb_swjg"));
     cb_all = shell::allOfficesBox(QStringLiteral("cb_all"));
-    auto *basic = new QGroupBox(QStringLiteral("基本条件"));
-    basic->setObjectName(QStringLiteral("gb_jbtj"));
-    auto *basicLayout = new QGridLayout(basic);
-    basicLayout->addWidget(shell::namedLabel(QStringLiteral("录入日期"), QStringLiteral("lb_lrrq")), 0, 0);
-    basicLayout->addWidget(dtp_rq1, 0, 1);
-    basicLayout->addWidget(dtp_rq2, 0, 2);
-    basicLayout->addWidget(scb_swjg, 1, 1);
-    basicLayout->addWidget(cb_all, 1, 2);
+    // This window's office row has no caption.
+    QGroupBox *basic = shell::basicConditionsGroup(
+        QStringLiteral("gb_jbtj"), shell::namedLabel(QStringLiteral("录入日期"), QStringLiteral("lb_lrrq")),
+        dtp_rq1, dtp_rq2, scb_swjg, cb_all, shell::DatesRow::First, QString());
 
     cbb_tj1 = new QComboBox;
     cbb_tj1->setObjectName(QStringLiteral("cbb_tj1"));

@@ -45,13 +45,7 @@ TForm_fpcx_xxbdcxm::TForm_fpcx_xxbdcxm(shell::AppContext &context, QWidget *pare
 
     cbb_tj = shell::conditionCombo(kOverviewConditions, kOverviewConditionCount, QStringLiteral("cbb_tj"));
     ed_lr = shell::namedEdit(QStringLiteral("ed_lr"));
-    auto *fuzzy = new QGroupBox(QStringLiteral("模糊查询"));
-    fuzzy->setObjectName(QStringLiteral("gb_mhcx"));
-    auto *fuzzyLayout = new QGridLayout(fuzzy);
-    fuzzyLayout->addWidget(shell::namedLabel(QStringLiteral("查询条件："), QStringLiteral("lb_tj")), 0, 0);
-    fuzzyLayout->addWidget(cbb_tj, 0, 1);
-    fuzzyLayout->addWidget(shell::namedLabel(QStringLiteral("输入内容："), QStringLiteral("lb_lr")), 1, 0);
-    fuzzyLayout->addWidget(ed_lr, 1, 1);
+    QGroupBox *fuzzy = shell::captionedFuzzyGroup(cbb_tj, QStringLiteral("输入内容："), ed_lr);
 
     cbb_swjg = shell::officeCombo(QStringLiteral("cbb_swjg"));
     cb_all = shell::allOfficesBox(QStringLiteral("cb_all"));

@@ -32,7 +32,8 @@ QGroupBox *basicConditionsGroup(const QString &name, QLabel *dateLabel, QDateEdi
     layout->addWidget(dateLabel, dates, 0);
     layout->addWidget(from, dates, 1);
     layout->addWidget(to, dates, 2);
-    layout->addWidget(namedLabel(officeCaption, QStringLiteral("lb_swjg")), 1 - dates, 0);
+    if (!officeCaption.isEmpty())
+        layout->addWidget(namedLabel(officeCaption, QStringLiteral("lb_swjg")), 1 - dates, 0);
     layout->addWidget(office, 1 - dates, 1);
     layout->addWidget(all, 1 - dates, 2);
     return group;
@@ -59,6 +60,18 @@ QGroupBox *conditionGroup(const QString &title, const QString &name, QComboBox *
         layout->addWidget(
             namedLabel(relation, relationName.isEmpty() ? name + QStringLiteral("_gx") : relationName));
     layout->addWidget(edit);
+    return group;
+}
+
+QGroupBox *captionedFuzzyGroup(QComboBox *combo, const QString &inputCaption, QLineEdit *edit)
+{
+    auto *group = new QGroupBox(QStringLiteral("模糊查询"));
+    group->setObjectName(QStringLiteral("gb_mhcx"));
+    auto *layout = new QGridLayout(group);
+    layout->addWidget(namedLabel(QStringLiteral("查询条件："), QStringLiteral("lb_tj")), 0, 0);
+    layout->addWidget(combo, 0, 1);
+    layout->addWidget(namedLabel(inputCaption, QStringLiteral("lb_lr")), 1, 0);
+    layout->addWidget(edit, 1, 1);
     return group;
 }
 

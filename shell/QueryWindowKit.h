@@ -34,7 +34,8 @@ class AppContext;
 // with its error shown, printing the grid and reading its current row.
 
 // The group "基本条件" of a query window, named `name`: `dateLabel` with the range `from` .. `to`
-// in one row, `officeCaption` (lb_swjg) with the office combo and its box "全部" in the other.
+// in one row, `officeCaption` (lb_swjg; none when empty) with the office combo and its box "全部" in
+// the other.
 enum class DatesRow
 {
     First,
@@ -51,6 +52,9 @@ QComboBox *conditionCombo(const platform::QueryCondition *conditions, int count,
 // relation has no label.
 QGroupBox *conditionGroup(const QString &title, const QString &name, QComboBox *combo,
                           const QString &relation, QLineEdit *edit, const QString &relationName = {});
+// The group "模糊查询" (gb_mhcx) in two rows: "查询条件：" (lb_tj) with the combo, `inputCaption`
+// (lb_lr) with the edit.
+QGroupBox *captionedFuzzyGroup(QComboBox *combo, const QString &inputCaption, QLineEdit *edit);
 // What the two condition combos and their edits hold.
 ConditionInput conditionInput(const QComboBox *fuzzy, const QLineEdit *fuzzyText, const QComboBox *exact,
                               const QLineEdit *exactText);
