@@ -30,15 +30,11 @@ ProjectListWindow::ProjectListWindow(List list, shell::AppContext &context, QWid
     setWindowTitle(projects ? QStringLiteral("建筑安装工程项目查询")
                             : QStringLiteral("建安工程决算数据查询"));
 
-    dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
-    dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
-    cbb_swjg = shell::officeCombo(QStringLiteral("cbb_swjg"));
-    cb_all = shell::allOfficesBox(QStringLiteral("cb_all"));
-    QGroupBox *basic = shell::basicConditionsGroup(
+    QGroupBox *basic = shell::makeBasicConditions(
         QStringLiteral("gb_jbtj"),
         shell::namedLabel(projects ? QStringLiteral("录入日期") : QStringLiteral("决算日期"),
                           QStringLiteral("lb_rq")),
-        dtp_rq1, dtp_rq2, cbb_swjg, cb_all, shell::DatesRow::Second);
+        shell::DatesRow::Second, dtp_rq1, dtp_rq2, cbb_swjg, cb_all);
 
     cbb_tj1 = shell::conditionCombo(projects ? kProjectListFuzzy : kFinalAccountsFuzzy, kProjectFuzzyCount,
                                     QStringLiteral("cbb_tj1"));

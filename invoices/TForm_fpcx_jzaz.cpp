@@ -26,13 +26,9 @@ TForm_fpcx_jzaz::TForm_fpcx_jzaz(shell::AppContext &context, QWidget *parent)
     setObjectName(QStringLiteral("Form_fpcx_jzaz"));
     setWindowTitle(QStringLiteral("建筑安装发票填开查询"));
 
-    dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
-    dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
-    cbb_swjg = shell::officeCombo(QStringLiteral("cbb_swjg"));
-    cb_all = shell::allOfficesBox(QStringLiteral("cb_all"));
-    QGroupBox *basic = shell::basicConditionsGroup(
+    QGroupBox *basic = shell::makeBasicConditions(
         QStringLiteral("gb_jbtj"), shell::namedLabel(QStringLiteral("开票日期"), QStringLiteral("lb_kprq")),
-        dtp_rq1, dtp_rq2, cbb_swjg, cb_all, shell::DatesRow::Second);
+        shell::DatesRow::Second, dtp_rq1, dtp_rq2, cbb_swjg, cb_all);
 
     cbb_mhcxtj =
         shell::conditionCombo(kWindowInvoiceFuzzy, kWindowInvoiceFuzzyCount, QStringLiteral("cbb_mhcxtj"));

@@ -67,14 +67,9 @@ MasterDataQueryWindow::MasterDataQueryWindow(MasterData kind, shell::AppContext 
     setObjectName(QString::fromLatin1(names.object));
     setWindowTitle(QString::fromUtf8(names.caption));
 
-    cbb_swjg = shell::officeCombo(QStringLiteral("cbb_swjg"));
-
-    cb_all = shell::allOfficesBox(QStringLiteral("cb_all"));
-    dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
-    dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
-    QGroupBox *basic = shell::basicConditionsGroup(
+    QGroupBox *basic = shell::makeBasicConditions(
         QStringLiteral("gb_jbtj"), shell::namedLabel(QStringLiteral("录入日期"), QStringLiteral("lb_lrrq")),
-        dtp_rq1, dtp_rq2, cbb_swjg, cb_all, shell::DatesRow::Second);
+        shell::DatesRow::Second, dtp_rq1, dtp_rq2, cbb_swjg, cb_all);
 
     cbb_tj = shell::conditionCombo(masterDataConditions(kind), kMasterDataConditionCount,
                                    QStringLiteral("cbb_tj"));

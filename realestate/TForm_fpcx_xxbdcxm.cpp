@@ -47,13 +47,9 @@ TForm_fpcx_xxbdcxm::TForm_fpcx_xxbdcxm(shell::AppContext &context, QWidget *pare
     ed_lr = shell::namedEdit(QStringLiteral("ed_lr"));
     QGroupBox *fuzzy = shell::captionedFuzzyGroup(cbb_tj, QStringLiteral("输入内容："), ed_lr);
 
-    cbb_swjg = shell::officeCombo(QStringLiteral("cbb_swjg"));
-    cb_all = shell::allOfficesBox(QStringLiteral("cb_all"));
-    dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
-    dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
-    QGroupBox *basic = shell::basicConditionsGroup(
+    QGroupBox *basic = shell::makeBasicConditions(
         QStringLiteral("gb_jbtj"), shell::namedLabel(QStringLiteral("录入日期"), QStringLiteral("lb_lrrq")),
-        dtp_rq1, dtp_rq2, cbb_swjg, cb_all, shell::DatesRow::Second);
+        shell::DatesRow::Second, dtp_rq1, dtp_rq2, cbb_swjg, cb_all);
 
     shell::makeQueryButtons(this, sb_find, sb_print, bsSkinButton1, QStringLiteral("查询"),
                             QStringLiteral("bsSkinButton1"));

@@ -39,6 +39,16 @@ QGroupBox *basicConditionsGroup(const QString &name, QLabel *dateLabel, QDateEdi
     return group;
 }
 
+QGroupBox *makeBasicConditions(const QString &name, QLabel *dateLabel, DatesRow datesRow, QDateEdit *&from,
+                               QDateEdit *&to, QComboBox *&office, QCheckBox *&all)
+{
+    from = namedDatePicker(QStringLiteral("dtp_rq1"));
+    to = namedDatePicker(QStringLiteral("dtp_rq2"));
+    office = officeCombo(QStringLiteral("cbb_swjg"));
+    all = allOfficesBox(QStringLiteral("cb_all"));
+    return basicConditionsGroup(name, dateLabel, from, to, office, all, datesRow);
+}
+
 QComboBox *conditionCombo(const platform::QueryCondition *conditions, int count, const QString &name)
 {
     auto *combo = new QComboBox;

@@ -45,6 +45,10 @@ QGroupBox *basicConditionsGroup(const QString &name, QLabel *dateLabel, QDateEdi
                                 QComboBox *office, QCheckBox *all, DatesRow datesRow,
                                 const QString &officeCaption = QStringLiteral("税务机关："));
 
+// basicConditionsGroup with its controls made here: the range dtp_rq1 .. dtp_rq2, the office combo
+// cbb_swjg and its box cb_all.
+QGroupBox *makeBasicConditions(const QString &name, QLabel *dateLabel, DatesRow datesRow, QDateEdit *&from,
+                               QDateEdit *&to, QComboBox *&office, QCheckBox *&all);
 // A combo of condition names, nothing chosen.
 QComboBox *conditionCombo(const platform::QueryCondition *conditions, int count, const QString &name);
 // A group "模糊查询" or "精确查询": the combo, the relation ("包含" or "等于") and the edit. The

@@ -26,13 +26,9 @@ TForm_strz::TForm_strz(AppContext &context, QWidget *parent) : QDialog(parent), 
     setObjectName(QStringLiteral("Form_strz"));
     setWindowTitle(QStringLiteral("系统操作日志"));
 
-    m_office = officeCombo(QStringLiteral("cbb_swjg"));
-    m_all = allOfficesBox(QStringLiteral("cb_all"));
-    m_from = namedDatePicker(QStringLiteral("dtp_rq1"));
-    m_to = namedDatePicker(QStringLiteral("dtp_rq2"));
-    QGroupBox *basic = basicConditionsGroup(QStringLiteral("gb_jbtj"),
-                                            namedLabel(QStringLiteral("记录日期"), QStringLiteral("lb_rq")),
-                                            m_from, m_to, m_office, m_all, DatesRow::Second);
+    QGroupBox *basic = makeBasicConditions(QStringLiteral("gb_jbtj"),
+                                           namedLabel(QStringLiteral("记录日期"), QStringLiteral("lb_rq")),
+                                           DatesRow::Second, m_from, m_to, m_office, m_all);
 
     m_fuzzy = conditionCombo(kOperationLogFuzzy, kOperationLogFuzzyCount, QStringLiteral("cbb_mhcx"));
     m_fuzzyText = namedEdit(QStringLiteral("ed_mhcx"));

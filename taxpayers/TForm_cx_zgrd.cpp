@@ -59,13 +59,9 @@ TForm_cx_zgrd::TForm_cx_zgrd(shell::AppContext &context, QWidget *parent)
     setObjectName(QStringLiteral("Form_cx_zgrd"));
     setWindowTitle(QStringLiteral("开票人资格认定查询"));
 
-    dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
-    dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
-    cbb_swjg = shell::officeCombo(QStringLiteral("cbb_swjg"));
-    cb_all = shell::allOfficesBox(QStringLiteral("cb_all"));
-    QGroupBox *basic = shell::basicConditionsGroup(
-        QStringLiteral("gb_jbtj"), namedLabel(QStringLiteral("认定日期"), QStringLiteral("lb_rq")), dtp_rq1,
-        dtp_rq2, cbb_swjg, cb_all, shell::DatesRow::First);
+    QGroupBox *basic = shell::makeBasicConditions(
+        QStringLiteral("gb_jbtj"), namedLabel(QStringLiteral("认定日期"), QStringLiteral("lb_rq")),
+        shell::DatesRow::First, dtp_rq1, dtp_rq2, cbb_swjg, cb_all);
 
     cbb_tj =
         shell::conditionCombo(kGrantConditions, int(std::size(kGrantConditions)), QStringLiteral("cbb_tj"));

@@ -44,13 +44,9 @@ TForm_djdccx::TForm_djdccx(shell::AppContext &context, QWidget *parent) : QDialo
     setObjectName(QStringLiteral("Form_djdccx"));
     setWindowTitle(QStringLiteral("登记底册查询"));
 
-    cbb_swjg = shell::officeCombo(QStringLiteral("cbb_swjg"));
-    cb_all = shell::allOfficesBox(QStringLiteral("cb_all"));
-    dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
-    dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
-    QGroupBox *basic = shell::basicConditionsGroup(
-        QStringLiteral("gb_jbtj"), namedLabel(QStringLiteral("录入日期"), QStringLiteral("lb_rq")), dtp_rq1,
-        dtp_rq2, cbb_swjg, cb_all, shell::DatesRow::Second);
+    QGroupBox *basic = shell::makeBasicConditions(
+        QStringLiteral("gb_jbtj"), namedLabel(QStringLiteral("录入日期"), QStringLiteral("lb_rq")),
+        shell::DatesRow::Second, dtp_rq1, dtp_rq2, cbb_swjg, cb_all);
 
     cbb_mhcx =
         shell::conditionCombo(kRegisterFuzzy, int(std::size(kRegisterFuzzy)), QStringLiteral("cbb_mhcx"));
