@@ -103,6 +103,17 @@ void startWithCurrentMonth(QDateEdit *from, QDateEdit *to)
     startFrom(QDate(today.year(), today.month(), 1), from, to);
 }
 
+bool readShowingError(AppContext &context, QWidget *window, const std::function<void()> &read)
+{
+    try {
+        read();
+        return true;
+    } catch (const platform::DbError &error) {
+        context.prompter().error(window, error.message());
+        return false;
+    }
+}
+
 QComboBox *officeCombo(const QString &name)
 {
     auto *office = new QComboBox;
@@ -120,13 +131,9 @@ QCheckBox *allOfficesBox(const QString &name)
 bool resetOfficeChoice(QComboBox *office, QCheckBox *all, AppContext &context, QWidget *window)
 {
     office->clear();
-    bool filled = true;
-    try {
+    const bool filled = readShowingError(context, window, [office, &context] {
         FillOfficeCombo(office, context, OfficeScope::QueryJurisdiction);
-    } catch (const platform::DbError &error) {
-        context.prompter().error(window, error.message());
-        filled = false;
-    }
+    });
     office->setCurrentIndex(-1);
     all->setChecked(true);
     office->setEnabled(false);
@@ -169,11 +176,7 @@ platform::ResultGrid *resultGrid(const QString &name, const QList<platform::Grid
 bool openGrid(platform::ResultGrid *grid, AppContext &context, QWidget *window,
               const platform::QueryBuilder &query, const QString &orderBy)
 {
-    try {
-        grid->open(context.db(), query, orderBy);
-    } catch (const platform::DbError &error) {
-        context.prompter().error(window, error.message());
-    }
+    readShowingError(context, window, [&] { grid->open(context.db(), query, orderBy); });
     return grid->hasRows();
 }
 

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 
 class QCheckBox;
@@ -66,6 +67,9 @@ ConditionInput conditionInput(const QComboBox *fuzzy, const QLineEdit *fuzzyText
 void startFrom(const QDate &first, QDateEdit *from, QDateEdit *to);
 // The date range starts at the first day of the current month and ends today.
 void startWithCurrentMonth(QDateEdit *from, QDateEdit *to);
+// Runs `read`, which reads from the database for the window's controls; a database error is shown
+// over `window`. Returns whether `read` ran through.
+bool readShowingError(AppContext &context, QWidget *window, const std::function<void()> &read);
 // The office combo named `name`, empty until the office choice is set up.
 QComboBox *officeCombo(const QString &name);
 // The box "全部" named `name` beside the office combo.

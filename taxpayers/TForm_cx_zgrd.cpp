@@ -118,13 +118,9 @@ TForm_cx_zgrd::TForm_cx_zgrd(shell::AppContext &context, QWidget *parent)
     resize(1100, 600);
 
     shell::startFrom(QDate(2000, 1, 1), dtp_rq1, dtp_rq2);
-    if (shell::setUpOfficeChoice(cbb_swjg, cb_all, m_context, this)) {
-        try {
-            cbb_fplx->addItems(enabledKindNames(m_context.db()));
-        } catch (const platform::DbError &error) {
-            m_context.prompter().error(this, error.message());
-        }
-    }
+    if (shell::setUpOfficeChoice(cbb_swjg, cb_all, m_context, this))
+        shell::readShowingError(m_context, this,
+                                [this] { cbb_fplx->addItems(enabledKindNames(m_context.db())); });
     cbb_fplx->setCurrentIndex(-1);
     sb_print->setEnabled(false);
 

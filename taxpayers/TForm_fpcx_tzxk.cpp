@@ -69,13 +69,9 @@ TForm_fpcx_tzxk::TForm_fpcx_tzxk(shell::AppContext &context, QWidget *parent)
     resize(1100, 600);
 
     shell::startFrom(QDate(2000, 1, 1), dtp_rq1, dtp_rq2);
-    if (shell::setUpOfficeChoice(cbb_swjg, cb_all, m_context, this)) {
-        try {
-            cbb_fplx->addItems(enabledKindNames(m_context.db()));
-        } catch (const platform::DbError &error) {
-            m_context.prompter().error(this, error.message());
-        }
-    }
+    if (shell::setUpOfficeChoice(cbb_swjg, cb_all, m_context, this))
+        shell::readShowingError(m_context, this,
+                                [this] { cbb_fplx->addItems(enabledKindNames(m_context.db())); });
     cbb_tj->setCurrentIndex(-1);
     cbb_fplx->setCurrentIndex(-1);
     sb_print->setEnabled(false);
