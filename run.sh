@@ -20,7 +20,7 @@ db_path=${db_file:-kelo_sever.db}
 [[ $db_path = /* ]] || db_path="$home/$db_path"
 if [ "$driver" = "QSQLITE" ] && [ ! -e "$db_path" ]; then
     echo "run.sh: creating the embedded database $db_path ..."
-    "$home/tarnxt_install" --home "$home"
+    "$home/tarnxt_install" --home "$home" --trial
 fi
 echo "run.sh: starting the console ($home/tarnxt_server) ..."
 exec "$home/tarnxt_server" "$@"

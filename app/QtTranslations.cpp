@@ -18,4 +18,9 @@ std::unique_ptr<QTranslator> installQtTranslations()
     return translator;
 }
 
+void useChineseLocale()
+{
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+}
+
 } // namespace app

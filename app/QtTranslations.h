@@ -12,4 +12,8 @@ namespace app {
 // are not installed, and the standard texts stay as Qt ships them.
 std::unique_ptr<QTranslator> installQtTranslations();
 
+// Makes Chinese (China) the application's locale, so that Qt's own dialogs and the calendar
+// pop-ups show dates and month names as clerks read them. Call before any window is made.
+void useChineseLocale();
+
 } // namespace app

@@ -22,6 +22,7 @@ int main(int argc, char *argv[])
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dalmor地税Orvane管理系统"));
+    app::useChineseLocale();
     const std::unique_ptr<QTranslator> qtTexts = app::installQtTranslations();
 
     platform::MessageBoxPrompter prompter;

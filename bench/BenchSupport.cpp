@@ -95,11 +95,11 @@ void BenchConsole::PrintingPrompter::message(QWidget *, const QString &text, Ico
     std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
-BenchConsole::BenchConsole(const QString &backend, const QString &dir, int offices)
+BenchConsole::BenchConsole(const QString &backend, const QString &dir, int offices, const QString &catalogue)
 {
     platform::ConnectionParams params = connection(backend, dir);
     if (backend == QLatin1String("postgres"))
-        params.database = QStringLiteral("tarnxt_bench");
+        params.database = catalogue;
     QString ini = QStringLiteral("[database]\ndriver=%1\n").arg(params.driver);
     if (params.driver == QLatin1String("QSQLITE"))
         ini += QStringLiteral("file=%1\n").arg(params.database);

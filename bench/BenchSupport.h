@@ -32,7 +32,9 @@ double median(QList<double> values);
 class BenchConsole
 {
 public:
-    BenchConsole(const QString &backend, const QString &dir, int offices);
+    // `catalogue` names the server's database; each benchmark fills its own.
+    BenchConsole(const QString &backend, const QString &dir, int offices,
+                 const QString &catalogue = QStringLiteral("tarnxt_bench"));
     // False, with the reason printed, when the database cannot be reached.
     bool connected() const { return m_connected; }
     shell::AppContext &context() { return *m_context; }

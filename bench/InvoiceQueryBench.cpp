@@ -2,11 +2,15 @@
 // give the same screen (the first page of rows and the footer's count and sum).
 //
 //   invoice_query_bench fill    sqlite|postgres DIR   fills DIR's database with 1,000,000 invoices
-//   invoice_query_bench measure sqlite|postgres DIR [month|all]
+//                                                     and 1,000,000 monthly comparison lines
+//   invoice_query_bench measure sqlite|postgres DIR [month|all|number|idchange]
 //
 // SQLite keeps its file in DIR; PostgreSQL uses the server named by TARNXT_TEST_PG and the
-// database tarnxt_bench. "measure" runs in its own process so that its peak memory is the
-// window's alone. Times are from the click to the first rows and the footer painted.
+// database tarnxt_bench_invoices. "measure" runs in its own process so that its peak memory is the
+// window's alone. The window's times are from the click to the first rows painted and to the
+// footer painted; they are compared with the bare first page and the bare aggregate, each prepared
+// once and run alternating with the window. "number" searches one invoice number over two years;
+// "idchange" renumbers one taxpayer against the same statements run bare.
 
 #include "bench/BenchSupport.h"
 #include "invoices/InvoiceDataQueries.h"
@@ -15,18 +19,25 @@
 #include "platform/GridBand.h"
 #include "platform/PostgresKeywords.h"
 #include "platform/ResultGrid.h"
+#include "platform/ResultGridModel.h"
 #include "schema/Schema.h"
 #include "shell/AppContext.h"
+#include "shell/OfficeList.h"
+#include "taxpayers/TaxpayerIdChange.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -35,6 +46,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -45,10 +57,12 @@ using bench::officeCode;
 using bench::peakMegabytes;
 
 constexpr int kInvoices = 1000000;
+constexpr int kComparisonLines = 1000000;
+const QString kCatalogue = QStringLiteral("tarnxt_bench_invoices");
 constexpr int kOffices = 20;
 constexpr int kTaxpayers = 20000;
 constexpr int kDays = 730; // the rows spread over two years up to today
-constexpr int kRuns = 5;
+constexpr int kRuns = 9;
 
 QString taxpayerId(int i)
 {
@@ -63,9 +77,9 @@ int fill(const QString &backend, const QString &dir)
         server.configure(params);
         if (!server.open())
             return std::fprintf(stderr, "%s\n", qPrintable(server.lastError())), 1;
-        server.exec(QStringLiteral("drop database if exists tarnxt_bench"));
-        server.exec(QStringLiteral("create database tarnxt_bench encoding 'UTF8'"));
-        params.database = QStringLiteral("tarnxt_bench");
+        server.exec(QStringLiteral("drop database if exists %1").arg(kCatalogue));
+        server.exec(QStringLiteral("create database %1 encoding 'UTF8'").arg(kCatalogue));
+        params.database = kCatalogue;
     } else {
         QFile::remove(params.database);
     }
@@ -116,8 +130,22 @@ int fill(const QString &backend, const QString &dir)
                                        double(random.bounded(1000000)) / 100.0,
                                        i % 50 ? QStringLiteral("01") : QStringLiteral("02")};
                });
+    // The monthly comparison lines: one a taxpayer and month, as the comparison books them.
+    insertMany(db, QStringLiteral("fp_kpsjbdmx"),
+               {QStringLiteral("wdh"), QStringLiteral("wdxh"), QStringLiteral("qy_id"), QStringLiteral("nd"),
+                QStringLiteral("yf"), QStringLiteral("kpje")},
+               kComparisonLines, [](int i) {
+                   return QVariantList{
+                       QStringLiteral("BD%1").arg(i / 1000, 8, 10, QLatin1Char('0')),
+                       i % 1000,
+                       taxpayerId(i % kTaxpayers),
+                       QString::number(2000 + i / (kTaxpayers * 12)),
+                       QStringLiteral("%1").arg(1 + (i / kTaxpayers) % 12, 2, 10, QLatin1Char('0')),
+                       double(i % 100000) / 100.0};
+               });
     db.exec(QStringLiteral("analyze"));
-    std::printf("filled %d invoices in %.1f s\n", kInvoices, timer.elapsed() / 1000.0);
+    std::printf("filled %d invoices and %d comparison lines in %.1f s\n", kInvoices, kComparisonLines,
+                timer.elapsed() / 1000.0);
     return 0;
 }
 
@@ -136,76 +164,190 @@ QString residentSplit()
     return parts.join(QStringLiteral(", "));
 }
 
+// A bare statement prepared once, as a program written straight against the driver would keep it.
+class BareStatement
+{
+public:
+    BareStatement(const QSqlDatabase &db, const QString &sql, const QVariantMap &binds) : m_query(db)
+    {
+        m_query.setForwardOnly(true);
+        m_query.prepare(sql);
+        for (auto it = binds.cbegin(); it != binds.cend(); ++it) {
+            if (sql.contains(QLatin1Char(':') + it.key()))
+                m_query.bindValue(QLatin1Char(':') + it.key(), it.value());
+        }
+    }
+    // Runs the statement and reads every row; returns the first column of the first row.
+    QVariant run()
+    {
+        if (!m_query.exec())
+            throw platform::DbError(m_query.lastError().text());
+        QVariant first;
+        bool any = false;
+        while (m_query.next()) {
+            for (int c = 0; c < m_query.record().count(); ++c) {
+                const QVariant value = m_query.value(c);
+                if (!any && c == 0)
+                    first = value;
+            }
+            any = true;
+        }
+        m_query.finish();
+        return first;
+    }
+
+private:
+    QSqlQuery m_query;
+};
+
+// The issued-invoice tab of one run: what the operator asks for.
+struct Search
+{
+    QString name;
+    QDate from;
+    int exactIndex = -1; // the exact condition chosen, -1: none
+    QString exactText;
+};
+
 int measure(const QString &backend, const QString &dir, const QString &range)
 {
-    bench::BenchConsole console(backend, dir, kOffices);
+    bench::BenchConsole console(backend, dir, kOffices, kCatalogue);
     if (!console.connected())
         return 1;
     shell::AppContext &context = console.context();
+    context.login().canQuery = true;
 
     const QDate today = QDate::currentDate();
+    Search search{range, QDate(today.year(), today.month(), 1), -1, QString()};
+    if (range == QLatin1String("all")) {
+        search.from = today.addDays(-kDays - 1);
+    } else if (range == QLatin1String("number")) {
+        // "发票号码" alone over the whole two years: one invoice of the million.
+        search.from = today.addDays(-kDays - 1);
+        search.exactIndex = 1;
+        search.exactText = QStringLiteral("%1").arg(kInvoices / 2 + 17, 8, 10, QLatin1Char('0'));
+    }
+
     invoices::IssuedFilter filter;
-    filter.from =
-        range == QLatin1String("all") ? today.addDays(-kDays - 1) : QDate(today.year(), today.month(), 1);
+    filter.from = search.from;
     filter.to = today;
     filter.canQuery = true;
+    filter.exact = {search.exactIndex, search.exactText};
     const platform::QueryBuilder query = invoices::issuedQuery(filter, context.login().queryOffices);
-    // The cheapest statement for the first screen: only the rows of one page, in the window's order.
-    const QString rowsSql = query.statement(invoices::issuedOrder()) + QStringLiteral(" limit 256");
-    const QString countSql =
-        query.aggregateStatement({QStringLiteral("count(*)"), QStringLiteral("sum(a.kpje)")});
 
-    context.login().canQuery = true;
     invoices::TForm_fpcx_kpsj form(context);
     form.findChild<QTabWidget *>(QStringLiteral("pc_kpsj"))->setCurrentIndex(2);
     form.findChild<QDateEdit *>(QStringLiteral("dtp_kp_rq1"))->setDate(filter.from);
     form.findChild<QDateEdit *>(QStringLiteral("dtp_kp_rq2"))->setDate(filter.to);
+    if (search.exactIndex >= 0) {
+        form.findChild<QComboBox *>(QStringLiteral("cbb_kp_jqcx"))->setCurrentIndex(search.exactIndex);
+        form.findChild<QLineEdit *>(QStringLiteral("ed_kp_jqcx"))->setText(search.exactText);
+    }
     form.show();
     QApplication::processEvents();
     auto *grid = form.findChild<platform::ResultGrid *>(QStringLiteral("DBGridEh_kpcx"));
     auto *find = form.findChild<QPushButton *>(QStringLiteral("sb_kp_find"));
 
-    QList<double> bare;
-    QList<double> window;
+    // The cheapest statements for the same screen, prepared once: the rows of the grid's first
+    // page in the window's order, and the footer's count and sums.
+    QStringList aggregates{QStringLiteral("count(*)")};
+    for (const platform::GridColumn &column : invoices::issuedColumns(false)) {
+        if (column.footer == platform::GridColumn::Footer::Sum && !column.sumExpression.isEmpty())
+            aggregates.append(QStringLiteral("sum(") + column.sumExpression + QLatin1Char(')'));
+    }
+    BareStatement page(context.db().database(),
+                       query.statement(invoices::issuedOrder()) +
+                           QStringLiteral(" limit %1").arg(grid->model()->pageRows()),
+                       query.binds());
+    BareStatement aggregate(context.db().database(), query.aggregateStatement(aggregates), query.binds());
+
+    QList<double> barePage, bareFooter, windowPage, windowFooter;
     qint64 rows = 0;
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer timer;
         timer.start();
-        {
-            // The bare statements through the same driver: the rows a screen shows, and the count
-            // and sum of the footer.
-            QSqlQuery statement(context.db().database());
-            statement.setForwardOnly(true);
-            statement.prepare(rowsSql);
-            for (auto it = query.binds().cbegin(); it != query.binds().cend(); ++it)
-                statement.bindValue(QLatin1Char(':') + it.key(), it.value());
-            statement.exec();
-            while (statement.next())
-                statement.value(0);
-            QSqlQuery count(context.db().database());
-            count.prepare(countSql);
-            for (auto it = query.binds().cbegin(); it != query.binds().cend(); ++it)
-                count.bindValue(QLatin1Char(':') + it.key(), it.value());
-            count.exec();
-            count.next();
-            rows = count.value(0).toLongLong();
-        }
-        bare.append(timer.nsecsElapsed() / 1e6);
+        page.run();
+        barePage.append(timer.nsecsElapsed() / 1e6);
+        timer.restart();
+        rows = aggregate.run().toLongLong();
+        bareFooter.append(timer.nsecsElapsed() / 1e6);
 
+        // From the click to the first rows painted, and on to the footer painted: the count runs
+        // off the window thread, so it is waited for with the window's events going.
         timer.restart();
         find->click();
         grid->view()->viewport()->repaint();
+        windowPage.append(timer.nsecsElapsed() / 1e6);
+        grid->waitForTotals();
         grid->footer()->repaint();
-        window.append(timer.nsecsElapsed() / 1e6);
+        windowFooter.append(timer.nsecsElapsed() / 1e6);
         if (grid->rowCount() != rows)
             std::fprintf(stderr, "row counts differ: %lld vs %lld\n", grid->rowCount(), rows);
     }
-    const double b = median(bare);
-    const double w = median(window);
-    std::printf("%s, range %s: %lld rows of %d; bare statements %.1f ms, window %.1f ms (%.2fx); peak %ld MB "
-                "(now %s)\n",
-                qPrintable(backend), qPrintable(range), rows, kInvoices, b, w, w / b, peakMegabytes(),
-                qPrintable(residentSplit()));
+    const double bp = median(barePage), bf = median(bareFooter);
+    const double wp = median(windowPage), wf = median(windowFooter);
+    std::printf("%s, %s: %lld rows of %d, medians of %d; first rows %.1f ms vs bare page %.1f ms (%.2fx); "
+                "footer %.1f ms vs bare aggregate %.1f ms (%.2fx); peak %ld MB (now %s)\n",
+                qPrintable(backend), qPrintable(range), rows, kInvoices, kRuns, wp, bp, wp / bp, wf, bf,
+                wf / bf, peakMegabytes(), qPrintable(residentSplit()));
+    return 0;
+}
+
+// Renumbers one taxpayer (about 50 invoices and 50 comparison lines of the millions) as the id
+// change saves it, against the same statements prepared once and run bare; both roll back, so
+// every run starts from the same rows.
+int measureIdChange(const QString &backend, const QString &dir)
+{
+    bench::BenchConsole console(backend, dir, kOffices, kCatalogue);
+    if (!console.connected())
+        return 1;
+    platform::DbSession &db = console.context().db();
+    QStringList codes;
+    for (int i = 0; i < kOffices; ++i)
+        codes.append(officeCode(i));
+    const shell::OfficeList offices(codes);
+    const QString oldId = taxpayerId(4711);
+    const QString newId = QStringLiteral("24019999") + QStringLiteral("0004711");
+
+    struct Recorded
+    {
+        QString sql;
+        QVariantMap binds;
+    };
+    QList<Recorded> recorded;
+    db.setStatementObserver([&](const QString &sql, const QVariantMap &binds) {
+        recorded.append({sql, binds});
+    });
+    {
+        platform::ScopedTransaction t(db);
+        taxpayers::renumberTaxpayer(db, offices, oldId, newId);
+    }
+    db.setStatementObserver(nullptr);
+    QList<std::shared_ptr<BareStatement>> bare;
+    for (const Recorded &r : recorded)
+        bare.append(std::make_shared<BareStatement>(db.database(), r.sql, r.binds));
+
+    QList<double> program, baseline;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        {
+            platform::ScopedTransaction t(db);
+            taxpayers::renumberTaxpayer(db, offices, oldId, newId);
+        }
+        program.append(timer.nsecsElapsed() / 1e6);
+        timer.restart();
+        {
+            platform::ScopedTransaction t(db);
+            for (const auto &statement : bare)
+                statement->run();
+        }
+        baseline.append(timer.nsecsElapsed() / 1e6);
+    }
+    const double p = median(program), b = median(baseline);
+    std::printf("%s, taxpayer-id change, %lld statements, medians of %d: %.1f ms vs bare %.1f ms (%.2fx); "
+                "peak %ld MB\n",
+                qPrintable(backend), qlonglong(recorded.size()), kRuns, p, b, p / b, peakMegabytes());
     return 0;
 }
 
@@ -217,13 +359,16 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 4) {
-        std::fprintf(stderr, "usage: %s fill|measure sqlite|postgres DIR [month|all]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s fill|measure sqlite|postgres DIR [month|all|number|idchange]\n",
+                     argv[0]);
         return 2;
     }
     QDir().mkpath(args.at(3));
     try {
         if (args.at(1) == QLatin1String("fill"))
             return fill(args.at(2), args.at(3));
+        if (args.size() > 4 && args.at(4) == QLatin1String("idchange"))
+            return measureIdChange(args.at(2), args.at(3));
         return measure(args.at(2), args.at(3), args.size() > 4 ? args.at(4) : QStringLiteral("month"));
     } catch (const platform::DbError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));

@@ -1,21 +1,29 @@
-// Measures one window invoice save against the same statements prepared once and run bare.
+// Measures what the operator of the construction invoice window waits for when pressing "保存" (the
+// checks, the save and the window starting over on the next number) against the fewest bare
+// statements that store the same invoice, prepared once.
 //
 //   save_bench [sqlite|postgres|both] [RUNS]
 //
 // SQLite keeps its file in a temporary directory; PostgreSQL uses the server named by
-// TARNXT_TEST_PG and the database tarnxt_bench_save. The program's save and the bare statements
-// alternate in one process on one connection; before every run the rows a save writes are put
-// back, so every run starts from the same state and binds the same values.
+// TARNXT_TEST_PG and the database tarnxt_bench_save. The click and the bare statements alternate in
+// one process on one connection; before every run the rows a save writes are put back and the
+// window is filled in anew (not timed), so every run starts from the same state.
 
+#include "invoices/TForm_fptk_jzaz.h"
 #include "invoices/WindowIssuing.h"
 #include "platform/DbSession.h"
 #include "platform/PostgresKeywords.h"
+#include "platform/Prompter.h"
 #include "schema/Schema.h"
+#include "shell/AppContext.h"
 #include "shell/LoginState.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -35,7 +43,7 @@ const QString kProjectKey = QStringLiteral("JANQ000012014030100001");
 const QString kInvoiceCode = QStringLiteral("144011420001");
 const QString kCounterKey = QStringLiteral("1440100");
 const QString kKind = QStringLiteral("261");
-const QDate kToday(2014, 3, 5);
+const QDate kToday = QDate::currentDate();
 
 void insert(platform::DbSession &db, const QString &table, const QVariantMap &values)
 {
@@ -109,34 +117,48 @@ void restore(platform::DbSession &db)
         db.exec(QString::fromLatin1(sql));
 }
 
-invoices::IssueRequest request(platform::DbSession &db)
+// Says nothing and answers yes: the bench times the window, not a message box.
+struct SilentPrompter : platform::Prompter
 {
-    invoices::IssueRequest r;
-    r.windowUnit = kUnit;
-    r.operatorCode = kOperator;
-    r.counterKey = kCounterKey;
-    r.today = kToday;
-    r.payee = {kTaxpayer, QStringLiteral("甲建筑公司"), QStringLiteral("440100123456789")};
-    r.projectKey = kProjectKey;
-    r.projectCode = QStringLiteral("GC001");
-    r.projectName = QStringLiteral("滨江花园一期");
-    r.floorArea = QStringLiteral("1250.5");
-    r.completion = QStringLiteral("2014.12.31");
-    r.category = QStringLiteral("土建");
-    r.contractor = QStringLiteral("乙施工队");
-    r.payer = QStringLiteral("丙置业公司");
-    r.settlement = QStringLiteral("转账");
-    r.bank = QStringLiteral("工商银行");
-    r.account = QStringLiteral("6222000011112222");
-    r.items[0] = {QStringLiteral("土方工程"), QStringLiteral("立方米"), QStringLiteral("100"),
-                  QStringLiteral("12.5"), QStringLiteral("1250")};
-    r.items[2] = {QStringLiteral("水电安装"), QStringLiteral("项"), QString(), QString(),
-                  QStringLiteral("0.5")};
-    r.fee = QStringLiteral("99.5");
-    r.invoiceCode = kInvoiceCode;
-    r.invoiceNumber = QStringLiteral("00000001");
-    r.permission = invoices::loadIssuePermission(db, kUnit, kKind, kToday);
-    return r;
+    void message(QWidget *, const QString &, Icon) override {}
+    Answer question(QWidget *, const QString &, Icon) override { return Answer::Yes; }
+};
+
+void writeFile(const QString &path, const QString &text)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(text.toUtf8());
+}
+
+// The window as the operator fills it in: the taxpayer and project looked up, two items and a fee.
+void fillIn(invoices::TForm_fptk_jzaz &form)
+{
+    const auto type = [&form](const char *name, const QString &value) {
+        form.findChild<QLineEdit *>(QString::fromLatin1(name))->setText(value);
+    };
+    const auto click = [&form](const char *name) {
+        form.findChild<QPushButton *>(QString::fromLatin1(name))->click();
+    };
+    type("ed_qyid", kTaxpayer);
+    click("sb_findqyid");
+    type("ed_xmbm", QStringLiteral("GC001"));
+    click("sb_find");
+    type("ed_fkdw", QStringLiteral("丙置业公司"));
+    type("ed_xm1", QStringLiteral("土方工程"));
+    type("ed_dw1", QStringLiteral("立方米"));
+    type("ed_je1", QStringLiteral("1250"));
+    type("ed_glfy", QStringLiteral("0.5"));
+    type("ed_jsfs", QStringLiteral("转账"));
+    type("ed_khyh", QStringLiteral("工商银行"));
+    type("ed_yhzh", QStringLiteral("6222000011112222"));
+}
+
+bool isWrite(const QString &sql)
+{
+    const QString head = sql.trimmed().left(7).toLower();
+    return head.startsWith(QLatin1String("insert")) || head.startsWith(QLatin1String("update")) ||
+           head.startsWith(QLatin1String("delete"));
 }
 
 struct Recorded
@@ -169,23 +191,55 @@ int measure(const QString &backend, int runs)
         server.exec(QStringLiteral("create database tarnxt_bench_save encoding 'UTF8'"));
         params.database = QStringLiteral("tarnxt_bench_save");
     }
-    platform::DbSession db(QStringLiteral("bench"));
-    db.configure(params);
-    if (!db.open())
-        return std::fprintf(stderr, "%s\n", qPrintable(db.lastError())), 1;
-    fill(db);
-    const invoices::IssueRequest issue = request(db);
-    shell::LoginState login;
+    {
+        platform::DbSession setup(QStringLiteral("setup"));
+        setup.configure(params);
+        if (!setup.open())
+            return std::fprintf(stderr, "%s\n", qPrintable(setup.lastError())), 1;
+        fill(setup);
+        insert(setup, QStringLiteral("dy_czy"),
+               {{QStringLiteral("czybm"), kOperator},
+                {QStringLiteral("czydlm"), QStringLiteral("wc")},
+                {QStringLiteral("czymc"), QStringLiteral("窗口甲")},
+                {QStringLiteral("qy_id"), kUnit}});
+    }
+    QString ini = QStringLiteral("[database]\ndriver=%1\n").arg(params.driver);
+    if (params.driver == QLatin1String("QSQLITE"))
+        ini += QStringLiteral("file=%1\n").arg(params.database);
+    else
+        ini += QStringLiteral("port=%1\ncatalogue=%2\nlogin=%3\npassword=%4\n")
+                   .arg(params.port)
+                   .arg(params.database, params.user, params.password);
+    ini += QStringLiteral("[invoices]\nPrintCounterKey=") + kCounterKey + QLatin1Char('\n');
+    writeFile(QDir(dir.path()).filePath(QStringLiteral("installation.ini")), ini);
+    writeFile(QDir(dir.path()).filePath(QStringLiteral("server.ini")),
+              QStringLiteral("[connect]\nip=%1\n").arg(params.host));
+    SilentPrompter prompter;
+    shell::AppContext context(dir.path(), prompter);
+    if (!context.connectMainDatabase())
+        return std::fprintf(stderr, "%s\n", qPrintable(context.db().lastError())), 1;
+    context.login().currentOperatorUnit = kUnit;
+    context.login().currentOperatorCode = kOperator;
+    platform::DbSession &db = context.db();
 
-    // One save recorded: the statements the bare runs prepare once and execute.
+    // One click recorded: its writes are the bare statements, prepared once.
     std::vector<Recorded> recorded;
-    db.setStatementObserver([&](const QString &sql, const QVariantMap &binds) {
-        recorded.push_back({sql, binds, {}});
-    });
-    const invoices::IssueResult first = invoices::issueInvoice(db, issue, login);
-    db.setStatementObserver(nullptr);
-    if (first.status != invoices::IssueStatus::Saved)
-        return std::fprintf(stderr, "save failed: %s\n", qPrintable(first.error)), 1;
+    int clickStatements = 0;
+    {
+        restore(db);
+        invoices::TForm_fptk_jzaz form(context);
+        form.show();
+        fillIn(form);
+        db.setStatementObserver([&](const QString &sql, const QVariantMap &binds) {
+            ++clickStatements;
+            if (isWrite(sql))
+                recorded.push_back({sql, binds, {}});
+        });
+        form.findChild<QPushButton *>(QStringLiteral("sb_save"))->click();
+        db.setStatementObserver(nullptr);
+    }
+    if (db.scalar(QStringLiteral("select count(*) from fp_fptkzb")).toInt() != 1)
+        return std::fprintf(stderr, "the click saved no invoice\n"), 1;
 
     const bool sqlite = backend == QLatin1String("sqlite");
     QSqlDatabase connection = db.database();
@@ -205,15 +259,23 @@ int measure(const QString &backend, int runs)
     std::vector<double> baseline;
     for (int run = 0; run < runs; ++run) {
         restore(db);
-        QElapsedTimer timer;
-        timer.start();
-        const invoices::IssueResult result = invoices::issueInvoice(db, issue, login);
-        program.push_back(timer.nsecsElapsed() / 1e6);
-        if (result.status != invoices::IssueStatus::Saved)
-            return std::fprintf(stderr, "save failed: %s\n", qPrintable(result.error)), 1;
+        {
+            invoices::TForm_fptk_jzaz form(context);
+            form.show();
+            fillIn(form);
+            auto *save = form.findChild<QPushButton *>(QStringLiteral("sb_save"));
+            QElapsedTimer timer;
+            timer.start();
+            save->click();
+            form.repaint();
+            program.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        if (db.scalar(QStringLiteral("select count(*) from fp_fptkzb")).toInt() != 1)
+            return std::fprintf(stderr, "the click saved no invoice\n"), 1;
 
         restore(db);
-        timer.restart();
+        QElapsedTimer timer;
+        timer.start();
         bool ok = control.exec(beginText);
         for (std::size_t i = 0; i < bare.size() && ok; ++i) {
             QSqlQuery &q = *bare[i];
@@ -225,8 +287,6 @@ int measure(const QString &backend, int runs)
             if (!ok)
                 std::fprintf(stderr, "%s: %s\n", qPrintable(recorded[i].sql),
                              qPrintable(q.lastError().text()));
-            while (ok && q.isSelect() && q.next())
-                q.value(0);
             q.finish();
         }
         ok = ok && control.exec(QStringLiteral("commit"));
@@ -237,8 +297,9 @@ int measure(const QString &backend, int runs)
     const double p = median(program);
     const double b = median(baseline);
     std::printf(
-        "%-8s window invoice save, %zu statements, %d runs: program %.3f ms, bare %.3f ms, ratio %.2fx\n",
-        qPrintable(backend), recorded.size(), runs, p, b, p / b);
+        "%-8s construction invoice save click (%d statements) against %zu bare writes, medians of %d: "
+        "click %.3f ms, bare %.3f ms, ratio %.2fx\n",
+        qPrintable(backend), clickStatements, recorded.size(), runs, p, b, p / b);
     return 0;
 }
 
@@ -246,7 +307,8 @@ int measure(const QString &backend, int runs)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const QString which = args.size() > 1 ? args.at(1) : QStringLiteral("both");
     const int runs = args.size() > 2 ? args.at(2).toInt() : 301;

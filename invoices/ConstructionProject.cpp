@@ -14,6 +14,7 @@ namespace invoices {
 
 namespace {
 
+using platform::DbError;
 using platform::DbSession;
 
 // The three figures as their numeric(18,2) columns hold them, never negative.
@@ -134,13 +135,24 @@ QString registerConstructionProject(DbSession &db, const ProjectRegistration &p,
         {QStringLiteral("gcly"), QStringLiteral("02")},
         {QStringLiteral("lrrq"), DbSession::dateTimeValue(now)},
     };
+    // The project code is unique over all taxpayers: one registered meanwhile by another
+    // console is refused with the dialog's own text, whether it is seen here or by the index.
+    const QString exists = QStringLiteral("项目编码已存在,请重新输入!");
+    if (projectCodeExists(db, p.projectCode))
+        throw DbError(exists);
     // The final accounts (sfjs) start open through the column default, so the budget
     // correction accepts the project.
-    db.exec(QStringLiteral(
-                "insert into dy_jzazgc(wdh,gcxmbm,qy_id,gcxmmc,gcdz,xmjl,lxdh,lxsj,qdrq,gcys,kpje,"
-                "jzmj,cjdw,jsdw,gclb,jsgq,jgrq,gcly,lrrq) values(:wdh,:gcxmbm,:qyid,:gcxmmc,:gcdz,"
-                ":xmjl,:lxdh,:lxsj,:qdrq,:gcys,:kpje,:jzmj,:cjdw,:jsdw,:gclb,:jsgq,:jgrq,:gcly,:lrrq)"),
-            values);
+    try {
+        db.exec(QStringLiteral(
+                    "insert into dy_jzazgc(wdh,gcxmbm,qy_id,gcxmmc,gcdz,xmjl,lxdh,lxsj,qdrq,gcys,kpje,"
+                    "jzmj,cjdw,jsdw,gclb,jsgq,jgrq,gcly,lrrq) values(:wdh,:gcxmbm,:qyid,:gcxmmc,:gcdz,"
+                    ":xmjl,:lxdh,:lxsj,:qdrq,:gcys,:kpje,:jzmj,:cjdw,:jsdw,:gclb,:jsgq,:jgrq,:gcly,:lrrq)"),
+                values);
+    } catch (const DbError &e) {
+        if (e.kind() == DbError::Kind::DuplicateKey)
+            throw DbError(exists);
+        throw;
+    }
     return wdh;
 }
 

@@ -1,5 +1,7 @@
 #include "invoices/DetailSubmission.h"
 
+#include "invoices/TaxpayerLock.h"
+
 #include "platform/DbSession.h"
 #include "platform/Prompter.h"
 #include "shell/AppContext.h"
@@ -21,7 +23,7 @@ namespace {
 
 const QString kSubmittedText = QStringLiteral("该数据已提交大集中系统，不允许操作!");
 
-bool accepted(const shell::ReplyCheck &check)
+bool isAccepted(const shell::ReplyCheck &check)
 {
     return check.status == 0 && check.code == 2000;
 }
@@ -88,42 +90,56 @@ bool DetailSubmission::submit(const QString &taxpayerId, const QString &kindCode
         return false;
     }
 
-    const shell::ServiceBusClient client(shell::ServiceBusSettings::load(m_context.settings()));
-    return shell::SaveInTransactionOnReply(
-        db,
-        {prompter, m_window, QStringLiteral("提交大集中系统查验成功！"),
-         QStringLiteral("提交大集中系统查验失败！")},
-        [&] {
-            shell::requireOperateRight(db, m_context.login().operateOffices, id);
-            if (!db.exists(unsubmitted, batch))
-                throw DbError(kSubmittedText);
-            const QList<shell::VerifiedLine> lines = batchLines(db, batchKey, taxCategory, taxItem);
-            // A batch of more than one request's lines goes in chunks on the channel registered for
-            // them; a batch without lines still goes as one request.
-            const bool chunked = lines.size() > kDetailLinesPerRequest;
-            const QString channel =
-                QString::fromLatin1(chunked ? shell::kChannelL0PMVB : shell::kChannelL0QNDRV);
-            qsizetype from = 0;
-            do {
-                const shell::ReplyCheck check =
-                    client.getFpcyxx(shell::VerificationKind::Detail, channel, id,
-                                     lines.mid(from, kDetailLinesPerRequest), m_window);
-                if (!check.ok())
-                    throw std::runtime_error(check.error.toStdString());
-                if (!check.message.isEmpty())
-                    prompter.message(m_window, check.message);
-                if (!accepted(check))
-                    return false;
-                from += kDetailLinesPerRequest;
-            } while (from < lines.size());
-            if (db.execAffected(
-                    QStringLiteral("update fp_fpbyzb set bybj=:done where wdh_byzb=:key and bybj=:bybj"),
-                    {{QStringLiteral("done"), QStringLiteral("1")},
-                     {QStringLiteral("key"), batchKey},
-                     {QStringLiteral("bybj"), QStringLiteral("0")}}) != 1)
-                throw DbError(kSubmittedText);
-            return true;
-        });
+    // The central system answers while no transaction is open: the lines are read first, and
+    // only when every request was accepted is the batch marked, in one short transaction.
+    const QString success = QStringLiteral("提交大集中系统查验成功！");
+    const QString failure = QStringLiteral("提交大集中系统查验失败！");
+    QList<shell::VerifiedLine> lines;
+    bool accepted = false;
+    const bool answered = shell::SaveWithoutTransaction({prompter, m_window, QString(), failure}, [&] {
+        shell::requireOperateRight(db, m_context.login().operateOffices, id);
+        if (!db.exists(unsubmitted, batch))
+            throw DbError(kSubmittedText);
+        lines = batchLines(db, batchKey, taxCategory, taxItem);
+        const shell::ServiceBusClient client(shell::ServiceBusSettings::load(m_context.settings()));
+        // A batch of more than one request's lines goes in chunks on the channel registered for
+        // them; a batch without lines still goes as one request.
+        const bool chunked = lines.size() > kDetailLinesPerRequest;
+        const QString channel = QString::fromLatin1(chunked ? shell::kChannelL0PMVB : shell::kChannelL0QNDRV);
+        qsizetype from = 0;
+        do {
+            const shell::ReplyCheck check =
+                client.getFpcyxx(shell::VerificationKind::Detail, channel, id,
+                                 lines.mid(from, kDetailLinesPerRequest), m_window);
+            if (!check.ok())
+                throw std::runtime_error(check.error.toStdString());
+            // Each reply's own message shows as it comes, so a long batch shows its progress.
+            if (!check.message.isEmpty())
+                prompter.message(m_window, check.message);
+            // A refusal says the failure text alone, after the reply's message.
+            if (!isAccepted(check))
+                throw std::runtime_error(std::string());
+            from += kDetailLinesPerRequest;
+        } while (from < lines.size());
+        accepted = true;
+    });
+    if (!answered || !accepted)
+        return false;
+    return shell::SaveInTransaction(db, {prompter, m_window, success, failure}, [&] {
+        lockTaxpayer(db, id);
+        shell::requireOperateRight(db, m_context.login().operateOffices, id);
+        // Another console may have submitted or cancelled the batch while the central system
+        // answered.
+        if (db.execAffected(
+                QStringLiteral("update fp_fpbyzb set bybj=:done where wdh_byzb=:key and qy_id=:qyid "
+                               "and fplxbm=:fplxbm and bybj=:bybj"),
+                [&] {
+                    QVariantMap binds = batch;
+                    binds.insert(QStringLiteral("done"), QStringLiteral("1"));
+                    return binds;
+                }()) != 1)
+            throw DbError(kSubmittedText);
+    });
 }
 
 } // namespace invoices

@@ -15,8 +15,10 @@ inline constexpr int kDetailLinesPerRequest = 20;
 
 // Submits a detail verification batch to the central system with getFpcyxx: one invoice
 // item and one tax item per line, the tax codes from the taxpayer's usage approval of the
-// kind, read anew for every submission. The batch is marked submitted only when every request
-// was accepted; the first request the central system does not accept ends the submission.
+// kind, read anew for every submission. No transaction is open while the central system
+// answers; the batch is marked submitted only when every request was accepted, in one short
+// transaction that checks again that it is still unsubmitted. The first request the central
+// system does not accept ends the submission.
 class DetailSubmission
 {
 public:

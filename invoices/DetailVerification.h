@@ -12,7 +12,8 @@ class DbSession;
 
 namespace shell {
 class AppContext;
-}
+class OfficeList;
+} // namespace shell
 
 namespace invoices {
 
@@ -32,6 +33,22 @@ struct DetailBatch
 // The detail batches of a taxpayer and kind, submitted ones included, oldest month first;
 // summary batches of the same taxpayer and kind are left out. Throws DbError.
 QList<DetailBatch> detailBatches(platform::DbSession &db, const QString &taxpayerId, const QString &kindCode);
+
+// Generates the month's batch of the taxpayer and kind inside the caller's transaction: locks
+// the taxpayer first, checks the operate right, that the month has no batch yet and that the
+// taxpayer holds an approval of the kind, then writes the batch with one line per unverified
+// invoice of the month and marks the month's invoices verified. Throws DbError with the
+// refusal's text. Returns the new batch key.
+QString generateDetailBatch(platform::DbSession &db, const QString &taxpayerId, const QString &kindCode,
+                            int year, int month, const QString &operatorCode,
+                            const shell::OfficeList &operateOffices,
+                            const QDate &today = QDate::currentDate());
+
+// Deletes an unsubmitted detail batch of the taxpayer and kind inside the caller's transaction
+// and marks its invoices unverified again. Throws DbError when the batch was submitted or is
+// gone.
+void cancelDetailBatch(platform::DbSession &db, const QString &taxpayerId, const QString &kindCode,
+                       const QString &batchKey, const shell::OfficeList &operateOffices);
 
 // Generation and cancel of the detail batches of one taxpayer and invoice kind: a batch is one
 // calendar month with one line per issued invoice not yet verified. Messages go through the

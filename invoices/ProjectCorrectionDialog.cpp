@@ -66,7 +66,7 @@ ProjectCorrectionDialog::ProjectCorrectionDialog(ProjectCorrection kind, shell::
     addCaptionedFields(lookUp,
                        {{"微机编码:", "lb_qyidbt", ed_qyid},
                         {"单位名称:", "lb_dwmcbt", ed_dwmc},
-                        {"项目编号：:", "lb_hthbt", ed_hth}},
+                        {"项目编号：", "lb_hthbt", ed_hth}},
                        3);
     lookUp->addWidget(sb_find, 0, 6);
 
@@ -295,17 +295,17 @@ void ProjectCorrectionDialog::save()
     input.newAmount = newAmount;
     input.operatorCode = m_context.login().currentOperatorCode;
     CorrectionOutcome outcome = CorrectionOutcome::Failed;
-    const bool saved = shell::SaveInTransactionOnReply(
-        m_context.db(), {prompter, this, QStringLiteral("数据保存成功！"), QString()}, [&] {
-            outcome = saveProjectCorrection(m_context.db(), m_kind, input, m_context.login().operateOffices,
-                                            QDateTime::currentDateTime());
-            return outcome == CorrectionOutcome::Saved;
-        });
-    if (!saved) {
-        // A refusal found inside the transaction says why; anything else is the failure text.
-        prompter.message(this, outcomeText(m_kind, outcome), Prompter::Icon::Warning);
+    // A refusal found inside the transaction is the failure's own text; an error shows the
+    // failure text with its reason beneath.
+    shell::SaveTexts texts{prompter, this, QStringLiteral("数据保存成功！"), outcomeText(m_kind, outcome)};
+    const bool saved = shell::SaveInTransactionOnReply(m_context.db(), texts, [&] {
+        outcome = saveProjectCorrection(m_context.db(), m_kind, input, m_context.login().operateOffices,
+                                        QDateTime::currentDateTime());
+        texts.failure = outcomeText(m_kind, outcome);
+        return outcome == CorrectionOutcome::Saved;
+    });
+    if (!saved)
         return;
-    }
     initialise();
 }
 

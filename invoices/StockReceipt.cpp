@@ -1,5 +1,7 @@
 #include "invoices/StockReceipt.h"
 
+#include "invoices/TaxpayerLock.h"
+
 #include "platform/DbSession.h"
 #include "shell/CommonRoutines.h"
 #include "shell/DocumentNumbers.h"
@@ -181,6 +183,9 @@ SavedReceipt writeReceipt(DbSession &db, const ReceiptInput &input, const QStrin
                           const QDate &today)
 {
     const QString taxpayerId = DbSession::keyText(input.taxpayerId.trimmed());
+    // The taxpayer's approvals are written below: a usage approval saved from another console
+    // meanwhile is waited for, and the check then sees it.
+    lockTaxpayer(db, taxpayerId);
     if (!shell::registeredTaxpayerName(db, taxpayerId))
         throw DbError(QStringLiteral("纳税人 %1 未登记").arg(taxpayerId));
     const QString kindCode = kindCodeByName(db, input.kindName);
@@ -243,8 +248,8 @@ SavedReceipt writeReceipt(DbSession &db, const ReceiptInput &input, const QStrin
     const QVariantMap approvalKey{{QStringLiteral("qyid"), taxpayerId},
                                   {QStringLiteral("zgfpbm"), paperKind},
                                   {QStringLiteral("fplxbm"), kindCode}};
-    if (!db.exists(QStringLiteral("select qy_id from dy_yphd where qy_id=:qyid and zgfpbm=:zgfpbm"
-                                  " and fplxbm=:fplxbm"),
+    // A taxpayer holds one approval per paper kind, whatever online kind it names.
+    if (!db.exists(QStringLiteral("select qy_id from dy_yphd where qy_id=:qyid and zgfpbm=:zgfpbm"),
                    approvalKey)) {
         QVariantMap approval = approvalKey;
         approval.insert(QStringLiteral("wdh"), saved.approvalNumber);

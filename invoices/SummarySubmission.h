@@ -24,11 +24,13 @@ QList<shell::VerifiedLine> summaryRequestLines(platform::DbSession &db, const QS
                                                const SummaryApproval &approval);
 
 // Submits the unsubmitted summary batch `batchKey` of the taxpayer and kind to the central
-// system in one getFpcyxx request and marks it submitted, all in one transaction that is
-// committed only when the central system accepted the batch (status 0, code 2000). The reply's
-// own message is shown first; then "提交大集中系统查验成功！", or on a refusal, a failed call,
-// an unreadable reply or a batch submitted or cancelled meanwhile, "提交大集中系统查验失败！"
-// with the batch left unsubmitted. True when accepted.
+// system in one getFpcyxx request. No transaction is open while the central system answers:
+// the lines are read first, and only an accepted reply (status 0, code 2000) marks the batch
+// submitted, in one short transaction that checks again that the batch is still unsubmitted
+// with the lines that were sent. A refusal shows the reply's own message, then
+// "提交大集中系统查验失败！"; a failed call, an unreadable reply or a batch changed meanwhile
+// show that text with the reason beneath it; an acceptance shows "提交大集中系统查验成功！" once.
+// True when accepted and marked.
 bool submitSummaryBatch(shell::AppContext &context, QWidget *window, const QString &taxpayerId,
                         const QString &kindCode, const QString &batchKey, const SummaryApproval &approval);
 

@@ -1,6 +1,7 @@
 #include "invoices/SummaryVerification.h"
 
 #include "invoices/StockReceipt.h"
+#include "invoices/TaxpayerLock.h"
 #include "invoices/WindowInvoicePrint.h"
 #include "platform/DbSession.h"
 #include "shell/DocumentNumbers.h"
@@ -42,27 +43,16 @@ bool allDigits(const QString &text)
 }
 
 // Whether the range first..last of `code` shares a number with a line of any batch, summary or
-// detail, submitted or not: an invoice is reported as used once. Lines whose numbers are not
-// numbers cannot be compared and are passed over.
-bool rangeInABatch(DbSession &db, const QString &code, quint64 first, quint64 last)
+// detail, submitted or not: an invoice is reported as used once. Numbers are compared as their
+// eight digits; a detail line is one invoice and has no end number. The statement seeks the
+// code's lines on their index and reads nothing into the console.
+bool rangeInABatch(DbSession &db, const QString &code, const QString &first, const QString &last)
 {
-    QSqlQuery rows = db.exec(QStringLiteral("select fphm,fpzh from fp_fpbymx where fpdm=:dm"),
-                             {{QStringLiteral("dm"), DbSession::keyText(code)}});
-    while (rows.next()) {
-        quint64 lineFirst = 0;
-        quint64 lineLast = 0;
-        if (!invoiceNumberValue(rows.value(0).toString().trimmed(), lineFirst))
-            continue;
-        // A detail line is one invoice and has no end number.
-        const QString end = rows.value(1).toString().trimmed();
-        if (end.isEmpty())
-            lineLast = lineFirst;
-        else if (!invoiceNumberValue(end, lineLast))
-            continue;
-        if (rangesOverlap(first, last, lineFirst, lineLast))
-            return true;
-    }
-    return false;
+    return db.exists(QStringLiteral("select wdxh from fp_fpbymx where fpdm=:dm and fphm<=:h2"
+                                    " and coalesce(nullif(fpzh,''),fphm)>=:h1"),
+                     {{QStringLiteral("dm"), DbSession::keyText(code)},
+                      {QStringLiteral("h1"), first},
+                      {QStringLiteral("h2"), last}});
 }
 
 void markRange(DbSession &db, const QString &flag, const QString &taxpayerId, const QString &kindCode,
@@ -106,13 +96,31 @@ std::optional<SummaryApproval> summaryApproval(DbSession &db, const QString &tax
                            QStringLiteral("02")};
 }
 
-platform::QueryBuilder unverifiedInvoicesQuery(const QString &taxpayerId, const shell::DateTimeRange &range)
+std::optional<QString> approvedTaxItemMissing(DbSession &db, const QString &taxpayerId,
+                                              const QString &kindCode)
+{
+    QSqlQuery rows = db.exec(QStringLiteral("select smbm from dy_yphd where qy_id=:qyid and fplxbm=:lx"
+                                            " order by wdh_yphd"),
+                             {{QStringLiteral("qyid"), DbSession::keyText(taxpayerId.trimmed())},
+                              {QStringLiteral("lx"), DbSession::keyText(kindCode.trimmed())}});
+    if (!rows.next())
+        return std::nullopt;
+    const QString item = rows.value(0).toString().trimmed();
+    rows.finish();
+    if (db.exists(QStringLiteral("select smbm from dy_sm where smbm=:sm"), {{QStringLiteral("sm"), item}}))
+        return std::nullopt;
+    return item;
+}
+
+platform::QueryBuilder unverifiedInvoicesQuery(const QString &taxpayerId, const QString &kindCode,
+                                               const shell::DateTimeRange &range)
 {
     platform::QueryBuilder query(
         QStringLiteral("fpdm,fphm,kprq,kpje"),
-        QStringLiteral("from fp_fptkzb where kprq>=:rq1 and kprq<=:rq2 and qy_id=:qyid"
+        QStringLiteral("from fp_fptkzb where kprq>=:rq1 and kprq<=:rq2 and qy_id=:qyid and fplxbm=:lx"
                        " and fpztbj=:zt and cjbj=:cj"),
         {{QStringLiteral("qyid"), DbSession::keyText(taxpayerId.trimmed())},
+         {QStringLiteral("lx"), DbSession::keyText(kindCode.trimmed())},
          {QStringLiteral("zt"), kValid},
          {QStringLiteral("cj"), kUnverified}});
     query.bindDateTime(QStringLiteral("rq1"), range.from);
@@ -133,13 +141,14 @@ QList<GridColumn> unverifiedInvoiceColumns()
 }
 
 std::optional<NextRange> nextUnverifiedRange(DbSession &db, const QString &taxpayerId,
-                                             const shell::DateTimeRange &range)
+                                             const QString &kindCode, const shell::DateTimeRange &range)
 {
     QSqlQuery rows =
         db.exec(QStringLiteral("select fpdm,min(fphm) from fp_fptkzb where kprq>=:rq1 and kprq<=:rq2"
-                               " and qy_id=:qyid and fpztbj=:zt and cjbj=:cj group by fpdm"
+                               " and qy_id=:qyid and fplxbm=:lx and fpztbj=:zt and cjbj=:cj group by fpdm"
                                " order by fpdm"),
-                {{QStringLiteral("rq1"), DbSession::dateTimeValue(range.from)},
+                {{QStringLiteral("lx"), DbSession::keyText(kindCode.trimmed())},
+                 {QStringLiteral("rq1"), DbSession::dateTimeValue(range.from)},
                  {QStringLiteral("rq2"), DbSession::dateTimeValue(range.to)},
                  {QStringLiteral("qyid"), DbSession::keyText(taxpayerId.trimmed())},
                  {QStringLiteral("zt"), kValid},
@@ -149,26 +158,31 @@ std::optional<NextRange> nextUnverifiedRange(DbSession &db, const QString &taxpa
     return NextRange{rows.value(0).toString(), rows.value(1).toString()};
 }
 
-RangeFigures rangeFigures(DbSession &db, const QString &taxpayerId, const QString &code,
-                          const QString &firstNumber, const QString &lastNumber)
+RangeFigures rangeFigures(DbSession &db, const QString &taxpayerId, const QString &kindCode,
+                          const QString &code, const QString &firstNumber, const QString &lastNumber)
 {
     const QString id = DbSession::keyText(taxpayerId.trimmed());
     const QString dm = DbSession::keyText(code.trimmed());
     RangeFigures figures;
-    const QVariant sum =
-        db.scalar(QStringLiteral("select sum(kpje) from fp_fptkzb where qy_id=:qyid and fpdm=:dm"
-                                 " and fphm>=:h1 and fphm<=:h2 and fpztbj=:zt"),
-                  {{QStringLiteral("qyid"), id},
-                   {QStringLiteral("dm"), dm},
-                   {QStringLiteral("h1"), firstNumber},
-                   {QStringLiteral("h2"), lastNumber},
-                   {QStringLiteral("zt"), kValid}});
+    const QVariant sum = db.scalar(
+        QStringLiteral("select sum(kpje) from fp_fptkzb where qy_id=:qyid and fplxbm=:lx and fpdm=:dm"
+                       " and fphm>=:h1 and fphm<=:h2 and fpztbj=:zt"),
+        {{QStringLiteral("qyid"), id},
+         {QStringLiteral("lx"), DbSession::keyText(kindCode.trimmed())},
+         {QStringLiteral("dm"), dm},
+         {QStringLiteral("h1"), firstNumber},
+         {QStringLiteral("h2"), lastNumber},
+         {QStringLiteral("zt"), kValid}});
     if (sum.isValid() && !sum.isNull())
         figures.amount = shell::roundToCents(sum.toDouble());
     const auto issued = [&](const QString &number) -> std::optional<QDate> {
         const QVariant kprq = db.scalar(
-            QStringLiteral("select kprq from fp_fptkzb where qy_id=:qyid and fpdm=:dm and fphm=:hm"),
-            {{QStringLiteral("qyid"), id}, {QStringLiteral("dm"), dm}, {QStringLiteral("hm"), number}});
+            QStringLiteral(
+                "select kprq from fp_fptkzb where qy_id=:qyid and fplxbm=:lx and fpdm=:dm and fphm=:hm"),
+            {{QStringLiteral("qyid"), id},
+             {QStringLiteral("lx"), DbSession::keyText(kindCode.trimmed())},
+             {QStringLiteral("dm"), dm},
+             {QStringLiteral("hm"), number}});
         if (!kprq.isValid() || kprq.isNull())
             return std::nullopt;
         return DbSession::toDateTime(kprq).date();
@@ -264,7 +278,7 @@ LineCheck checkSummaryLine(DbSession &db, const SummaryLine &line)
         check.message = QStringLiteral(" 您输入的发票查验份数不正确！");
         return check;
     }
-    if (rangeInABatch(db, code, firstValue, lastValue)) {
+    if (rangeInABatch(db, code, first, last)) {
         check.message = QStringLiteral("您输入的发票号码已经查验了！");
         return check;
     }
@@ -275,11 +289,14 @@ LineCheck checkSummaryLine(DbSession &db, const SummaryLine &line)
 QString recordSummaryLine(DbSession &db, const SummaryLine &line, const QString &operatorCode,
                           const shell::OfficeList &operateOffices, const QDate &today)
 {
+    const QString id = DbSession::keyText(line.taxpayerId.trimmed());
+    // A second console recording a range of the taxpayer waits here for the first one's commit;
+    // the overlap check then sees its line.
+    lockTaxpayer(db, id);
+    shell::requireOperateRight(db, operateOffices, id);
     const LineCheck check = checkSummaryLine(db, line);
     if (!check.ok)
         fail(check.message.trimmed());
-    const QString id = DbSession::keyText(line.taxpayerId.trimmed());
-    shell::requireOperateRight(db, operateOffices, id);
     bool amountOk = false;
     const double amount = shell::roundToCents(line.amount.trimmed().toDouble(&amountOk));
     if (!amountOk)

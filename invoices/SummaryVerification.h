@@ -41,8 +41,15 @@ QStringList activeKindNames(platform::DbSession &db, const QString &taxpayerId);
 std::optional<SummaryApproval> summaryApproval(platform::DbSession &db, const QString &taxpayerId,
                                                const QString &kindCode);
 
-// The taxpayer's valid, unverified invoices of every kind issued within `range`.
-platform::QueryBuilder unverifiedInvoicesQuery(const QString &taxpayerId, const shell::DateTimeRange &range);
+// The tax item of the taxpayer's approval of `kindCode` when the approval exists but the tax
+// item is missing from the code table dy_sm, so that no summary approval can be read; none
+// otherwise. Throws DbError.
+std::optional<QString> approvedTaxItemMissing(platform::DbSession &db, const QString &taxpayerId,
+                                              const QString &kindCode);
+
+// The taxpayer's valid, unverified invoices of the kind issued within `range`.
+platform::QueryBuilder unverifiedInvoicesQuery(const QString &taxpayerId, const QString &kindCode,
+                                               const shell::DateTimeRange &range);
 QString unverifiedInvoicesOrder();
 QList<platform::GridColumn> unverifiedInvoiceColumns();
 
@@ -53,9 +60,9 @@ struct NextRange
     QString firstNumber;
 };
 std::optional<NextRange> nextUnverifiedRange(platform::DbSession &db, const QString &taxpayerId,
-                                             const shell::DateTimeRange &range);
+                                             const QString &kindCode, const shell::DateTimeRange &range);
 
-// The sum of the valid invoices of the range and the issue dates of its first and last invoice
+// The sum of the valid invoices of the kind in the range and the issue dates of its first and last invoice
 // (none when that invoice is not in the database).
 struct RangeFigures
 {
@@ -63,8 +70,8 @@ struct RangeFigures
     std::optional<QDate> firstIssued;
     std::optional<QDate> lastIssued;
 };
-RangeFigures rangeFigures(platform::DbSession &db, const QString &taxpayerId, const QString &code,
-                          const QString &firstNumber, const QString &lastNumber);
+RangeFigures rangeFigures(platform::DbSession &db, const QString &taxpayerId, const QString &kindCode,
+                          const QString &code, const QString &firstNumber, const QString &lastNumber);
 
 // An unsubmitted summary batch of the taxpayer and kind with its line numbers.
 struct SummaryBatch
@@ -110,8 +117,9 @@ LineCheck checkSummaryLine(platform::DbSession &db, const SummaryLine &line);
 
 // Records the range as the next line of the taxpayer's unsubmitted batch of `today` for the kind
 // (a new batch keyed by GetWdhDocNo "BY" when there is none) and marks its invoices of the kind
-// verified. Runs inside the caller's transaction; repeats the operate-right and overlap checks
-// there, so two consoles cannot record one range twice. Throws on any failure. Returns the key.
+// verified. Runs inside the caller's transaction; locks the taxpayer first and repeats the
+// operate-right and overlap checks after it, so two consoles cannot record one range twice. Throws on any
+// failure. Returns the key.
 QString recordSummaryLine(platform::DbSession &db, const SummaryLine &line, const QString &operatorCode,
                           const shell::OfficeList &operateOffices, const QDate &today = QDate::currentDate());
 

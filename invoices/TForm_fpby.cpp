@@ -320,7 +320,13 @@ void TForm_fpby::submitBatch()
     const QString key = selectedBatchKey();
     if (key.isEmpty() || m_confirmedId.isEmpty())
         return;
-    DetailSubmission(m_context, this).submit(m_confirmedId, m_kindCode, key);
+    if (!DetailSubmission(m_context, this).submit(m_confirmedId, m_kindCode, key))
+        return;
+    // The submitted batch shows as such, and nothing is selected for the buttons to act on.
+    DBGridEh_bymx->clear();
+    rebuildTree();
+    sb_out->setEnabled(false);
+    sb_cancel->setEnabled(false);
 }
 
 } // namespace invoices

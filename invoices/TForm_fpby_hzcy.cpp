@@ -278,9 +278,9 @@ void TForm_fpby_hzcy::countLeft()
 void TForm_fpby_hzcy::showRangeFigures()
 {
     try {
-        const RangeFigures figures = rangeFigures(m_context.db(), taxpayerText(), ed_fpcydm->text(),
-                                                  padInvoiceNumber(ed_fpcyqh->text().trimmed()),
-                                                  padInvoiceNumber(ed_fpcyzh->text().trimmed()));
+        const RangeFigures figures = rangeFigures(
+            m_context.db(), taxpayerText(), m_kindCode, ed_fpcydm->text(),
+            padInvoiceNumber(ed_fpcyqh->text().trimmed()), padInvoiceNumber(ed_fpcyzh->text().trimmed()));
         ed_kpje->setText(shell::formatAmountWithZero(figures.amount));
         if (figures.firstIssued)
             dtp_rqq->setDate(*figures.firstIssued);
@@ -312,6 +312,12 @@ void TForm_fpby_hzcy::find()
         if (approval) {
             ed_fpzl->setText(approval->paperKind);
             ed_fpzl->setReadOnly(true);
+        } else if (const std::optional<QString> item =
+                       kind.isEmpty() ? std::nullopt : approvedTaxItemMissing(db, id, kind)) {
+            // The approval is there; what stops the export is its tax item missing in the code table.
+            prompter.message(this, QStringLiteral("税目代码表（dy_sm）中没有该户核定的征收品目 %1，无法导出！"
+                                                  "请先导入税种税目代码。")
+                                       .arg(*item));
         } else {
             prompter.message(this, kNoApproval);
         }
@@ -322,8 +328,8 @@ void TForm_fpby_hzcy::find()
             prompter.message(this, QStringLiteral("请选择发票类型！"));
         } else {
             sb_save->setEnabled(approval.has_value());
-            DBGridEh_fpcy->open(db, unverifiedInvoicesQuery(id, month), unverifiedInvoicesOrder());
-            if (const std::optional<NextRange> next = nextUnverifiedRange(db, id, month)) {
+            DBGridEh_fpcy->open(db, unverifiedInvoicesQuery(id, kind, month), unverifiedInvoicesOrder());
+            if (const std::optional<NextRange> next = nextUnverifiedRange(db, id, kind, month)) {
                 ed_fpcydm->setText(next->code);
                 ed_fpcyqh->setText(next->firstNumber);
             }

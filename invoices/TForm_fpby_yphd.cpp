@@ -2,6 +2,7 @@
 
 #include "invoices/CaptionedFields.h"
 #include "invoices/StockReceipt.h"
+#include "invoices/TaxpayerLock.h"
 #include "invoices/UsageApproval.h"
 #include "platform/DbSession.h"
 #include "shell/AppContext.h"
@@ -282,9 +283,10 @@ void TForm_fpby_yphd::importApprovals()
         return;
     }
     try {
-        clearStagedApprovals(m_context.db(), id);
-        if (check.hasData && !check.records.isEmpty()) {
-            const QList<StagedApproval> staged = stageApprovalReply(m_context.db(), check.records);
+        // The reply is in hand: the staging is replaced in one short transaction.
+        const QList<StagedApproval> staged = replaceStagedApprovals(
+            m_context.db(), id, check.hasData ? check.records : QList<shell::ServiceBusRecord>());
+        if (!staged.isEmpty()) {
             QStringList codes;
             for (const StagedApproval &approval : staged)
                 codes.append(approval.paperKindCode);
@@ -308,6 +310,8 @@ void TForm_fpby_yphd::importApprovals()
         const QStringList kinds = qualifiedKindNames(m_context.db(), id);
         cbb_zxfplx->addItems(kinds);
         setComboText(cbb_zxfplx, QString());
+        m_kindChosenFor.clear();
+        offerKindChoice();
         sb_save->setEnabled(kinds.size() == 1);
     } catch (const platform::DbError &error) {
         m_context.prompter().error(this, error.message());
@@ -316,6 +320,12 @@ void TForm_fpby_yphd::importApprovals()
 
 void TForm_fpby_yphd::paperKindChosen()
 {
+    // An online kind chosen or shown for another paper kind is not this one's.
+    if (m_kindChosenFor != cbb_fpzl->currentText().trimmed()) {
+        m_kindChosenFor.clear();
+        setComboText(cbb_zxfplx, QString());
+        offerKindChoice();
+    }
     const QString code = cbb_fpzl->currentText().trimmed();
     if (code.isEmpty())
         return;
@@ -333,8 +343,16 @@ void TForm_fpby_yphd::paperKindChosen()
     }
 }
 
+void TForm_fpby_yphd::offerKindChoice()
+{
+    const bool offered = cbb_zxfplx->count() > 0;
+    cbb_zxfplx->setVisible(offered);
+    lb_zxfplx->setVisible(offered);
+}
+
 void TForm_fpby_yphd::onlineKindChosen()
 {
+    m_kindChosenFor = cbb_fpzl->currentText().trimmed();
     if (!m_confirmedId.isEmpty())
         sb_save->setEnabled(true);
 }
@@ -347,7 +365,7 @@ void TForm_fpby_yphd::save()
     input.taxpayerId = m_confirmedId;
     input.paperKindCode = cbb_fpzl->currentText().trimmed();
     input.kindName = cbb_zxfplx->currentText();
-    if (input.paperKindCode.isEmpty() || input.kindName.trimmed().isEmpty())
+    if (input.paperKindCode.isEmpty())
         return;
     platform::Prompter &prompter = m_context.prompter();
     try {
@@ -358,14 +376,21 @@ void TForm_fpby_yphd::save()
         prompter.error(this, error.message());
         return;
     }
+    // The online kind is stored only as the operator chose it for this paper kind.
+    if (input.kindName.trimmed().isEmpty() || m_kindChosenFor != input.paperKindCode) {
+        prompter.message(this, QStringLiteral("请选择Orvane类型！"));
+        return;
+    }
     const QString operatorCode = m_context.login().currentOperatorCode;
     const bool saved = shell::SaveInTransaction(
         m_context.db(), {prompter, this, QStringLiteral("保存成功！"), QStringLiteral("保存失败！")}, [&] {
+            lockTaxpayer(m_context.db(), input.taxpayerId);
             shell::requireOperateRight(m_context.db(), m_context.login().operateOffices, input.taxpayerId);
             storeApproval(m_context.db(), input, operatorCode);
         });
     if (!saved)
         return;
+    m_kindChosenFor.clear();
     try {
         showStoredApprovals(input.taxpayerId);
     } catch (const platform::DbError &error) {

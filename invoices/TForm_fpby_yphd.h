@@ -43,12 +43,17 @@ private:
     void showApproval(const ApprovalFields &approval);
     QTreeWidgetItem *newTreeRoot(const QString &taxpayerId);
     void clearApprovalFields();
+    // The online kind list is offered whenever it holds a kind to choose.
+    void offerKindChoice();
 
     shell::AppContext &m_context;
     // The taxpayer the last query confirmed; the import and the save use only this id.
     QString m_confirmedId;
     // The taxpayer whose approvals the tree lists.
     QString m_treeTaxpayer;
+    // The paper kind the operator chose the online kind for: a save stores the online kind only
+    // for that paper kind, never one chosen or shown for another.
+    QString m_kindChosenFor;
 
     QLineEdit *ed_qyid = nullptr;
     QLineEdit *ed_dwmc = nullptr;

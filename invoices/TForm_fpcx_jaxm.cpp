@@ -99,9 +99,8 @@ void TForm_fpcx_jaxm::lookUpUnit()
     if (ed_xmbm->text().isEmpty())
         return;
     try {
-        const QString name = projectUnitName(m_context.db(), ed_xmbm->text());
-        if (!name.isEmpty())
-            ed_kpdw->setText(name);
+        // A code that names no project leaves no earlier project's unit behind.
+        ed_kpdw->setText(projectUnitName(m_context.db(), ed_xmbm->text()));
     } catch (const platform::DbError &error) {
         m_context.prompter().error(this, error.message());
     }
@@ -113,6 +112,11 @@ void TForm_fpcx_jaxm::find()
     if (code.isEmpty())
         return;
     try {
+        // A code that is not found shows nothing of the project shown before it.
+        for (QLineEdit *e : std::as_const(m_fields)) {
+            if (e != ed_kpdw)
+                e->clear();
+        }
         if (const auto p = findProjectSummary(m_context.db(), code)) {
             const auto set = [this](const char *name, const QString &text) {
                 findChild<QLineEdit *>(QString::fromLatin1(name))->setText(text);

@@ -6,6 +6,7 @@
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/SaveTransaction.h"
 #include "shell/TConvertUpperCase.h"
 
 #include <QApplication>
@@ -388,11 +389,17 @@ void TForm_fptk_jzaz::lookUpProject()
 {
     if (ed_xmbm->text().isEmpty())
         return;
-    // The project must belong to the confirmed taxpayer.
+    // The project must belong to the confirmed taxpayer: without one there is nothing to look
+    // in, and the operator is asked for the taxpayer rather than told the project is missing.
+    if (!m_payee) {
+        showProject(std::nullopt);
+        m_context.prompter().message(this, QStringLiteral("请先输入微机编码，找到开票单位！"),
+                                     platform::Prompter::Icon::Warning);
+        return;
+    }
     std::optional<Project> project;
     try {
-        if (m_payee)
-            project = invoices::lookUpProject(m_context.db(), m_payee->taxpayerId, ed_xmbm->text());
+        project = invoices::lookUpProject(m_context.db(), m_payee->taxpayerId, ed_xmbm->text());
     } catch (const platform::DbError &e) {
         showProject(std::nullopt);
         m_context.prompter().error(this, e.message());
@@ -538,7 +545,8 @@ void TForm_fptk_jzaz::save()
         refreshAfterRefusedSave();
         break;
     case IssueStatus::Failed:
-        m_context.prompter().message(this, kIssueFailed, platform::Prompter::Icon::Warning);
+        shell::ShowFailure(m_context.prompter(), this, kIssueFailed, result.error,
+                           platform::Prompter::Icon::Warning);
         sb_print->setEnabled(false);
         break;
     }

@@ -3,6 +3,7 @@
 #include "invoices/InvoiceVoid.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
+#include "shell/SaveTransaction.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -90,7 +91,7 @@ void TForm_fptkzf::act()
         m_context.prompter().message(this, QStringLiteral("该份发票已被作废!"));
         return;
     case VoidResult::Outcome::Failed:
-        m_context.prompter().message(this, QStringLiteral("数据作废失败！"));
+        shell::ShowFailure(m_context.prompter(), this, QStringLiteral("数据作废失败！"), result.error);
         return;
     case VoidResult::Outcome::Voided:
         m_context.prompter().message(this, QStringLiteral("数据作废成功！"));

@@ -1,5 +1,7 @@
 #include "invoices/UsageApproval.h"
 
+#include "invoices/TaxpayerLock.h"
+
 #include "platform/DbSession.h"
 #include "shell/DocumentNumbers.h"
 
@@ -139,6 +141,16 @@ QList<StagedApproval> stageApprovalReply(DbSession &db, const QList<shell::Servi
     return staged;
 }
 
+QList<StagedApproval> replaceStagedApprovals(DbSession &db, const QString &taxpayerId,
+                                             const QList<shell::ServiceBusRecord> &records)
+{
+    platform::ScopedTransaction transaction(db);
+    clearStagedApprovals(db, taxpayerId);
+    const QList<StagedApproval> staged = stageApprovalReply(db, records);
+    transaction.commit();
+    return staged;
+}
+
 std::optional<StagedApproval> stagedApproval(DbSession &db, const QString &taxpayerId,
                                              const QString &paperKindCode)
 {
@@ -161,6 +173,7 @@ std::optional<StagedApproval> stagedApproval(DbSession &db, const QString &taxpa
 
 QString storeApproval(DbSession &db, const ApprovalInput &input, const QString &operatorCode)
 {
+    lockTaxpayer(db, input.taxpayerId);
     const QString documentNumber = shell::getWdhDocNo(db, QStringLiteral("HD"), operatorCode);
     const QVariant kindCode = db.scalar(QStringLiteral("select fplxbm from bm_fplx where fplxmc=:fplxmc"),
                                         {{QStringLiteral("fplxmc"), key(input.kindName)}});
@@ -176,17 +189,24 @@ QString storeApproval(DbSession &db, const ApprovalInput &input, const QString &
     if (!whole)
         throw DbError(QStringLiteral("'%1' 不是有效的整数").arg(staged->limit));
 
-    db.exec(QStringLiteral("insert into dy_yphd(wdh_yphd,qy_id,zgfpbm,smbm,kpxm,fplxbm,kpxe,szbm,zgfpmc)"
-                           " values(:wdh_yphd,:qy_id,:zgfpbm,:smbm,:kpxm,:fplxbm,:kpxe,:szbm,:zgfpmc)"),
-            {{QStringLiteral("wdh_yphd"), documentNumber},
-             {QStringLiteral("qy_id"), key(input.taxpayerId.trimmed())},
-             {QStringLiteral("zgfpbm"), key(staged->paperKindCode)},
-             {QStringLiteral("smbm"), key(staged->taxItemCode)},
-             {QStringLiteral("kpxm"), key(staged->industryName)},
-             {QStringLiteral("fplxbm"), key(kindCode.toString())},
-             {QStringLiteral("kpxe"), limit},
-             {QStringLiteral("szbm"), QStringLiteral("02")},
-             {QStringLiteral("zgfpmc"), key(staged->paperKindName)}});
+    // The taxpayer's index on the paper kind refuses a second approval whatever got past the lock.
+    try {
+        db.exec(QStringLiteral("insert into dy_yphd(wdh_yphd,qy_id,zgfpbm,smbm,kpxm,fplxbm,kpxe,szbm,zgfpmc)"
+                               " values(:wdh_yphd,:qy_id,:zgfpbm,:smbm,:kpxm,:fplxbm,:kpxe,:szbm,:zgfpmc)"),
+                {{QStringLiteral("wdh_yphd"), documentNumber},
+                 {QStringLiteral("qy_id"), key(input.taxpayerId.trimmed())},
+                 {QStringLiteral("zgfpbm"), key(staged->paperKindCode)},
+                 {QStringLiteral("smbm"), key(staged->taxItemCode)},
+                 {QStringLiteral("kpxm"), key(staged->industryName)},
+                 {QStringLiteral("fplxbm"), key(kindCode.toString())},
+                 {QStringLiteral("kpxe"), limit},
+                 {QStringLiteral("szbm"), QStringLiteral("02")},
+                 {QStringLiteral("zgfpmc"), key(staged->paperKindName)}});
+    } catch (const DbError &e) {
+        if (e.kind() == DbError::Kind::DuplicateKey)
+            throw DbError(QStringLiteral("该户票种 %1 已有核定").arg(input.paperKindCode.trimmed()));
+        throw;
+    }
     return documentNumber;
 }
 

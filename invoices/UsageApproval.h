@@ -71,6 +71,12 @@ void clearStagedApprovals(platform::DbSession &db, const QString &taxpayerId);
 QList<StagedApproval> stageApprovalReply(platform::DbSession &db,
                                          const QList<shell::ServiceBusRecord> &records);
 
+// Replaces the taxpayer's staged approvals by the records of a reply already received (none
+// when the reply held no data), in one short transaction of its own. Returns the records as
+// staged. Throws DbError; nothing is replaced then.
+QList<StagedApproval> replaceStagedApprovals(platform::DbSession &db, const QString &taxpayerId,
+                                             const QList<shell::ServiceBusRecord> &records);
+
 // The staged approval of the taxpayer and paper kind, if any. Throws DbError.
 std::optional<StagedApproval> stagedApproval(platform::DbSession &db, const QString &taxpayerId,
                                              const QString &paperKindCode);
@@ -84,7 +90,8 @@ struct ApprovalInput
 };
 
 // Stores the staged approval of the input's taxpayer and paper kind as an approval row with an
-// "HD" document number, inside the caller's transaction. Throws DbError when nothing is staged
+// "HD" document number, inside the caller's transaction, after locking the taxpayer (a second
+// console storing the same approval waits, then finds it stored). Throws DbError when nothing is staged
 // for them, when the taxpayer already holds an approval of the paper kind, when the staged limit
 // is no whole number, or on a database error. Returns the document number.
 QString storeApproval(platform::DbSession &db, const ApprovalInput &input, const QString &operatorCode);

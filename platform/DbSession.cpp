@@ -1,10 +1,13 @@
 #include "platform/DbSession.h"
 
 #include "platform/StatementCache.h"
+#include "platform/StatementDeadline.h"
 
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+
+#include <libpq-fe.h>
 
 namespace platform {
 
@@ -134,12 +137,23 @@ bool DbSession::open()
         // page cache keep their counts and pages from re-reading the disk at random. No memory
         // map: mapping the whole file made a console hold the database in its memory.
         pragma.exec(QStringLiteral("pragma cache_size = -65536"));
-    } else if (backend() == DbBackend::Postgres && m_params.statementTimeout > 0) {
-        QSqlQuery limit(db);
-        limit.prepare(QStringLiteral("select set_config('statement_timeout', :ms, false)"));
-        limit.bindValue(QStringLiteral(":ms"), QString::number(m_params.statementTimeout * 1000));
-        if (!limit.exec()) {
-            m_lastError = errorText(limit.lastError());
+    } else if (backend() == DbBackend::Postgres &&
+               (m_params.statementTimeout > 0 || m_params.plannedForValues)) {
+        try {
+            withDeadline([&] {
+                QSqlQuery limit(db);
+                limit.prepare(QStringLiteral("select set_config('statement_timeout', :ms, false),"
+                                             " set_config('plan_cache_mode', :plans, false)"));
+                limit.bindValue(QStringLiteral(":ms"),
+                                QString::number(qMax(0, m_params.statementTimeout) * 1000));
+                limit.bindValue(QStringLiteral(":plans"), m_params.plannedForValues
+                                                              ? QStringLiteral("force_custom_plan")
+                                                              : QStringLiteral("auto"));
+                if (!limit.exec())
+                    throw DbError(errorText(limit.lastError()));
+            });
+        } catch (const DbError &refused) {
+            m_lastError = refused.message();
             db.close();
             return false;
         }
@@ -190,6 +204,15 @@ QSqlQuery DbSession::exec(const QString &sql, const QVariantMap &binds)
     return m_cache->lend(sql, std::move(query));
 }
 
+QSqlQuery DbSession::execPlanned(const QString &sql, const QVariantMap &binds)
+{
+    if (backend() != DbBackend::Postgres || m_params.plannedForValues)
+        return exec(sql, binds);
+    // A statement prepared anew runs once: the server plans its first runs for their values.
+    checkBinds(StatementCache::placeholderNames(sql), binds);
+    return runUncached(sql, binds, true);
+}
+
 QSqlQuery DbSession::execScrollable(const QString &sql, const QVariantMap &binds)
 {
     // A grid walks its rows back and forth for as long as it shows them: its statement is its
@@ -206,18 +229,20 @@ QSqlQuery DbSession::runUncached(const QString &sql, const QVariantMap &binds, b
     QSqlQuery result;
     attempt([&] {
         QSqlQuery query(database());
-        query.setForwardOnly(forwardOnly);
-        if (names.isEmpty()) {
-            if (!query.exec(sql))
-                throw error(query.lastError());
-        } else {
-            if (!query.prepare(sql))
-                throw error(query.lastError());
-            for (const QString &name : names)
-                query.bindValue(QLatin1Char(':') + name, binds.value(name));
-            if (!query.exec())
-                throw error(query.lastError());
-        }
+        query.setForwardOnly(forwardOnly && !wholeResults());
+        withDeadline([&] {
+            if (names.isEmpty()) {
+                if (!query.exec(sql))
+                    throw error(query.lastError());
+            } else {
+                if (!query.prepare(sql))
+                    throw error(query.lastError());
+                for (const QString &name : names)
+                    query.bindValue(QLatin1Char(':') + name, binds.value(name));
+                if (!query.exec())
+                    throw error(query.lastError());
+            }
+        });
         result = std::move(query);
     });
     return result;
@@ -228,16 +253,18 @@ std::unique_ptr<QSqlQuery> DbSession::runPrepared(const QString &sql, const QVar
     if (m_observer)
         m_observer(sql, binds);
     std::unique_ptr<QSqlQuery> query = m_cache->take(sql);
-    if (!query) {
-        query = std::make_unique<QSqlQuery>(database());
-        query->setForwardOnly(true);
-        if (!query->prepare(sql))
+    withDeadline([&] {
+        if (!query) {
+            query = std::make_unique<QSqlQuery>(database());
+            query->setForwardOnly(!wholeResults());
+            if (!query->prepare(sql))
+                throw error(query->lastError());
+        }
+        for (const QString &name : m_cache->entry(sql).placeholders)
+            query->bindValue(QLatin1Char(':') + name, binds.value(name));
+        if (!query->exec())
             throw error(query->lastError());
-    }
-    for (const QString &name : m_cache->entry(sql).placeholders)
-        query->bindValue(QLatin1Char(':') + name, binds.value(name));
-    if (!query->exec())
-        throw error(query->lastError());
+    });
     return query;
 }
 
@@ -268,8 +295,75 @@ bool DbSession::serverConnectionLost()
 {
     if (backend() != DbBackend::Postgres)
         return false;
-    QSqlQuery probe(database());
-    return !probe.exec(QStringLiteral("select 1"));
+    try {
+        withDeadline([this] {
+            QSqlQuery probe(database());
+            if (!probe.exec(QStringLiteral("select 1")))
+                throw DbError(errorText(probe.lastError()));
+        });
+    } catch (const DbError &) {
+        return true;
+    }
+    return !isOpen();
+}
+
+bool DbSession::wholeResults() const
+{
+    // The shared server's driver reads a forward-only result row by row after the statement has
+    // returned, where no deadline could guard it; read whole, a result is in the console when the
+    // statement ends.
+    return backend() == DbBackend::Postgres;
+}
+
+int DbSession::serverSocket() const
+{
+    if (backend() != DbBackend::Postgres || m_params.statementTimeout <= 0)
+        return -1;
+    const QSqlDatabase db = database();
+    if (!db.isOpen() || !db.driver())
+        return -1;
+    // Qt names the handle's type after the driver's struct ("pg_conn*"), not after its typedef.
+    const QVariant handle = db.driver()->handle();
+    const char *type = handle.typeName();
+    if (qstrcmp(type, "pg_conn*") != 0 && qstrcmp(type, "PGconn*") != 0)
+        return -1;
+    PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
+    return connection ? PQsocket(connection) : -1;
+}
+
+void DbSession::withDeadline(const std::function<void()> &statement)
+{
+    const int socket = serverSocket();
+    if (socket < 0) {
+        statement();
+        return;
+    }
+    // The server cancels a statement at its time-out and says so; the console's own deadline comes
+    // a little later, for a server that cannot say anything any more.
+    const int limit = m_params.statementTimeout * 1000;
+    const int deadlineMs = limit + qMax(2000, limit / 10);
+    StatementDeadline deadline(socket, std::chrono::milliseconds(deadlineMs));
+    try {
+        statement();
+    } catch (const DbError &) {
+        if (!deadline.finish())
+            throw;
+        // The connection is gone with its transaction: the next action after the rollback
+        // reopens it.
+        dropConnection();
+        m_lastError = QStringLiteral("数据库 %1 秒内没有应答，已断开连接").arg((deadlineMs + 999) / 1000);
+        throw DbError(m_lastError, DbError::Kind::Timeout);
+    }
+    // Answered just as the deadline passed: the answer holds, the connection is gone all the same.
+    if (deadline.finish())
+        dropConnection();
+}
+
+void DbSession::dropConnection()
+{
+    m_cache->clear();
+    if (QSqlDatabase::contains(m_name))
+        QSqlDatabase::database(m_name, false).close();
 }
 
 void DbSession::reconnect()
@@ -295,6 +389,9 @@ DbError DbSession::error(const QSqlError &sqlError) const
         return DbError(
             QStringLiteral("数据库正被其他控制台写入，等待 %1 秒后仍未完成").arg(m_params.busyTimeout),
             DbError::Kind::Timeout);
+    if ((backend() == DbBackend::Postgres && code == QLatin1String("23505")) ||
+        (backend() == DbBackend::Sqlite && text.contains(QLatin1String("UNIQUE constraint failed"))))
+        return DbError(text, DbError::Kind::DuplicateKey);
     return DbError(text);
 }
 
@@ -367,8 +464,11 @@ void DbSession::begin()
             QSqlQuery query(db);
             if (!query.exec(QStringLiteral("begin immediate")))
                 throw error(query.lastError());
-        } else if (!db.transaction()) {
-            throw error(db.lastError());
+        } else {
+            withDeadline([&] {
+                if (!db.transaction())
+                    throw error(db.lastError());
+            });
         }
     });
     m_inTransaction = true;
@@ -378,12 +478,18 @@ void DbSession::commit()
 {
     if (m_commitHook)
         m_commitHook();
-    QSqlDatabase db = database();
-    if (!db.commit()) {
-        const DbError refused = error(db.lastError());
-        db.rollback();
+    try {
+        withDeadline([this] {
+            QSqlDatabase db = database();
+            if (!db.commit()) {
+                const DbError refused = error(db.lastError());
+                db.rollback();
+                throw refused;
+            }
+        });
+    } catch (const DbError &) {
         m_inTransaction = false;
-        throw refused;
+        throw;
     }
     m_inTransaction = false;
 }
@@ -392,8 +498,12 @@ void DbSession::rollback()
 {
     if (!m_inTransaction)
         return;
-    database().rollback();
     m_inTransaction = false;
+    try {
+        withDeadline([this] { database().rollback(); });
+    } catch (const DbError &) {
+        // A rollback that goes unanswered dropped the connection; the server rolls back itself.
+    }
 }
 
 QVariant DbSession::dateTimeValue(const QDateTime &value)

@@ -44,6 +44,9 @@ struct ConnectionParams
     int statementTimeout = 60;
     // Seconds a statement waits while another console holds the write lock (SQLite).
     int busyTimeout = 10;
+    // Every statement is planned for its values, also when it is run again (PostgreSQL): for a
+    // connection that runs only statements whose plan depends on their values, a grid's counts.
+    bool plannedForValues = false;
 };
 
 // A failed statement, connection or transaction step, with the driver's text.
@@ -52,9 +55,10 @@ class DbError : public std::runtime_error
 public:
     enum class Kind
     {
-        Statement,  // the database refused the statement
-        Timeout,    // a statement or a lock wait ran out of time
-        Connection, // the connection is lost and could not be reopened
+        Statement,    // the database refused the statement
+        Timeout,      // a statement or a lock wait ran out of time
+        Connection,   // the connection is lost and could not be reopened
+        DuplicateKey, // a unique key refused the row: another console saved the same first
     };
     explicit DbError(const QString &message, Kind kind = Kind::Statement);
     QString message() const { return m_message; }
@@ -73,7 +77,10 @@ class StatementCache;
 //
 // Statements with placeholders stay prepared per SQL text and are reused. A connection to the
 // shared server that was lost is reopened by the next statement outside a transaction, which
-// then runs again; inside a transaction the loss stays the transaction's failure.
+// then runs again; inside a transaction the loss stays the transaction's failure. Every exchange
+// with the shared server has a deadline on the console's side (the statement time-out and a
+// margin): a server that stops answering costs the statement a time-out and the connection, which
+// the next action after the transaction reopens.
 class DbSession
 {
 public:
@@ -98,6 +105,11 @@ public:
     // for names the statement does not use are ignored. The returned query is read forward;
     // its prepared statement goes back to the session when the query is destroyed.
     QSqlQuery exec(const QString &sql, const QVariantMap &binds = {});
+    // Runs a statement whose best plan depends on its values (a grid's page, a footer's count and
+    // sums over a date range): the shared server plans it for these values on every run, where a
+    // cached statement would come to a generic plan that misjudges the range. The embedded
+    // database plans every run for its values, so there it is exec().
+    QSqlQuery execPlanned(const QString &sql, const QVariantMap &binds = {});
     // Runs a query for a grid model: the same binding rules, but the result can be walked back
     // and forth, which QSqlQueryModel needs to fetch its rows in batches.
     QSqlQuery execScrollable(const QString &sql, const QVariantMap &binds = {});
@@ -154,6 +166,15 @@ private:
     void attempt(const std::function<void()> &action);
     bool serverConnectionLost();
     void reconnect();
+    // True when results are read whole by the statement itself (the shared server).
+    bool wholeResults() const;
+    // The shared server connection's socket while it is open; -1 when no deadline applies.
+    int serverSocket() const;
+    // Runs one exchange with the server under the console's deadline: when the server does not
+    // answer in time, drops the connection and throws a time-out.
+    void withDeadline(const std::function<void()> &statement);
+    // Closes a connection that broke; the next action outside a transaction reopens it.
+    void dropConnection();
     DbError error(const QSqlError &sqlError) const;
 
     QString m_name;

@@ -474,7 +474,7 @@ bool ReportDocument::print(QPrinter *printer, QString *error) const
     QPainter painter;
     if (!painter.begin(printer)) {
         if (error)
-            *error = QStringLiteral("the printer %1 cannot be opened").arg(printer->printerName());
+            *error = QStringLiteral("无法打开打印机%1！").arg(printer->printerName());
         return false;
     }
     int from = 0;
@@ -486,7 +486,7 @@ bool ReportDocument::print(QPrinter *printer, QString *error) const
     const bool ok = paintAll(&painter, from, to, [printer] { return printer->newPage(); });
     painter.end();
     if (!ok && error)
-        *error = QStringLiteral("the printer %1 stopped before the last page").arg(printer->printerName());
+        *error = QStringLiteral("打印机%1未能打印到最后一页！").arg(printer->printerName());
     return ok;
 }
 
@@ -501,13 +501,13 @@ bool ReportDocument::exportPdf(const QString &path, QString *error) const
     QPainter painter;
     if (!painter.begin(&writer)) {
         if (error)
-            *error = QStringLiteral("%1 cannot be written").arg(path);
+            *error = QStringLiteral("无法写入文件%1！").arg(path);
         return false;
     }
     const bool ok = paintAll(&painter, 0, m_pageCount - 1, [&writer] { return writer.newPage(); });
     painter.end();
     if (!ok && error)
-        *error = QStringLiteral("%1 could not be written to the end").arg(path);
+        *error = QStringLiteral("文件%1未能完整写入！").arg(path);
     return ok;
 }
 

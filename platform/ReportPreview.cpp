@@ -5,10 +5,12 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QStandardPaths>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -109,9 +111,21 @@ void ReportPreview::pageSetup()
     m_preview->setPageLayout(layout);
 }
 
+namespace {
+
+// Exports are offered in the clerk's documents folder, where they look for them afterwards,
+// not in the program's directory; without one, in the home folder.
+QString exportFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+}
+
+} // namespace
+
 void ReportPreview::exportPdfWithDialog()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出PDF"), QString(),
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出PDF"), exportFolder(),
                                                       QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return;
@@ -122,7 +136,7 @@ void ReportPreview::exportPdfWithDialog()
 
 void ReportPreview::exportXlsxWithDialog()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出Excel"), QString(),
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出Excel"), exportFolder(),
                                                       QStringLiteral("Excel (*.xlsx)"));
     if (path.isEmpty())
         return;

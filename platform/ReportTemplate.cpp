@@ -240,8 +240,9 @@ ReportTemplate ReportTemplate::load(const QString &path, QString *error)
         t.m_path = path;
         t.m_status = Status::Missing;
         if (error)
-            *error = file.exists() ? QStringLiteral("%1: cannot be read (%2)").arg(path, file.errorString())
-                                   : QStringLiteral("%1: no such template").arg(path);
+            *error = file.exists()
+                         ? QStringLiteral("无法读取报表模板%1（%2）！").arg(path, file.errorString())
+                         : QStringLiteral("报表模板%1不存在！").arg(path);
         return t;
     }
     return parse(file.readAll(), path, error);

@@ -28,7 +28,7 @@ bool ReportDocument::exportXlsx(const QString &path, QString *error) const
 {
     if (!m_hasGrid) {
         if (error)
-            *error = QStringLiteral("this printout has no grid to export");
+            *error = QStringLiteral("该报表没有可导出的表格！");
         return false;
     }
     // Rows are written in order and flushed as they go, so a long listing does not have to fit
@@ -39,7 +39,7 @@ bool ReportDocument::exportXlsx(const QString &path, QString *error) const
     lxw_workbook *workbook = workbook_new_opt(file.constData(), &options);
     if (!workbook) {
         if (error)
-            *error = QStringLiteral("%1 cannot be created").arg(path);
+            *error = QStringLiteral("无法创建文件%1！").arg(path);
         return false;
     }
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
@@ -118,7 +118,7 @@ bool ReportDocument::exportXlsx(const QString &path, QString *error) const
     if (result != LXW_NO_ERROR) {
         if (error)
             *error =
-                QStringLiteral("%1 cannot be written: %2").arg(path, QString::fromUtf8(lxw_strerror(result)));
+                QStringLiteral("无法写入文件%1！\n%2").arg(path, QString::fromUtf8(lxw_strerror(result)));
         return false;
     }
     return true;

@@ -59,6 +59,14 @@ qint64 ResultGrid::open(DbSession &db, const QueryBuilder &query, const QString 
             m_summed.append(i);
         }
     }
+    // The count starts with the first page, on a connection of its own, so that the footer is
+    // ready when the longer of the two is, not after both. Another connection would not see what
+    // an open transaction of this session wrote so far: then the session counts itself, after the
+    // first page.
+    const QString aggregate = query.aggregateStatement(aggregates);
+    const bool countingApart = !db.inTransaction();
+    if (countingApart)
+        m_totals->start(db.params(), aggregate, query.binds());
     try {
         m_model->setQuery(db, query, orderBy);
     } catch (const DbError &) {
@@ -80,17 +88,13 @@ qint64 ResultGrid::open(DbSession &db, const QueryBuilder &query, const QString 
         // The first page held every row: the count is known without asking.
         m_rowCount = m_model->rowCount();
         if (m_summed.isEmpty()) {
+            m_totals->cancel();
             updateFooter();
             return m_rowCount;
         }
     }
-    // The count runs once the first page is shown, on a connection of its own, so that it takes
-    // nothing from the first rows. Another connection would not see what an open transaction of
-    // this session wrote so far: then the session counts itself.
-    if (!db.inTransaction()) {
-        m_totals->start(db.params(), query.aggregateStatement(aggregates), query.binds());
-    } else {
-        QSqlQuery totals = db.exec(query.aggregateStatement(aggregates), query.binds());
+    if (!countingApart) {
+        QSqlQuery totals = db.execPlanned(aggregate, query.binds());
         ResultGridTotals::Result result;
         result.ok = totals.next();
         if (result.ok) {

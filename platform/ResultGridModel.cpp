@@ -142,7 +142,7 @@ ResultGridModel::Page ResultGridModel::run(const QString &condition, const QVari
     const QString sql = m_query.seekStatement(m_key.isEmpty() ? QStringList() : QStringList{m_key}, condition,
                                               reverse ? m_reverse : m_order) +
                         QStringLiteral(" limit :grid_limit offset :grid_offset");
-    QSqlQuery query = m_db->exec(sql, binds);
+    QSqlQuery query = m_db->execPlanned(sql, binds);
     const QSqlRecord record = query.record();
     if (m_fieldNames.isEmpty()) {
         for (int i = 0; i < m_width && i < record.count(); ++i)

@@ -155,7 +155,10 @@ void ResultGridTotals::start(const ConnectionParams &params, const QString &sql,
                     counter->session.reset();
                     counter->session = std::make_unique<DbSession>(
                         QStringLiteral("grid-totals-%1").arg(g_connections.fetchAndAddRelaxed(1)));
-                    counter->session->configure(params);
+                    // Only counts run here, each planned for its values while it stays prepared.
+                    ConnectionParams counting = params;
+                    counting.plannedForValues = true;
+                    counter->session->configure(counting);
                     counter->params = params;
                     if (!counter->session->open()) {
                         result.error = counter->session->lastError();
@@ -179,7 +182,7 @@ void ResultGridTotals::start(const ConnectionParams &params, const QString &sql,
                         job->postgres = PQgetCancel(*static_cast<PGconn *const *>(handle.constData()));
                 }
                 try {
-                    QSqlQuery totals = session.exec(sql, binds);
+                    QSqlQuery totals = session.execPlanned(sql, binds);
                     if (totals.next()) {
                         result.rows = totals.value(0).toLongLong();
                         for (int i = 1; i < totals.record().count(); ++i)

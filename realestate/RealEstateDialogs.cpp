@@ -13,6 +13,7 @@
 #include "realestate/TForm_xxbdc_djtz.h"
 #include "realestate/TForm_xxbdc_esfjy.h"
 #include "realestate/TForm_xxbdc_fckfcx.h"
+#include "realestate/TForm_xxbdc_htsc.h"
 #include "realestate/TForm_xxbdc_pg.h"
 #include "realestate/TForm_xxbdc_plsc.h"
 #include "realestate/TForm_xxbdc_tdsycx.h"
@@ -31,6 +32,9 @@ void registerRealEstateDialogs(shell::DialogRegistry &registry)
     });
     registry.add(QStringLiteral("N_8020"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
         return new TForm_xxbdc_tzje(c, owner);
+    });
+    registry.add(QStringLiteral("N_8041"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
+        return new TForm_xxbdc_htsc(c, owner);
     });
     registry.add(QStringLiteral("N_4040"), [](shell::AppContext &c, QWidget *owner) -> QWidget * {
         return new TForm_cssz_fdcyj(c, owner);

@@ -102,8 +102,8 @@ void TForm_xxbdc_zfcx::find()
         filter.amount = ed_zf_je->text().trimmed().toDouble(&ok);
         if (!ok) {
             // The grid keeps what it showed.
-            m_context.prompter().error(this, QLatin1Char('\'') + ed_zf_je->text() +
-                                                 QStringLiteral("' is not a valid floating point value"));
+            m_context.prompter().error(this,
+                                       QStringLiteral("作废金额“%1”不是有效的数字！").arg(ed_zf_je->text()));
             return;
         }
         filter.amountIndex = cbb_zf_tj->currentIndex();

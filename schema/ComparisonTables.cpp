@@ -36,6 +36,8 @@ Module comparisonModule()
                        " djje numeric(18,2) default 0,"
                        " primary key (wdh, wdxh))"),
         QStringLiteral("create index ix_fp_kpsjbdmx_period on fp_kpsjbdmx (nd, yf, qy_id)"),
+        // A taxpayer's rows, found when the taxpayer is renumbered.
+        QStringLiteral("create index ix_fp_kpsjbdmx_qy_id on fp_kpsjbdmx (qy_id)"),
 
         // Suspensions ("01", wdh "BD...") and resumptions ("02", wdh "HF...") of grants; rows
         // are only ever added.

@@ -77,7 +77,8 @@ Module invoiceModule()
                        " smbm varchar(20),"
                        " kpxm varchar(200),"
                        " kpxe integer)"),
-        QStringLiteral("create index ix_dy_yphd_qy_id on dy_yphd (qy_id, zgfpbm)"),
+        // One approval per taxpayer and paper kind.
+        QStringLiteral("create unique index ux_dy_yphd_qy_zgfpbm on dy_yphd (qy_id, zgfpbm)"),
 
         // Staging of the approval reply of one taxpayer, replaced at its next import.
         QStringLiteral("create table tax_fphd ("

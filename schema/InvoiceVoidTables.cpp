@@ -28,6 +28,8 @@ Module invoiceVoidModule()
         QStringLiteral("create index ix_fp_fptkzf_kpwdh on fp_fptkzf (kpwdh)"),
         QStringLiteral("create index ix_fp_fptkzf_fp on fp_fptkzf (fpdm, fphm)"),
         QStringLiteral("create index ix_fp_fptkzf_qy_zfrq on fp_fptkzf (qy_id, zfrq)"),
+        // The void queries search by invoice number alone as well.
+        QStringLiteral("create index ix_fp_fptkzf_fphm on fp_fptkzf (fphm)"),
     };
     return m;
 }

@@ -80,6 +80,16 @@ const CodeRow kIndustries[] = {
     {"7090", "其他房地产业"},
 };
 
+// Paper invoice kinds of the collection system that the invoice kinds above are issued on, in
+// the codes its approval and purchase replies carry (three digits, and six with leading zeros),
+// so that the approval tree can name what a taxpayer holds.
+const CodeRow kPaperKinds[] = {
+    {"261", "建筑安装业统一发票"}, {"000261", "建筑安装业统一发票"},
+    {"361", "销售不动产统一发票"}, {"000361", "销售不动产统一发票"},
+    {"400", "社会服务业发票"},     {"000400", "社会服务业发票"},
+    {"500", "定额发票"},           {"000500", "定额发票"},
+};
+
 template <size_t N>
 void seedCodes(platform::DbSession &session, const CodeRow (&rows)[N], const QString &existsSql,
                const QString &insertSql)
@@ -107,6 +117,8 @@ void seedReferenceRows(platform::DbSession &session)
               QStringLiteral("insert into dy_jjxz (jjxzbm, jjxzmc) values (:bm, :mc)"));
     seedCodes(session, kIndustries, QStringLiteral("select 1 from dy_hy where hybm=:bm"),
               QStringLiteral("insert into dy_hy (hybm, hymc) values (:bm, :mc)"));
+    seedCodes(session, kPaperKinds, QStringLiteral("select 1 from bm_fp where fpbm=:bm"),
+              QStringLiteral("insert into bm_fp (fpbm, fpmc) values (:bm, :mc)"));
 }
 
 } // namespace schema

@@ -23,6 +23,8 @@ Module surrenderModule()
         // The surrendered-invoice query selects by surrender date; renumbering selects by taxpayer.
         QStringLiteral("create index ix_fp_fpjx_tkrq on fp_fpjx (tkrq)"),
         QStringLiteral("create index ix_fp_fpjx_qy_id on fp_fpjx (qy_id)"),
+        // The surrendered-invoice query finds the range that holds one invoice code and number.
+        QStringLiteral("create index ix_fp_fpjx_fp on fp_fpjx (fpdm, fpqh)"),
     };
     return m;
 }

@@ -22,6 +22,10 @@ Module verificationModule()
                        " czybm varchar(7),"
                        " lrrq timestamp(3))"),
         QStringLiteral("create index ix_fp_fpbyzb_batch on fp_fpbyzb (qy_id, fplxbm, ssrq)"),
+        // A month is verified in detail once per taxpayer and kind; a day may hold several
+        // summary batches, one after another is submitted.
+        QStringLiteral("create unique index ux_fp_fpbyzb_month on fp_fpbyzb (qy_id, fplxbm, ssrq)"
+                       " where length(ssrq)=6"),
         // A summary line is a range fphm..fpzh of fpfs invoices; a detail line one invoice with
         // its usage syfs ("1" normal, "2" voided, "3" red-letter).
         QStringLiteral("create table fp_fpbymx ("
@@ -46,6 +50,8 @@ Module verificationModule()
                        " rqz timestamp(3),"
                        " zdxmbm varchar(30),"
                        " primary key (wdh_byzb, wdxh))"),
+        // A range is refused when it meets a verified line of its code: the check seeks here.
+        QStringLiteral("create index ix_fp_fpbymx_invoice on fp_fpbymx (fpdm, fphm)"),
         // Red-letter invoices and the invoices they reverse, filled by the invoicing system.
         QStringLiteral("create table fp_hzfptk ("
                        " fpdm varchar(20) not null,"

@@ -38,8 +38,12 @@ Module windowIssuingModule()
         // Monthly totals and the date-range queries select by issuer and day; the project and
         // agreement windows find an invoice by the row it is issued against.
         QStringLiteral("create index ix_fp_fptkzb_qy_kprq on fp_fptkzb (qy_id, kprq)"),
-        QStringLiteral("create index ix_fp_fptkzb_kprq on fp_fptkzb (kprq)"),
         QStringLiteral("create index ix_fp_fptkzb_fwdh on fp_fptkzb (fwdh)"),
+        // The issued-invoice list counts and sums a date range by state, taxpayer and kind: its
+        // footer reads this index alone instead of every row of the range.
+        QStringLiteral("create index ix_fp_fptkzb_kprq on fp_fptkzb (kprq, fpztbj, qy_id, fplxbm, kpje)"),
+        // The query windows and look-ups that search by invoice number alone, within a date range.
+        QStringLiteral("create index ix_fp_fptkzb_fphm on fp_fptkzb (fphm, kprq)"),
 
         // Lines of an invoice, numbered 1..n without gaps.
         QStringLiteral("create table fp_fptkmx ("

@@ -22,7 +22,7 @@ StartValueSource randomStartValues()
 QString EncryptText(const QString &text, const QString &key, const StartValueSource &startValue)
 {
     if (key.isEmpty())
-        throw std::invalid_argument("no client key");
+        throw std::invalid_argument("安装设置中缺少开票端密钥！");
     int o = startValue() & 0xFF;
     QString out = QStringLiteral("%1").arg(o, 2, 16, QLatin1Char('0')).toUpper();
     const QByteArray bytes = platform::toGbk(text);
@@ -39,14 +39,14 @@ QString EncryptText(const QString &text, const QString &key, const StartValueSou
 QString DecryptText(const QString &hex, const QString &key)
 {
     if (key.isEmpty())
-        throw std::invalid_argument("no client key");
+        throw std::invalid_argument("安装设置中缺少开票端密钥！");
     if (hex.size() < 2 || hex.size() % 2 != 0)
-        throw std::invalid_argument("not a scrambled text");
+        throw std::invalid_argument("client.ini中的地址不是有效的加密文本！");
     const auto pair = [&hex](int at) {
         bool ok = false;
         const int value = hex.mid(at, 2).toInt(&ok, 16);
         if (!ok)
-            throw std::invalid_argument("not a scrambled text");
+            throw std::invalid_argument("client.ini中的地址不是有效的加密文本！");
         return value;
     };
     int o = pair(0);

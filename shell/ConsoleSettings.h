@@ -30,7 +30,8 @@ struct ConsoleSettings
     QString maker;
     QString supportUnit;
 
-    // [menu] show: top-level menus hidden as delivered that this installation shows.
+    // [menu] show: menus and menu items hidden as delivered that this installation shows, by
+    // their codes (N_7100, N_7220).
     QStringList shownMenus;
 
     static ConsoleSettings load(const QString &installationDir);

@@ -1,14 +1,20 @@
 #include "shell/DialogRoutines.h"
 
+#include "platform/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
+#include <QTableView>
 
 namespace shell {
 
@@ -73,7 +79,79 @@ private:
     bool m_waiting = false;
 };
 
+// Presses its button on Enter (see EnterPressesButton).
+class ButtonEnter : public QObject
+{
+public:
+    explicit ButtonEnter(QAbstractButton *button) : QObject(button), m_button(button)
+    {
+        button->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_button || event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        if (m_button->isEnabled())
+            m_button->click();
+        return true;
+    }
+
+private:
+    QAbstractButton *m_button;
+};
+
+// How much wider `view` must be to show `columns` pixels of columns beside its row header,
+// frame and vertical scroll bar.
+int widthMissing(const QTableView *view, int columns)
+{
+    const int rowHeader = view->verticalHeader()->isVisible() ? view->verticalHeader()->width() : 0;
+    const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+    return columns + rowHeader + 2 * view->frameWidth() + scrollBar - view->width();
+}
+
 } // namespace
+
+void FitToColumns(QWidget *window, int widest)
+{
+    window->ensurePolished();
+    // A window that chose no size of its own opens at its layout's; start from that.
+    if (!window->testAttribute(Qt::WA_Resized))
+        window->adjustSize();
+    const int limit = std::max(widest, window->width());
+    // A layout may give a grid only part of what the window gains, so widen until the columns
+    // fit or the limit is reached.
+    for (int round = 0; round < 4 && window->width() < limit; ++round) {
+        if (QLayout *layout = window->layout())
+            layout->activate();
+        int missing = 0;
+        QList<const QTableView *> gridViews;
+        for (const platform::ResultGrid *grid : window->findChildren<platform::ResultGrid *>()) {
+            int columns = 0;
+            for (const platform::GridColumn &column : grid->columns())
+                columns += column.hidden ? 0 : column.width;
+            missing = std::max(missing, widthMissing(grid->view(), columns));
+            gridViews.append(grid->view());
+        }
+        for (const QTableView *view : window->findChildren<QTableView *>()) {
+            if (gridViews.contains(view) || !view->model())
+                continue;
+            missing = std::max(missing, widthMissing(view, view->horizontalHeader()->length()));
+        }
+        if (missing <= 0)
+            break;
+        window->resize(std::min(window->width() + missing, limit), window->height());
+    }
+}
+
+void EnterPressesButton(QAbstractButton *button)
+{
+    new ButtonEnter(button);
+}
 
 void WhenLeft(QWidget *edit, std::function<void()> handler, const QList<QAbstractButton *> &lookUpButtons)
 {

@@ -47,6 +47,16 @@ void EnterToNext(QWidget *edit, QWidget *next);
 void WhenLeft(QWidget *edit, std::function<void()> handler,
               const QList<QAbstractButton *> &lookUpButtons = {});
 
+// EnterPressesButton: Enter on `button`, when it has the focus, presses it as Space does, so an
+// operator who moves from an edit to the button with Enter presses it with the next Enter.
+// Every button made by namedButton has it.
+void EnterPressesButton(QAbstractButton *button);
+
+// FitToColumns: widens `window` (not yet shown) so that each of its result grids and tables shows
+// all its shown columns side by side, but never wider than `widest` (the screen's width): a
+// window opens at a size that shows its columns, and only grids wider than the screen scroll.
+void FitToColumns(QWidget *window, int widest);
+
 // Keys a numeric edit accepts besides Enter and Backspace.
 enum class NumericKeys
 {

@@ -1,6 +1,7 @@
 #include "shell/NamedWidgets.h"
 
 #include "schema/Schema.h"
+#include "shell/DialogRoutines.h"
 
 #include <QDateEdit>
 #include <QFocusEvent>
@@ -29,6 +30,7 @@ QLineEdit *namedEdit(const QString &name)
 {
     auto *edit = new QLineEdit;
     edit->setObjectName(name);
+    refuseControlCharacters(edit);
     return edit;
 }
 
@@ -40,6 +42,31 @@ QLineEdit *namedEdit(const QString &name, const char *table, const char *column)
 }
 
 namespace {
+
+bool refused(QChar c, bool lineBreaks)
+{
+    return c.category() == QChar::Other_Control && !(lineBreaks && c == QLatin1Char('\n'));
+}
+
+// `text` without its refused characters; `position` moves back by those before it.
+QString withoutControls(const QString &text, bool lineBreaks, int *position)
+{
+    QString kept;
+    kept.reserve(text.size());
+    const int at = *position;
+    for (int i = 0; i < text.size(); ++i) {
+        if (!refused(text.at(i), lineBreaks))
+            kept.append(text.at(i));
+        else if (i < at)
+            --*position;
+    }
+    return kept;
+}
+
+bool hasControls(const QString &text, bool lineBreaks)
+{
+    return std::any_of(text.cbegin(), text.cend(), [lineBreaks](QChar c) { return refused(c, lineBreaks); });
+}
 
 using ColumnKey = std::pair<QString, QString>;
 
@@ -82,8 +109,35 @@ int columnWidth(const char *table, const char *column)
     return found->second;
 }
 
+void refuseControlCharacters(QLineEdit *edit)
+{
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString &text) {
+        if (!hasControls(text, false))
+            return;
+        int position = edit->cursorPosition();
+        const QString kept = withoutControls(text, false, &position);
+        edit->setText(kept);
+        edit->setCursorPosition(position);
+    });
+}
+
+void refuseControlCharacters(QPlainTextEdit *box)
+{
+    QObject::connect(box, &QPlainTextEdit::textChanged, box, [box] {
+        const QString text = box->toPlainText();
+        if (!hasControls(text, true))
+            return;
+        int position = box->textCursor().position();
+        box->setPlainText(withoutControls(text, true, &position));
+        QTextCursor cursor = box->textCursor();
+        cursor.setPosition(position);
+        box->setTextCursor(cursor);
+    });
+}
+
 void limitToColumn(QPlainTextEdit *box, const char *table, const char *column)
 {
+    refuseControlCharacters(box);
     const int width = columnWidth(table, column);
     QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, width] {
         const QString text = box->toPlainText();
@@ -111,6 +165,7 @@ QPushButton *namedButton(const QString &text, const QString &name)
     auto *button = new QPushButton(text);
     button->setObjectName(name);
     button->setAutoDefault(false);
+    EnterPressesButton(button);
     return button;
 }
 

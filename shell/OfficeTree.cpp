@@ -4,6 +4,9 @@
 #include "shell/AppContext.h"
 
 #include <QHeaderView>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 
 #include <optional>
 
@@ -134,6 +137,46 @@ QStringList membersFrom(const OfficeList &list, qsizetype first)
     return list.codes().mid(first);
 }
 
+// The picture of a node's image, drawn here so that it needs no files: offices as buildings
+// (the root darker), operators as a figure, green when active and grey with a red bar when
+// stopped, so a stopped operator is told from an active one at a glance.
+QIcon imageIcon(int image)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    switch (image) {
+    case OfficeTreeNode::RootOffice:
+    case OfficeTreeNode::Office: {
+        const QColor wall =
+            image == OfficeTreeNode::RootOffice ? QColor(0x1f, 0x4e, 0x9c) : QColor(0x4a, 0x86, 0xd8);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(wall);
+        painter.drawRect(3, 5, 10, 10);
+        painter.drawPolygon(QPolygon({QPoint(2, 6), QPoint(8, 1), QPoint(14, 6)}));
+        painter.setBrush(Qt::white);
+        painter.drawRect(5, 8, 2, 2);
+        painter.drawRect(9, 8, 2, 2);
+        break;
+    }
+    default: {
+        const bool stopped = image == OfficeTreeNode::StoppedOperator;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(stopped ? QColor(0x9e, 0x9e, 0x9e) : QColor(0x2e, 0x9d, 0x3f));
+        painter.drawEllipse(5, 1, 6, 6);
+        painter.drawRoundedRect(3, 8, 10, 7, 3, 3);
+        if (stopped) {
+            painter.setPen(QPen(QColor(0xd3, 0x2f, 0x2f), 2));
+            painter.drawLine(2, 14, 14, 2);
+        }
+        break;
+    }
+    }
+    painter.end();
+    return QIcon(pixmap);
+}
+
 void addItems(QTreeWidgetItem *parent, QTreeWidget *tree, const OfficeTreeNode &node, bool checkable)
 {
     auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
@@ -142,6 +185,7 @@ void addItems(QTreeWidgetItem *parent, QTreeWidget *tree, const OfficeTreeNode &
     item->setData(0, OfficeTree::OfficeCodeRole, node.officeCode);
     item->setData(0, OfficeTree::OperatorCodeRole, node.operatorCode);
     item->setData(0, OfficeTree::ImageRole, node.image);
+    item->setIcon(0, imageIcon(node.image));
     if (checkable)
         item->setCheckState(0, Qt::Unchecked);
     for (const OfficeTreeNode &child : node.children)

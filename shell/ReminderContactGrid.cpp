@@ -1,12 +1,16 @@
 #include "shell/ReminderContactGrid.h"
 
 #include "shell/AppContext.h"
+#include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/SaveTransaction.h"
 #include "shell/SystemSettings.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -19,6 +23,32 @@ QString cellText(const QTableWidget *grid, int row, int column)
     const QTableWidgetItem *item = grid->item(row, column);
     return item ? item->text().trimmed() : QString();
 }
+
+const int kPhoneColumn = 2;
+
+// The cells are edited in edits that hold no more than their column, refuse control characters,
+// and, for the phone number, take digits only.
+class ContactCellEditors : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                          const QModelIndex &index) const override
+    {
+        static const char *const columns[] = {"lxrbm", "lxrmc", "lxdh"};
+        const int column = index.column();
+        if (column < 0 || column > kPhoneColumn)
+            return nullptr;
+        QLineEdit *edit = namedEdit(QStringLiteral("ed_%1").arg(QString::fromLatin1(columns[column])),
+                                    "dy_kptx", columns[column]);
+        edit->setParent(parent);
+        edit->setFrame(false);
+        if (column == kPhoneColumn)
+            NumericKeyFilter(edit, NumericKeys::Digits);
+        return edit;
+    }
+};
 
 } // namespace
 
@@ -33,6 +63,7 @@ ReminderContactGrid::ReminderContactGrid(AppContext &context, QWidget *parent)
     DBGridEh_kptx->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGridEh_kptx->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGridEh_kptx->horizontalHeader()->setStretchLastSection(true);
+    DBGridEh_kptx->setItemDelegate(new ContactCellEditors(DBGridEh_kptx));
 
     sb_add = namedButton(QStringLiteral("增加"), QStringLiteral("sb_add"));
     sb_save = namedButton(QStringLiteral("保存"), QStringLiteral("sb_save"));
@@ -86,13 +117,20 @@ void ReminderContactGrid::saveCurrent()
     const QTableWidgetItem *codeItem = DBGridEh_kptx->item(row, 0);
     const QString original = codeItem ? codeItem->data(Qt::UserRole).toString() : QString();
     const ReminderContact contact{cellText(DBGridEh_kptx, row, 0), cellText(DBGridEh_kptx, row, 1),
-                                  cellText(DBGridEh_kptx, row, 2)};
+                                  cellText(DBGridEh_kptx, row, kPhoneColumn)};
+    if (!isDigitsText(contact.mobile)) {
+        m_context.prompter().message(this, QStringLiteral("手机号码只能输入数字！"),
+                                     platform::Prompter::Icon::Warning);
+        return;
+    }
     try {
         postContact(m_context.db(), original, contact);
         DBGridEh_kptx->item(row, 0)->setData(Qt::UserRole, contact.code);
     } catch (const platform::DbError &error) {
-        m_context.prompter().error(this, error.message());
+        ShowFailure(m_context.prompter(), this, QStringLiteral("保存失败！"), error.message());
+        return;
     }
+    m_context.prompter().message(this, QStringLiteral("保存成功！"));
 }
 
 void ReminderContactGrid::deleteCurrent()

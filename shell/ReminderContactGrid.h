@@ -11,7 +11,8 @@ class AppContext;
 
 // The editor of the invoicing-reminder contacts (dy_kptx): the grid DBGridEh_kptx with the
 // buttons sb_add "增加" (appends an empty row), sb_save "保存" (posts the current row) and
-// sb_del "删除" (deletes the current row). Database errors show the standard error message.
+// sb_del "删除" (deletes the current row). The save answers "保存成功！" or "保存失败！" with the
+// reason beneath; a phone number is digits only. A cell's editor holds no more than its column.
 class ReminderContactGrid : public QWidget
 {
     Q_OBJECT

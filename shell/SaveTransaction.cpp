@@ -7,6 +7,26 @@
 
 namespace shell {
 
+QString failureText(const QString &text, const QString &reason)
+{
+    const QString trimmed = reason.trimmed();
+    if (trimmed.isEmpty())
+        return text;
+    return text.isEmpty() ? trimmed : text + QLatin1Char('\n') + trimmed;
+}
+
+QString reasonOf(const std::exception &e)
+{
+    const auto *dbError = dynamic_cast<const platform::DbError *>(&e);
+    return dbError ? dbError->message() : QString::fromUtf8(e.what());
+}
+
+void ShowFailure(platform::Prompter &prompter, QWidget *parent, const QString &text, const QString &reason,
+                 platform::Prompter::Icon icon)
+{
+    prompter.message(parent, failureText(text, reason), icon);
+}
+
 namespace {
 
 void say(const SaveTexts &texts, const QString &text)
@@ -20,13 +40,7 @@ void sayFailure(const SaveTexts &texts, const QString &reason)
 {
     if (texts.failure.isEmpty())
         return;
-    say(texts, reason.isEmpty() ? texts.failure : texts.failure + QLatin1Char('\n') + reason);
-}
-
-QString reasonOf(const std::exception &e)
-{
-    const auto *dbError = dynamic_cast<const platform::DbError *>(&e);
-    return dbError ? dbError->message() : QString::fromUtf8(e.what());
+    say(texts, failureText(texts.failure, reason));
 }
 
 // Runs `body` in one transaction; true when it returned true and the commit went through.
@@ -70,15 +84,22 @@ bool SaveInTransactionOnReply(platform::DbSession &db, const SaveTexts &texts,
     return saved;
 }
 
-int SaveEachInTransaction(platform::DbSession &db, int count, const std::function<void(int)> &item)
+int SaveEachInTransaction(platform::DbSession &db, int count, const std::function<void(int)> &item,
+                          const std::function<void(int, const QString &)> &failed)
 {
     int saved = 0;
     for (int i = 0; i < count; ++i) {
-        if (runInTransaction(db, [&item, i] {
-                item(i);
-                return true;
-            }))
+        QString reason;
+        if (runInTransaction(
+                db,
+                [&item, i] {
+                    item(i);
+                    return true;
+                },
+                &reason))
             ++saved;
+        else if (failed)
+            failed(i, reason);
     }
     return saved;
 }

@@ -109,6 +109,8 @@ ServiceBusDocument ReadServiceBusDocument(const QString &replyText)
                 } else if (headChild == 1) {
                     haveCode = true;
                     target = &codeText;
+                } else if (headChild == 2) {
+                    target = &doc.message;
                 }
             } else if (depth == 3 && rootChild == 1) {
                 ++bodyChild;
@@ -159,6 +161,7 @@ ReplyCheck CheckReplyStatus(ReplyReader reader, const QString &replyText)
     }
     check.status = doc.status;
     check.code = doc.code;
+    check.replyMessage = doc.message.trimmed();
     check.message = messageFor(reader, doc.status, doc.code);
     if (doc.status != 0 || doc.code != 2000)
         return check;

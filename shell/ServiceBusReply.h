@@ -26,6 +26,7 @@ struct ServiceBusDocument
     QString error; // non-empty when the reply is not a readable reply at all
     int status = 0;
     int code = 0;
+    QString message; // the head's third element: the service's own words on status and code
     bool hasRecordList = false;
     QList<ServiceBusRecord> records;
 };
@@ -53,6 +54,7 @@ struct ReplyCheck
     int status = -1; // the reply's status and code (kept by the verification dialogs)
     int code = -1;
     QString message;                 // the reader's message to show, empty for none
+    QString replyMessage;            // the service's own words on status and code, as sent
     bool hasData = false;            // status 0 with code 2000: go on with `records`
     QList<ServiceBusRecord> records; // record 0 alone, or every record, as the reader reads them
 

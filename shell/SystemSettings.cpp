@@ -2,6 +2,10 @@
 
 #include "platform/DbSession.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
+
 namespace shell {
 
 namespace {
@@ -9,6 +13,28 @@ namespace {
 const char *const kSettingsRowMissing = "没有写入任何记录";
 
 } // namespace
+
+bool isAmountText(const QString &text)
+{
+    static const QRegularExpression amount(QStringLiteral(R"(^[0-9]+(\.[0-9]*)?$|^\.[0-9]+$)"));
+    return amount.match(text.trimmed()).hasMatch();
+}
+
+bool isDigitsText(const QString &text)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]*$"));
+    return digits.match(text.trimmed()).hasMatch();
+}
+
+bool isIpv4Address(const QString &text)
+{
+    const QStringList parts = text.trimmed().split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return false;
+    static const QRegularExpression part(QStringLiteral("^[0-9]{1,3}$"));
+    return std::all_of(parts.cbegin(), parts.cend(),
+                       [](const QString &p) { return part.match(p).hasMatch() && p.toInt() <= 255; });
+}
 
 std::optional<SmsSettings> readSmsSettings(platform::DbSession &db)
 {
@@ -59,7 +85,7 @@ void postContact(platform::DbSession &db, const QString &originalCode, const Rem
             : db.execAffected(
                   QStringLiteral("update dy_kptx set lxrbm=:bm,lxrmc=:mc,lxdh=:dh where lxrbm=:old"), binds);
     if (changed != 1)
-        throw platform::DbError(QString::fromLatin1(kSettingsRowMissing));
+        throw platform::DbError(QString::fromUtf8(kSettingsRowMissing));
 }
 
 void deleteContact(platform::DbSession &db, const QString &code)
@@ -78,7 +104,7 @@ void savePrintLayoutPassword(platform::DbSession &db, const QString &password)
     if (db.execAffected(QStringLiteral("insert into dy_report(id,bbmm) values(:id,:mm)"
                                        " on conflict (id) do update set bbmm=excluded.bbmm"),
                         binds) != 1)
-        throw platform::DbError(QString::fromLatin1(kSettingsRowMissing));
+        throw platform::DbError(QString::fromUtf8(kSettingsRowMissing));
     transaction.commit();
 }
 
@@ -105,7 +131,7 @@ void saveTaxUnitSettings(platform::DbSession &db, const TaxUnitSettings &setting
                                     " on conflict (id) do update set dwdm=excluded.dwdm,dwmc=excluded.dwmc"),
                      binds);
     if (changed != 1)
-        throw platform::DbError(QString::fromLatin1(kSettingsRowMissing));
+        throw platform::DbError(QString::fromUtf8(kSettingsRowMissing));
 }
 
 } // namespace shell

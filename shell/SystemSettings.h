@@ -21,6 +21,13 @@ struct SmsSettings
 };
 
 // The row sms_id 1, or nothing when it is missing. Throws DbError.
+// Whether `text` (trimmed) is an amount: digits with at most one decimal point, no sign.
+bool isAmountText(const QString &text);
+// Whether `text` (trimmed) holds digits only (or nothing), as a phone number does.
+bool isDigitsText(const QString &text);
+// Whether `text` (trimmed) is a dotted IPv4 address, each part 0 to 255.
+bool isIpv4Address(const QString &text);
+
 std::optional<SmsSettings> readSmsSettings(platform::DbSession &db);
 // Updates the row sms_id 1; false when no row was changed. Throws DbError.
 bool saveSmsSettings(platform::DbSession &db, const SmsSettings &settings);

@@ -53,6 +53,7 @@ TForm_cssz_system::TForm_cssz_system(AppContext &context, QWidget *parent)
     ts_3 = new QWidget;
     ts_3->setObjectName(QStringLiteral("ts_3"));
     ed_reportpwd = namedEdit(QStringLiteral("ed_reportpwd"), "dy_report", "bbmm");
+    ed_reportpwd->setEchoMode(QLineEdit::Password);
     sb_reportsave = namedButton(QStringLiteral("保存"), QStringLiteral("sb_reportsave"));
     auto *reportLayout = new QFormLayout(ts_3);
     reportLayout->addRow(
@@ -132,11 +133,22 @@ void TForm_cssz_system::enableSmsEdits()
 void TForm_cssz_system::saveSms()
 {
     const SmsSettings s{cb_sms->isChecked(), ed_je->text(), ed_smshm->text(), ed_smsdw->text()};
+    // Nonsense is refused before anything is written, naming the field.
+    if (!s.amount.trimmed().isEmpty() && !isAmountText(s.amount)) {
+        m_context.prompter().message(this, QStringLiteral("需发送金额必须是数字！"),
+                                     platform::Prompter::Icon::Warning);
+        return;
+    }
+    if (!isDigitsText(s.number)) {
+        m_context.prompter().message(this, QStringLiteral("短信系统号码只能输入数字！"),
+                                     platform::Prompter::Icon::Warning);
+        return;
+    }
     try {
         m_context.prompter().message(this, saveSmsSettings(m_context.db(), s) ? QStringLiteral("保存成功！")
                                                                               : QStringLiteral("保存失败！"));
     } catch (const platform::DbError &error) {
-        m_context.prompter().error(this, error.message());
+        ShowFailure(m_context.prompter(), this, QStringLiteral("保存失败！"), error.message());
     }
 }
 
@@ -146,8 +158,7 @@ void TForm_cssz_system::saveReportPassword()
         savePrintLayoutPassword(m_context.db(), ed_reportpwd->text());
         m_context.prompter().message(this, QStringLiteral("数据保存成功！"));
     } catch (const platform::DbError &error) {
-        m_context.prompter().message(this,
-                                     QStringLiteral("数据保存失败！") + QLatin1Char('\n') + error.message());
+        ShowFailure(m_context.prompter(), this, QStringLiteral("数据保存失败！"), error.message());
     }
 }
 
@@ -156,6 +167,11 @@ void TForm_cssz_system::writeClientIni()
     const QString address = ed_ip->text().trimmed();
     if (address.isEmpty()) {
         m_context.prompter().message(this, QStringLiteral("请输入服务器外网IP！"));
+        return;
+    }
+    if (!isIpv4Address(address)) {
+        m_context.prompter().message(this, QStringLiteral("服务器外网IP不是有效的IP地址！"),
+                                     platform::Prompter::Icon::Warning);
         return;
     }
     try {

@@ -37,6 +37,8 @@ TForm_login::TForm_login(AppContext &context, QWidget *parent) : QDialog(parent)
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setMaxLength(kPasswordMaxLength);
     m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    refuseControlCharacters(m_username);
+    refuseControlCharacters(m_password);
 
     // Enter moves between the fields (handled below); only a focused button acts on it.
     m_log = namedButton(QStringLiteral("登录 "), QStringLiteral("sb_log"));

@@ -32,11 +32,13 @@ TForm_strz::TForm_strz(AppContext &context, QWidget *parent) : QDialog(parent), 
 
     m_fuzzy = conditionCombo(kOperationLogFuzzy, kOperationLogFuzzyCount, QStringLiteral("cbb_mhcx"));
     m_fuzzyText = namedEdit(QStringLiteral("ed_mhcx"));
+    refuseControlCharacters(m_fuzzyText);
     QGroupBox *fuzzy = conditionGroup(QStringLiteral("模糊查询"), QStringLiteral("gb_mhcx"), m_fuzzy,
                                       QStringLiteral("包含"), m_fuzzyText, QStringLiteral("lb_bh"));
 
     m_exact = conditionCombo(kOperationLogExact, kOperationLogExactCount, QStringLiteral("cbb_jqcx"));
     m_exactText = namedEdit(QStringLiteral("ed_jqcx"));
+    refuseControlCharacters(m_exactText);
     m_exactText->installEventFilter(this);
     QGroupBox *exact = conditionGroup(QStringLiteral("精确查询"), QStringLiteral("gb_jqcx"), m_exact,
                                       QStringLiteral("等于"), m_exactText, QStringLiteral("lb_dy"));

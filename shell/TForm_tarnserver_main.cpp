@@ -3,6 +3,7 @@
 #include "platform/DbSession.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRegistry.h"
+#include "shell/DialogRoutines.h"
 #include "shell/MainMenu.h"
 #include "shell/OperatorStartup.h"
 #include "shell/Resources.h"
@@ -13,6 +14,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 
 namespace shell {
@@ -76,9 +78,9 @@ void TForm_tarnserver_main::buildMenu()
                 sub = nullptr;
         }
         action->setObjectName(name);
-        // An installation may show top-level menus hidden as delivered; hidden items inside a
-        // shown menu stay hidden.
-        const bool shownByInstallation = entry.kind == MenuEntry::TopMenu && shownMenus.contains(name);
+        // An installation may show menus and items hidden as delivered, each by its own code:
+        // hidden items inside a shown menu stay hidden unless they are named too.
+        const bool shownByInstallation = shownMenus.contains(name);
         action->setVisible(!entry.hidden || shownByInstallation);
         if (entry.level == 1)
             m_secondLevel.append(action);
@@ -166,6 +168,7 @@ void TForm_tarnserver_main::openFromMenu(const MenuEntry &entry)
     if (!window)
         return;
     window->setAttribute(Qt::WA_DeleteOnClose);
+    FitToColumns(window, screen()->availableGeometry().width());
     m_lastOpened = window;
     auto *dialog = qobject_cast<QDialog *>(window);
     if (dialog && !entry.nonModal)

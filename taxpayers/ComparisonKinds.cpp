@@ -1,6 +1,7 @@
 #include "taxpayers/ComparisonKinds.h"
 
 #include "platform/DbSession.h"
+#include "shell/ServiceBusReply.h"
 
 #include <QSqlQuery>
 
@@ -36,6 +37,16 @@ double comparisonRate(const QString &kindCode, bool *isNumber)
 QString twoDigitMonth(int month)
 {
     return QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'));
+}
+
+QString declarationReplyRefusal(const shell::ReplyCheck &reply)
+{
+    if (!reply.ok())
+        return reply.error;
+    if (reply.status == 0 && (reply.code == 2000 || reply.code == 2005))
+        return QString();
+    const QString words = reply.replyMessage.isEmpty() ? QStringLiteral("查询出现异常") : reply.replyMessage;
+    return QStringLiteral("%1（状态%2，代码%3）").arg(words).arg(reply.status).arg(reply.code);
 }
 
 } // namespace taxpayers

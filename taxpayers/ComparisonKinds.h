@@ -8,6 +8,10 @@ namespace platform {
 class DbSession;
 }
 
+namespace shell {
+struct ReplyCheck;
+}
+
 namespace taxpayers {
 
 // The code of the kind named `name`; empty when no kind has that name. Throws DbError.
@@ -19,5 +23,11 @@ double comparisonRate(const QString &kindCode, bool *isNumber = nullptr);
 
 // A month as the comparison tables store it: "01".."12".
 QString twoDigitMonth(int month);
+
+// Why a reply to a declaration request fails the run that asked: empty for declarations (status
+// 0, code 2000) and for none declared (0, 2005). Any other reply is no answer at all, and
+// counting it as nothing declared would make the taxpayer look underpaid: the service's own
+// words with the status and code, or the call's error.
+QString declarationReplyRefusal(const shell::ReplyCheck &reply);
 
 } // namespace taxpayers

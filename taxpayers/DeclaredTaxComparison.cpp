@@ -1,5 +1,6 @@
 #include "taxpayers/DeclaredTaxComparison.h"
 
+#include "taxpayers/ComparisonKinds.h"
 #include "taxpayers/QualificationSuspension.h"
 
 #include "platform/DbSession.h"
@@ -217,9 +218,11 @@ FetchOutcome fetchDeclarations(shell::AppContext &context, const QString &taxpay
     DbSession &db = context.db();
     const QString id = taxpayerId.trimmed();
     const QList<shell::YearMonth> months = span.months();
+    // Every month is fetched before the taxpayer's declarations are replaced, in one short
+    // transaction: none waits on the service, and a failed fetch leaves the last ones as they were.
+    QList<QVariantMap> rows;
     shell::YearMonth current;
     try {
-        db.exec(QStringLiteral("delete from tax_sbzs where nsrsbh=:1"), {{QStringLiteral("1"), id}});
         const shell::ServiceBusClient client(shell::ServiceBusSettings::load(context.settings()));
         for (int i = 0; i < months.size(); ++i) {
             current = months.at(i);
@@ -231,18 +234,9 @@ FetchOutcome fetchDeclarations(shell::AppContext &context, const QString &taxpay
                 QDate(current.year, current.month, first.daysInMonth())
                     .toString(QStringLiteral("yyyy-MM-dd")),
                 window);
-            if (!reply.ok()) {
-                outcome.error =
-                    QStringLiteral("%1的申报数据查询失败：%2").arg(monthText(current), reply.error);
-                return outcome;
-            }
-            // An error status is no answer: counting it as nothing declared would make the
-            // taxpayer look underpaid.
-            if (reply.status == 1 || (reply.status == 0 && reply.code == 2010)) {
-                outcome.error = QStringLiteral("%1的申报数据查询出现异常（状态%2，代码%3）")
-                                    .arg(monthText(current))
-                                    .arg(reply.status)
-                                    .arg(reply.code);
+            const QString refusal = declarationReplyRefusal(reply);
+            if (!refusal.isEmpty()) {
+                outcome.error = QStringLiteral("%1的申报数据查询失败：%2").arg(monthText(current), refusal);
                 return outcome;
             }
             if (!reply.hasData)
@@ -251,24 +245,29 @@ FetchOutcome fetchDeclarations(shell::AppContext &context, const QString &taxpay
                 const double rate = numberOf(record, "SL", false, current);
                 const double turnover = shell::roundToCents(numberOf(record, "XSSR", true, current));
                 const double tax = shell::roundToCents(numberOf(record, "SE", true, current));
-                db.exec(QStringLiteral("insert into tax_sbzs(nsrsbh,yskm_dm,zsxm_dm,zspm_dm,xssr,nsr_swjg_dm,"
-                                       "hymx_dm,sssq_q,sssq_z,sl,kssl,se) values(:nsrsbh,:yskm,:zsxm,:zspm,"
-                                       ":xssr,:swjg,:hymx,:sssqq,:sssqz,:sl,:kssl,:se)"),
-                        {{QStringLiteral("nsrsbh"), record.field(QStringLiteral("NSRSBH")).trimmed()},
-                         {QStringLiteral("yskm"), record.field(QStringLiteral("YSKM_DM")).trimmed()},
-                         {QStringLiteral("zsxm"), record.field(QStringLiteral("ZSXM_DM")).trimmed()},
-                         {QStringLiteral("zspm"), record.field(QStringLiteral("ZSPM_DM")).trimmed()},
-                         {QStringLiteral("xssr"), turnover},
-                         {QStringLiteral("swjg"), context.login().currentOperatorUnit},
-                         {QStringLiteral("hymx"), record.field(QStringLiteral("HYMX_DM")).trimmed()},
-                         {QStringLiteral("sssqq"), dateOf(record, "SSSQ_Q", current)},
-                         {QStringLiteral("sssqz"), dateOf(record, "SSSQ_Z", current)},
-                         {QStringLiteral("sl"), rate},
-                         {QStringLiteral("kssl"), turnover},
-                         {QStringLiteral("se"), tax}});
-                ++outcome.records;
+                rows.append({{QStringLiteral("nsrsbh"), record.field(QStringLiteral("NSRSBH")).trimmed()},
+                             {QStringLiteral("yskm"), record.field(QStringLiteral("YSKM_DM")).trimmed()},
+                             {QStringLiteral("zsxm"), record.field(QStringLiteral("ZSXM_DM")).trimmed()},
+                             {QStringLiteral("zspm"), record.field(QStringLiteral("ZSPM_DM")).trimmed()},
+                             {QStringLiteral("xssr"), turnover},
+                             {QStringLiteral("swjg"), context.login().currentOperatorUnit},
+                             {QStringLiteral("hymx"), record.field(QStringLiteral("HYMX_DM")).trimmed()},
+                             {QStringLiteral("sssqq"), dateOf(record, "SSSQ_Q", current)},
+                             {QStringLiteral("sssqz"), dateOf(record, "SSSQ_Z", current)},
+                             {QStringLiteral("sl"), rate},
+                             {QStringLiteral("kssl"), turnover},
+                             {QStringLiteral("se"), tax}});
             }
         }
+        platform::ScopedTransaction transaction(db);
+        db.exec(QStringLiteral("delete from tax_sbzs where nsrsbh=:1"), {{QStringLiteral("1"), id}});
+        for (const QVariantMap &row : std::as_const(rows))
+            db.exec(QStringLiteral("insert into tax_sbzs(nsrsbh,yskm_dm,zsxm_dm,zspm_dm,xssr,nsr_swjg_dm,"
+                                   "hymx_dm,sssq_q,sssq_z,sl,kssl,se) values(:nsrsbh,:yskm,:zsxm,:zspm,"
+                                   ":xssr,:swjg,:hymx,:sssqq,:sssqz,:sl,:kssl,:se)"),
+                    row);
+        transaction.commit();
+        outcome.records = rows.size();
     } catch (const platform::DbError &e) {
         outcome.error = e.message();
     }
@@ -297,6 +296,9 @@ SuspensionResult suspendActiveGrant(shell::AppContext &context, const QString &t
     bool noGrant = false;
     const bool committed = shell::SaveInTransaction(
         db, {context.prompter(), window, QString(), QStringLiteral("开票资格修改失败！")}, [&] {
+            // Locked as the batch suspension locks it, so that two consoles take turns.
+            db.lockRows(QStringLiteral("select qy_id from dy_kpdw where qy_id=:qyid"),
+                        {{QStringLiteral("qyid"), id}});
             shell::requireOperateRight(db, context.login().operateOffices, id);
             const QVariant today = DbSession::dateValue(QDate::currentDate());
             QSqlQuery q = db.exec(QStringLiteral("select rdwdh,fplxbm from dy_kpzg where qy_id=:qyid and "

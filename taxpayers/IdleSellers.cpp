@@ -39,7 +39,6 @@ int listIdleSellers(DbSession &db, const QString &operatorCode, const QDate &cut
                                rows.value(3).toString(), rows.value(4).toString(), rows.value(5).toString()});
     }
     const QVariant since = DbSession::dateValue(cutoff.addDays(-kIdleDays));
-    qint64 nextId = db.scalar(QStringLiteral("select max(id) from fh_3no")).toLongLong() + 1;
     int appended = 0;
     for (const Candidate &c : std::as_const(candidates)) {
         const QVariantMap unit{{QStringLiteral("qyid"), c.id}, {QStringLiteral("rq"), since}};
@@ -48,10 +47,10 @@ int listIdleSellers(DbSession &db, const QString &operatorCode, const QDate &cut
         const QVariant latest = db.scalar(QStringLiteral("select max(kprq) from fp_fptkzb where qy_id=:qyid"),
                                           {{QStringLiteral("qyid"), c.id}});
         const bool invoiced = latest.isValid() && !latest.isNull();
-        db.execAffected(QStringLiteral("insert into fh_3no(id,czy,qy_id,dwmc,kyrq,zhkprq,dwdz,lxdh,sjhm)"
-                                       " values(:id,:czy,:qyid,:dwmc,:kyrq,:zhkprq,:dwdz,:lxdh,:sjhm)"),
-                        {{QStringLiteral("id"), nextId++},
-                         {QStringLiteral("czy"), operatorCode},
+        // The row's number is the database's: consoles listing at the same time never collide.
+        db.execAffected(QStringLiteral("insert into fh_3no(czy,qy_id,dwmc,kyrq,zhkprq,dwdz,lxdh,sjhm)"
+                                       " values(:czy,:qyid,:dwmc,:kyrq,:zhkprq,:dwdz,:lxdh,:sjhm)"),
+                        {{QStringLiteral("czy"), operatorCode},
                          {QStringLiteral("qyid"), c.id},
                          {QStringLiteral("dwmc"), c.name},
                          {QStringLiteral("kyrq"), c.opened},

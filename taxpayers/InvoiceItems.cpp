@@ -2,6 +2,7 @@
 
 #include "platform/DbSession.h"
 #include "shell/CommonRoutines.h"
+#include "shell/SaveTransaction.h"
 #include "taxpayers/MonthlyExtra.h"
 
 #include <exception>
@@ -67,9 +68,11 @@ Outcome saveInvoiceItem(DbSession &db, const shell::OfficeList &operateOffices, 
     try {
         platform::ScopedTransaction transaction(db);
         // Lock the taxpayer's register row: two consoles adding items to one taxpayer take
-        // turns, so the second reads the first's code before it takes the next.
-        db.execAffected(QStringLiteral("update dy_kpdw set zt=zt where qy_id=:qyid"),
-                        {{QStringLiteral("qyid"), id}});
+        // turns, so the second reads the first's code before it takes the next (the key on the
+        // taxpayer and code refuses a second use of a code all the same).
+        if (!db.lockRows(QStringLiteral("select qy_id from dy_kpdw where qy_id=:qyid"),
+                         {{QStringLiteral("qyid"), id}}))
+            return {false, kItemFailed};
         if (!shell::hasOperateRight(db, operateOffices, id))
             return {false, QStringLiteral("您没有该户的操作权限！")};
         const QString kind = kindCodeOf(db, kindName);
@@ -91,8 +94,8 @@ Outcome saveInvoiceItem(DbSession &db, const shell::OfficeList &operateOffices, 
              {QStringLiteral("qybj"), QStringLiteral("01")},
              {QStringLiteral("fplxbm"), kind}});
         transaction.commit();
-    } catch (const std::exception &) {
-        return {false, kItemFailed};
+    } catch (const std::exception &e) {
+        return {false, shell::failureText(kItemFailed, shell::reasonOf(e))};
     }
     return {true, QStringLiteral("保存成功！")};
 }
@@ -106,16 +109,17 @@ Outcome deleteInvoiceItem(DbSession &db, const shell::OfficeList &operateOffices
         return {false, kItemFailed};
     try {
         platform::ScopedTransaction transaction(db);
-        db.execAffected(QStringLiteral("update dy_kpdw set zt=zt where qy_id=:qyid"),
-                        {{QStringLiteral("qyid"), id}});
+        if (!db.lockRows(QStringLiteral("select qy_id from dy_kpdw where qy_id=:qyid"),
+                         {{QStringLiteral("qyid"), id}}))
+            return {false, kItemFailed};
         if (!shell::hasOperateRight(db, operateOffices, id))
             return {false, QStringLiteral("您没有该户的操作权限！")};
         if (db.execAffected(QStringLiteral("delete from dy_kpxm where xmbm=:bm and qy_id=:id"),
                             {{QStringLiteral("bm"), itemCode}, {QStringLiteral("id"), id}}) != 1)
             return {false, kItemFailed};
         transaction.commit();
-    } catch (const std::exception &) {
-        return {false, kItemFailed};
+    } catch (const std::exception &e) {
+        return {false, shell::failureText(kItemFailed, shell::reasonOf(e))};
     }
     return {true, QStringLiteral("删除成功！")};
 }

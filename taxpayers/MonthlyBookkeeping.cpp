@@ -20,12 +20,6 @@ namespace {
 const QString kRunJoin = QStringLiteral(" from fp_kpsjbdzb a,fp_kpsjbdmx b,dy_kpdw c,dy_swjg d"
                                         " where a.wdh=b.wdh and b.qy_id=c.qy_id and c.swjgbm=d.swjgbm");
 
-struct TaxpayerTotal
-{
-    QString id;
-    qint64 invoicedCents = 0;
-};
-
 [[noreturn]] void fail(const QString &reason)
 {
     throw platform::DbError(reason);
@@ -42,6 +36,21 @@ qint64 amountCents(const QString &text, const QString &element, const QString &t
     if (!ok)
         fail(QStringLiteral("纳税人%1的申报数据%2不是数字：%3").arg(taxpayerId, element, trimmed));
     return shell::toCents(value);
+}
+
+// Whether the kind's month has a run with a row of a taxpayer of `offices` (all when empty).
+bool bookedInJurisdiction(platform::DbSession &db, const shell::OfficeList &offices, int year, int month,
+                          const QString &kindCode)
+{
+    QVariantMap binds{{QStringLiteral("yf1"), twoDigitMonth(month)},
+                      {QStringLiteral("nd1"), year},
+                      {QStringLiteral("lxbm"), platform::DbSession::keyText(kindCode)}};
+    offices.bind(binds);
+    QString sql = QStringLiteral("select a.rq") + kRunJoin +
+                  QStringLiteral(" and a.yf=:yf1 and a.nd=:nd1 and a.fplxbm=:lxbm");
+    if (!offices.isEmpty())
+        sql += QStringLiteral(" and d.swjgbm ") + offices.fragment();
+    return db.exists(sql, binds);
 }
 
 } // namespace
@@ -65,20 +74,6 @@ BookingStatus MonthlyBookkeeping::status(int year, int month, const QString &kin
     return result;
 }
 
-bool MonthlyBookkeeping::bookedInJurisdiction(int year, int month, const QString &kindCode)
-{
-    const shell::OfficeList &offices = m_context.login().bookOffices;
-    QVariantMap binds{{QStringLiteral("yf1"), twoDigitMonth(month)},
-                      {QStringLiteral("nd1"), year},
-                      {QStringLiteral("lxbm"), platform::DbSession::keyText(kindCode)}};
-    offices.bind(binds);
-    QString sql = QStringLiteral("select a.rq") + kRunJoin +
-                  QStringLiteral(" and a.yf=:yf1 and a.nd=:nd1 and a.fplxbm=:lxbm");
-    if (!offices.isEmpty())
-        sql += QStringLiteral(" and d.swjgbm ") + offices.fragment();
-    return m_context.db().exists(sql, binds);
-}
-
 BookingOutcome MonthlyBookkeeping::book(int year, int month, const QString &kindCode,
                                         const Progress &progress)
 {
@@ -86,15 +81,13 @@ BookingOutcome MonthlyBookkeeping::book(int year, int month, const QString &kind
     platform::Prompter &prompter = m_context.prompter();
     platform::DbSession &db = m_context.db();
     bool isNumber = false;
-    const double rate = comparisonRate(kindCode, &isNumber);
+    comparisonRate(kindCode, &isNumber);
     if (!isNumber) {
         prompter.message(m_window, QStringLiteral("发票类型代码“%1”不是整数").arg(kindCode));
         return outcome;
     }
-    const QString yf = twoDigitMonth(month);
-    const QString nd = QString::number(year);
     try {
-        if (bookedInJurisdiction(year, month, kindCode)) {
+        if (bookedInJurisdiction(db, m_context.login().bookOffices, year, month, kindCode)) {
             prompter.message(m_window, QStringLiteral("本月已记帐！"));
             return outcome;
         }
@@ -117,11 +110,11 @@ BookingOutcome MonthlyBookkeeping::book(int year, int month, const QString &kind
     if (!offices.isEmpty())
         sql += QStringLiteral(" and d.swjgbm ") + offices.fragment();
     sql += QStringLiteral(" group by a.qy_id order by a.qy_id");
-    QList<TaxpayerTotal> totals;
+    QList<BookingLine> totals;
     try {
         QSqlQuery q = db.exec(sql, binds);
         while (q.next())
-            totals.append({q.value(0).toString(), shell::toCents(q.value(1).toDouble())});
+            totals.append({q.value(0).toString().trimmed(), shell::toCents(q.value(1).toDouble())});
     } catch (const platform::DbError &e) {
         prompter.message(m_window, QStringLiteral("记帐失帐！\n") + e.message());
         return outcome;
@@ -132,78 +125,109 @@ BookingOutcome MonthlyBookkeeping::book(int year, int month, const QString &kind
         return outcome;
     }
 
-    const shell::ServiceBusClient client(shell::ServiceBusSettings::load(m_context.settings()));
-    const QString periodStart = QDate(year, month, 1).toString(QStringLiteral("yyyy-MM-dd"));
-    const QString periodEnd = range.to.date().toString(QStringLiteral("yyyy-MM-dd"));
-    const QString operatorCode = m_context.login().currentOperatorCode;
-    outcome.written = shell::SaveInTransactionOnReply(
-        db, {prompter, m_window, QStringLiteral("记帐成功！"), QStringLiteral("记帐失帐！")}, [&] {
-            // Two consoles of one jurisdiction may have started together: the run that comes
-            // second finds the first one's rows here, under the write lock.
-            if (bookedInJurisdiction(year, month, kindCode))
-                fail(QStringLiteral("本月已记帐！"));
-            const QString wdh = shell::nextOperatorDocNo(db, QStringLiteral("BD"), operatorCode);
-            db.exec(QStringLiteral("insert into fp_kpsjbdzb(wdh,nd,yf,rq,fplxbm,czybm) "
-                                   "values(:wdh,:nd,:yf,:rq,:fplxbm,:czybm1)"),
-                    {{QStringLiteral("wdh"), wdh},
-                     {QStringLiteral("nd"), year},
-                     {QStringLiteral("yf"), yf},
-                     {QStringLiteral("rq"), platform::DbSession::dateValue(QDate::currentDate())},
-                     {QStringLiteral("fplxbm"), kindCode},
-                     {QStringLiteral("czybm1"), operatorCode}});
-            for (int i = 0; i < totals.size(); ++i) {
-                const TaxpayerTotal &total = totals.at(i);
-                const QString id = total.id.trimmed();
-                if (progress)
-                    progress(i + 1, totals.size(), id);
-                const shell::ReplyCheck reply =
-                    client.getSbzsxx(shell::SbzsxxSender::Bookkeeping, id, periodStart, periodEnd, m_window);
-                if (!reply.ok())
-                    fail(QStringLiteral("纳税人%1的申报数据查询失败：%2").arg(id, reply.error));
-                // An error status would book the taxpayer as having declared nothing.
-                if (reply.status == 1 || (reply.status == 0 && reply.code == 2010))
-                    fail(QStringLiteral("纳税人%1的申报数据查询出现异常（状态%2，代码%3）")
-                             .arg(id)
-                             .arg(reply.status)
-                             .arg(reply.code));
-                qint64 declaredCents = 0;
-                qint64 turnoverCents = 0;
-                if (reply.hasData) {
-                    for (const shell::ServiceBusRecord &record : reply.records) {
-                        declaredCents +=
-                            amountCents(record.field(QStringLiteral("SE")), QStringLiteral("SE"), id);
-                        turnoverCents +=
-                            amountCents(record.field(QStringLiteral("XSSR")), QStringLiteral("XSSR"), id);
-                    }
-                }
-                qint64 registeredCents = 0;
-                if (kindCode == QLatin1String("361")) {
-                    const QVariant hjdj = db.scalar(
-                        QStringLiteral("select hjdj from dj_srmxb where qy_id=:1 and rqyy=:2 and rqmm=:3"),
-                        {{QStringLiteral("1"), id}, {QStringLiteral("2"), nd}, {QStringLiteral("3"), yf}});
-                    registeredCents = hjdj.isValid() ? shell::toCents(hjdj.toDouble()) : 0;
-                }
-                const qint64 dueCents =
-                    shell::toCents(shell::centsToValue(total.invoicedCents + registeredCents) * rate);
-                db.exec(QStringLiteral(
-                            "insert into fp_kpsjbdmx(wdh,wdxh,qy_id,nd,yf,kpje,sbje,fplxbm,sl,jg,sbyye,djje) "
-                            "values(:wdh1,:wdxh,:qyid,:nd1,:yf1,:kpje,:sbje,:fplxbm,:sl,:jg,:sbyye,:djje)"),
-                        {{QStringLiteral("wdh1"), wdh},
-                         {QStringLiteral("wdxh"), i + 1},
-                         {QStringLiteral("qyid"), id},
-                         {QStringLiteral("nd1"), nd},
-                         {QStringLiteral("yf1"), yf},
-                         {QStringLiteral("kpje"), shell::centsToValue(total.invoicedCents)},
-                         {QStringLiteral("sbje"), shell::centsToValue(declaredCents)},
-                         {QStringLiteral("fplxbm"), kindCode},
-                         {QStringLiteral("sl"), rate},
-                         {QStringLiteral("jg"), shell::centsToValue(declaredCents - dueCents)},
-                         {QStringLiteral("sbyye"), shell::centsToValue(turnoverCents)},
-                         {QStringLiteral("djje"), shell::centsToValue(registeredCents)}});
-            }
-            return true;
+    // Every declaration is fetched before anything is written: no transaction waits on the
+    // service, so other consoles go on saving meanwhile (on the embedded database a write
+    // transaction locks the whole file), and a failed run leaves nothing in the books.
+    const QString failure = QStringLiteral("记帐失帐！");
+    QList<BookingLine> lines;
+    try {
+        lines = fetchDeclared(totals, year, month, progress);
+    } catch (const platform::DbError &e) {
+        prompter.message(m_window, failure + QLatin1Char('\n') + e.message());
+        return outcome;
+    }
+
+    outcome.written =
+        shell::SaveInTransaction(db, {prompter, m_window, QStringLiteral("记帐成功！"), failure}, [&] {
+            writeBookingRun(db, m_context.login().bookOffices, m_context.login().currentOperatorCode, year,
+                            month, kindCode, lines);
         });
     return outcome;
+}
+
+QList<BookingLine> MonthlyBookkeeping::fetchDeclared(const QList<BookingLine> &totals, int year, int month,
+                                                     const Progress &progress)
+{
+    const shell::ServiceBusClient client(shell::ServiceBusSettings::load(m_context.settings()));
+    const QDate first(year, month, 1);
+    const QString periodStart = first.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString periodEnd = QDate(year, month, first.daysInMonth()).toString(QStringLiteral("yyyy-MM-dd"));
+    QList<BookingLine> lines;
+    for (int i = 0; i < totals.size(); ++i) {
+        BookingLine line = totals.at(i);
+        const QString id = line.taxpayerId;
+        if (progress)
+            progress(i + 1, totals.size(), id);
+        const shell::ReplyCheck reply =
+            client.getSbzsxx(shell::SbzsxxSender::Bookkeeping, id, periodStart, periodEnd, m_window);
+        const QString refusal = declarationReplyRefusal(reply);
+        if (!refusal.isEmpty())
+            fail(QStringLiteral("纳税人%1的申报数据查询失败：%2").arg(id, refusal));
+        if (reply.hasData) {
+            for (const shell::ServiceBusRecord &record : reply.records) {
+                line.declaredTaxCents +=
+                    amountCents(record.field(QStringLiteral("SE")), QStringLiteral("SE"), id);
+                line.declaredTurnoverCents +=
+                    amountCents(record.field(QStringLiteral("XSSR")), QStringLiteral("XSSR"), id);
+            }
+        }
+        lines.append(line);
+    }
+    return lines;
+}
+
+void writeBookingRun(platform::DbSession &db, const shell::OfficeList &bookOffices,
+                     const QString &operatorCode, int year, int month, const QString &kindCode,
+                     const QList<BookingLine> &lines)
+{
+    const double rate = comparisonRate(kindCode);
+    const QString yf = twoDigitMonth(month);
+    const QString nd = QString::number(year);
+    // The kind's row is the booking's owner: two consoles booking the kind take turns, and the
+    // one that comes second finds the first one's run here.
+    if (!db.lockRows(QStringLiteral("select fplxbm from bm_fplx where fplxbm=:bm"),
+                     {{QStringLiteral("bm"), platform::DbSession::keyText(kindCode)}}))
+        fail(QStringLiteral("发票类型%1已不存在").arg(kindCode));
+    if (bookedInJurisdiction(db, bookOffices, year, month, kindCode))
+        fail(QStringLiteral("本月已记帐！"));
+    const QString wdh = shell::nextOperatorDocNo(db, QStringLiteral("BD"), operatorCode);
+    db.exec(QStringLiteral("insert into fp_kpsjbdzb(wdh,nd,yf,rq,fplxbm,czybm) "
+                           "values(:wdh,:nd,:yf,:rq,:fplxbm,:czybm1)"),
+            {{QStringLiteral("wdh"), wdh},
+             {QStringLiteral("nd"), year},
+             {QStringLiteral("yf"), yf},
+             {QStringLiteral("rq"), platform::DbSession::dateValue(QDate::currentDate())},
+             {QStringLiteral("fplxbm"), kindCode},
+             {QStringLiteral("czybm1"), operatorCode}});
+    for (int i = 0; i < lines.size(); ++i) {
+        const BookingLine &line = lines.at(i);
+        qint64 registeredCents = 0;
+        if (kindCode == QLatin1String("361")) {
+            const QVariant hjdj =
+                db.scalar(QStringLiteral("select hjdj from dj_srmxb where qy_id=:1 and rqyy=:2 and rqmm=:3"),
+                          {{QStringLiteral("1"), line.taxpayerId},
+                           {QStringLiteral("2"), nd},
+                           {QStringLiteral("3"), yf}});
+            registeredCents = hjdj.isValid() ? shell::toCents(hjdj.toDouble()) : 0;
+        }
+        const qint64 dueCents =
+            shell::toCents(shell::centsToValue(line.invoicedCents + registeredCents) * rate);
+        db.exec(
+            QStringLiteral("insert into fp_kpsjbdmx(wdh,wdxh,qy_id,nd,yf,kpje,sbje,fplxbm,sl,jg,sbyye,djje) "
+                           "values(:wdh1,:wdxh,:qyid,:nd1,:yf1,:kpje,:sbje,:fplxbm,:sl,:jg,:sbyye,:djje)"),
+            {{QStringLiteral("wdh1"), wdh},
+             {QStringLiteral("wdxh"), i + 1},
+             {QStringLiteral("qyid"), line.taxpayerId},
+             {QStringLiteral("nd1"), nd},
+             {QStringLiteral("yf1"), yf},
+             {QStringLiteral("kpje"), shell::centsToValue(line.invoicedCents)},
+             {QStringLiteral("sbje"), shell::centsToValue(line.declaredTaxCents)},
+             {QStringLiteral("fplxbm"), kindCode},
+             {QStringLiteral("sl"), rate},
+             {QStringLiteral("jg"), shell::centsToValue(line.declaredTaxCents - dueCents)},
+             {QStringLiteral("sbyye"), shell::centsToValue(line.declaredTurnoverCents)},
+             {QStringLiteral("djje"), shell::centsToValue(registeredCents)}});
+    }
 }
 
 BookingOutcome MonthlyBookkeeping::reverse(int year, int month, const QString &kindCode)
@@ -243,6 +267,9 @@ BookingOutcome MonthlyBookkeeping::reverse(int year, int month, const QString &k
         return outcome;
     }
     outcome.written = shell::SaveInTransaction(db, texts, [&] {
+        // Locked as a booking locks it, so that a reversal and a booking of the kind take turns.
+        db.lockRows(QStringLiteral("select fplxbm from bm_fplx where fplxbm=:bm"),
+                    {{QStringLiteral("bm"), platform::DbSession::keyText(kindCode)}});
         QVariantMap binds{{QStringLiteral("nd"), year},
                           {QStringLiteral("yf"), yf},
                           {QStringLiteral("lxbm"), platform::DbSession::keyText(kindCode)}};

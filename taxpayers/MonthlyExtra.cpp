@@ -75,13 +75,13 @@ MonthTotals monthTotals(DbSession &db, const QString &taxpayerId, const QString 
 {
     const QDate first(today.year(), today.month(), 1);
     const QString id = DbSession::keyText(taxpayerId.trimmed());
-    // Invoices count up to today at midnight, voids up to the end of today.
+    // Invoices and voids count up to the end of today.
     const QVariant issued = db.scalar(
         QStringLiteral(
             "select sum(kpje) from fp_fptkzb where fplxbm=:lx and kprq>=:rq1 and kprq<=:rq2 and qy_id=:qyid"),
         {{QStringLiteral("lx"), kindCode},
          {QStringLiteral("rq1"), DbSession::dateTimeValue(shell::StartOfDay(first))},
-         {QStringLiteral("rq2"), DbSession::dateTimeValue(shell::StartOfDay(today))},
+         {QStringLiteral("rq2"), DbSession::dateTimeValue(shell::EndOfDay(today))},
          {QStringLiteral("qyid"), id}});
     const QVariant voided = db.scalar(
         QStringLiteral(
@@ -120,9 +120,10 @@ Outcome saveMonthlyExtra(DbSession &db, const shell::OfficeList &operateOffices,
     try {
         platform::ScopedTransaction transaction(db);
         // Lock the taxpayer's register row, so that two consoles granting its extra take turns
-        // and the second sees the first's row.
-        db.execAffected(QStringLiteral("update dy_kpdw set zt=zt where qy_id=:qyid"),
-                        {{QStringLiteral("qyid"), id}});
+        // and the second sees the first's row (the month's key refuses a second one all the same).
+        if (!db.lockRows(QStringLiteral("select qy_id from dy_kpdw where qy_id=:qyid"),
+                         {{QStringLiteral("qyid"), id}}))
+            return refused(QStringLiteral("没有载入该纳税人该发票类型的认定资格"));
         if (!shell::hasOperateRight(db, operateOffices, id))
             return {false, QStringLiteral("您没有该户的操作权限！")};
         const QString kind = kindCodeOf(db, input.kindName);

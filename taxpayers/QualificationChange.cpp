@@ -3,6 +3,7 @@
 #include "platform/DbSession.h"
 #include "shell/CommonRoutines.h"
 #include "shell/QueryFilters.h"
+#include "shell/SaveTransaction.h"
 
 #include <QColor>
 
@@ -119,14 +120,22 @@ Outcome saveGrantChange(DbSession &db, const shell::OfficeList &operateOffices,
     const std::optional<qint64> count = wholeYuanAmount(change.invoiceCount);
     const std::optional<qint64> monthly = wholeYuanAmount(change.monthlyAmount);
     const std::optional<qint64> monthlyVoid = wholeYuanAmount(change.monthlyVoidAmount);
-    if (grantNo.isEmpty() || !count || !monthly || !monthlyVoid || change.status.isEmpty() ||
-        !change.validTo.isValid())
+    // A figure that is no whole number is named, so the operator knows which field to mend.
+    const std::pair<const std::optional<qint64> &, const char *> figures[] = {
+        {count, "开票份数"}, {monthly, "月开票金额"}, {monthlyVoid, "月作废金额"}};
+    for (const auto &[figure, field] : figures) {
+        if (!figure)
+            return {false,
+                    shell::failureText(kChangeFailed,
+                                       QStringLiteral("%1必须是非负整数！").arg(QString::fromUtf8(field)))};
+    }
+    if (grantNo.isEmpty() || change.status.isEmpty() || !change.validTo.isValid())
         return {false, kChangeFailed};
     try {
         platform::ScopedTransaction transaction(db);
         const QVariantMap key{{QStringLiteral("wdh"), grantNo}};
         // Lock the grant first, so that the right is checked on the taxpayer it belongs to now.
-        if (db.execAffected(QStringLiteral("update dy_kpzg set syzt=syzt where rdwdh=:wdh"), key) != 1)
+        if (!db.lockRows(QStringLiteral("select rdwdh from dy_kpzg where rdwdh=:wdh"), key))
             return {false, kChangeFailed};
         const QString taxpayer =
             db.scalar(QStringLiteral("select qy_id from dy_kpzg where rdwdh=:wdh"), key).toString();
@@ -152,8 +161,8 @@ Outcome saveGrantChange(DbSession &db, const shell::OfficeList &operateOffices,
         if (changed != 1)
             return {false, kChangeFailed};
         transaction.commit();
-    } catch (const std::exception &) {
-        return {false, kChangeFailed};
+    } catch (const std::exception &e) {
+        return {false, shell::failureText(kChangeFailed, shell::reasonOf(e))};
     }
     return {true, QStringLiteral("修改成功！")};
 }

@@ -4,8 +4,11 @@
 #include "shell/CommonRoutines.h"
 #include "shell/DocumentNumbers.h"
 
+#include <QSqlQuery>
+
+#include <cmath>
 #include <exception>
-#include <stdexcept>
+#include <optional>
 
 using platform::DbSession;
 
@@ -23,8 +26,8 @@ QStringList firstColumn(QSqlQuery query)
     return values;
 }
 
-// A whole number as the save converts it; anything else (a fraction, letters) throws.
-qint64 wholeNumber(const QString &text, bool emptyIsZero)
+// A whole number as the save converts it; none for anything else (a fraction, letters).
+std::optional<qint64> wholeNumber(const QString &text, bool emptyIsZero)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty() && emptyIsZero)
@@ -32,7 +35,7 @@ qint64 wholeNumber(const QString &text, bool emptyIsZero)
     bool ok = false;
     const qint64 value = trimmed.toLongLong(&ok);
     if (!ok)
-        throw std::invalid_argument("not a whole number");
+        return std::nullopt;
     return value;
 }
 
@@ -45,16 +48,22 @@ QString kindCode(DbSession &db, const QString &kindName)
     return code.isValid() ? code.toString() : QString();
 }
 
-// The code of the limit whose amount is `limitText`; empty when no limit has that amount.
+// The code of the enabled limit whose amount is `limitText`, compared in whole cents; empty
+// when no enabled limit has that amount.
 QString limitCode(DbSession &db, const QString &limitText)
 {
     bool ok = false;
     const double amount = limitText.trimmed().toDouble(&ok);
-    if (!ok || amount != static_cast<double>(static_cast<qint64>(amount)))
+    if (!ok || !std::isfinite(amount))
         return QString();
-    const QVariant code = db.scalar(QStringLiteral("select xebm from dy_kpxe where xkje=:xkje order by xebm"),
-                                    {{QStringLiteral("xkje"), static_cast<qint64>(amount)}});
-    return code.isValid() ? code.toString() : QString();
+    const qint64 cents = shell::toCents(amount);
+    QSqlQuery limits = db.exec(QStringLiteral("select xebm,xkje from dy_kpxe where qybj=:bj order by xebm"),
+                               {{QStringLiteral("bj"), kEnabled}});
+    while (limits.next()) {
+        if (shell::toCents(limits.value(1).toDouble()) == cents)
+            return limits.value(0).toString();
+    }
+    return QString();
 }
 
 } // namespace
@@ -123,16 +132,38 @@ Outcome saveGrant(DbSession &db, const shell::OfficeList &operateOffices, const 
     if (input.kindName.isEmpty() || input.kindName == kindTreeRootName() || input.limitText.isEmpty())
         return {false, QString()};
     const QString failure = QStringLiteral("数据保存失败！");
+    const auto refused = [&failure](const QString &reason) {
+        return Outcome{false, failure + QLatin1Char('\n') + reason};
+    };
     const QString id = confirmedId.trimmed();
     if (id.isEmpty())
         return {false, failure};
+    // A count or an amount below zero would grant nothing that the issuing could use.
+    const struct
+    {
+        const QString &text;
+        const char *name;
+        bool emptyIsZero;
+    } typed[] = {{input.kpfs, "发票份数", false},
+                 {input.ykpje, "月开票金额", true},
+                 {input.yzfje, "月作废金额", true}};
+    qint64 values[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const std::optional<qint64> value = wholeNumber(typed[i].text, typed[i].emptyIsZero);
+        if (!value)
+            return refused(QStringLiteral("%1须为整数").arg(QString::fromUtf8(typed[i].name)));
+        if (*value < 0)
+            return refused(QStringLiteral("%1不能为负数").arg(QString::fromUtf8(typed[i].name)));
+        values[i] = *value;
+    }
     QString number;
     try {
         platform::ScopedTransaction transaction(db);
-        // Lock the taxpayer's register row first, so that two consoles granting to one taxpayer
-        // at once take turns: the second sees the first's grant in its period check.
-        db.execAffected(QStringLiteral("update dy_kpdw set zt=zt where qy_id=:qyid"),
-                        {{QStringLiteral("qyid"), id}});
+        // The taxpayer's register row is the grants' owner: two consoles granting to one
+        // taxpayer take turns, and the second sees the first's grant in its period check.
+        if (!db.lockRows(QStringLiteral("select qy_id from dy_kpdw where qy_id=:qyid"),
+                         {{QStringLiteral("qyid"), id}}))
+            return {false, failure};
         if (!shell::hasOperateRight(db, operateOffices, id))
             return {false, QStringLiteral("您没有该户的操作权限！")};
         const QString kind = kindCode(db, input.kindName);
@@ -141,7 +172,10 @@ Outcome saveGrant(DbSession &db, const shell::OfficeList &operateOffices, const 
         const QString refusal = CheckGrantPeriod(db, id, kind, input.yxrqq, input.yxrqz);
         if (!refusal.isEmpty())
             return {false, refusal};
+        // A grant without an enabled limit could never be used, yet would block its period.
         const QString limit = limitCode(db, input.limitText);
+        if (limit.isEmpty())
+            return refused(QStringLiteral("单张开票限额%1不是启用的限额").arg(input.limitText.trimmed()));
         number = shell::nextOperatorDocNo(db, QStringLiteral("RD"), operatorCode, today);
         const bool barred = input.itemsBarred && input.kindName == serviceTradeKindName();
         db.exec(QStringLiteral(
@@ -157,13 +191,15 @@ Outcome saveGrant(DbSession &db, const shell::OfficeList &operateOffices, const 
                  {QStringLiteral("rdrq"), DbSession::dateValue(input.rdrq)},
                  {QStringLiteral("yxrqq"), DbSession::dateValue(input.yxrqq)},
                  {QStringLiteral("yxrqz"), DbSession::dateValue(input.yxrqz)},
-                 {QStringLiteral("mkpfs"), wholeNumber(input.kpfs, false)},
+                 {QStringLiteral("mkpfs"), values[0]},
                  {QStringLiteral("syzt"), kEnabled},
                  {QStringLiteral("czybm"), operatorCode},
-                 {QStringLiteral("ykpje"), wholeNumber(input.ykpje, true)},
-                 {QStringLiteral("yzfje"), wholeNumber(input.yzfje, true)},
+                 {QStringLiteral("ykpje"), values[1]},
+                 {QStringLiteral("yzfje"), values[2]},
                  {QStringLiteral("syfwybj"), barred ? QStringLiteral("1") : QStringLiteral("0")}});
         transaction.commit();
+    } catch (const platform::DbError &error) {
+        return refused(error.message());
     } catch (const std::exception &) {
         return {false, failure};
     }

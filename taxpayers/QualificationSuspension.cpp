@@ -99,6 +99,37 @@ void suspendGrant(platform::DbSession &db, const GrantSuspension &suspension)
              {QStringLiteral("rdlx"), QStringLiteral("01")}});
 }
 
+bool suspendTaxpayer(platform::DbSession &db, const QString &taxpayerId, int year, int month,
+                     const QString &kindCode, const QDate &approvalDate, const QString &operatorCode)
+{
+    // The taxpayer's register row owns its grants: two consoles suspending the taxpayer take
+    // turns, and the second finds no active grant left.
+    db.lockRows(QStringLiteral("select qy_id from dy_kpdw where qy_id=:qyid"),
+                {{QStringLiteral("qyid"), taxpayerId}});
+    QString sql = QStringLiteral("select a.rdwdh,a.fplxbm from dy_kpzg a,fp_kpsjbdmx b where "
+                                 "a.qy_id=b.qy_id and b.nd=:nd and b.yf=:yf and a.syzt=:zt and "
+                                 "a.qy_id=:qyid and b.jg<0");
+    QVariantMap binds{{QStringLiteral("nd"), QString::number(year)},
+                      {QStringLiteral("yf"), twoDigitMonth(month)},
+                      {QStringLiteral("zt"), QStringLiteral("01")},
+                      {QStringLiteral("qyid"), taxpayerId}};
+    if (!kindCode.isEmpty()) {
+        sql += QStringLiteral(" and b.fplxbm=:bm");
+        binds.insert(QStringLiteral("bm"), kindCode);
+    }
+    QSqlQuery q = db.exec(sql + QStringLiteral(" order by a.rdwdh,b.fplxbm"), binds);
+    if (!q.next())
+        return false;
+    const QString grantNo = q.value(0).toString();
+    // Logged under the grant's own kind, which need not be the compared one: resumption lists
+    // the suspension under the kind of the grant it brings back.
+    const QString grantKind = q.value(1).toString();
+    q.finish();
+    const QString wdh = shell::getWdhDocNo(db, QStringLiteral("BD"), operatorCode);
+    suspendGrant(db, {grantNo, taxpayerId, grantKind, wdh, approvalDate, operatorCode});
+    return true;
+}
+
 BatchOutcome suspendGrants(shell::AppContext &context, const QList<TickedTaxpayer> &taxpayers, int year,
                            int month, const QString &kindCode, const QDate &approvalDate)
 {
@@ -107,29 +138,15 @@ BatchOutcome suspendGrants(shell::AppContext &context, const QList<TickedTaxpaye
     BatchOutcome outcome;
     for (const TickedTaxpayer &taxpayer : taxpayers) {
         bool passedOver = false;
-        const int saved = shell::SaveEachInTransaction(db, 1, [&](int) {
-            QString sql = QStringLiteral("select a.rdwdh,b.fplxbm from dy_kpzg a,fp_kpsjbdmx b where "
-                                         "a.qy_id=b.qy_id and b.nd=:nd and b.yf=:yf and a.syzt=:zt and "
-                                         "a.qy_id=:qyid and b.jg<0");
-            QVariantMap binds{{QStringLiteral("nd"), QString::number(year)},
-                              {QStringLiteral("yf"), twoDigitMonth(month)},
-                              {QStringLiteral("zt"), QStringLiteral("01")},
-                              {QStringLiteral("qyid"), taxpayer.id}};
-            if (!kindCode.isEmpty()) {
-                sql += QStringLiteral(" and b.fplxbm=:bm");
-                binds.insert(QStringLiteral("bm"), kindCode);
-            }
-            QSqlQuery q = db.exec(sql + QStringLiteral(" order by a.rdwdh,b.fplxbm"), binds);
-            if (!q.next()) {
-                passedOver = true;
-                return;
-            }
-            const QString grantNo = q.value(0).toString();
-            const QString comparedKind = q.value(1).toString();
-            q.finish();
-            const QString wdh = shell::getWdhDocNo(db, QStringLiteral("BD"), operatorCode);
-            suspendGrant(db, {grantNo, taxpayer.id, comparedKind, wdh, approvalDate, operatorCode});
-        });
+        const int saved = shell::SaveEachInTransaction(
+            db, 1,
+            [&](int) {
+                passedOver =
+                    !suspendTaxpayer(db, taxpayer.id, year, month, kindCode, approvalDate, operatorCode);
+            },
+            [&](int, const QString &reason) {
+                outcome.failureReasons << taxpayer.name + QStringLiteral("：") + reason;
+            });
         if (saved == 0)
             outcome.failedNames << taxpayer.name;
         else if (!passedOver)
@@ -174,33 +191,41 @@ QList<platform::GridColumn> suspensionLogColumns()
             column("暂停开票原因", 200), column("认定日期", 90, platform::GridColumn::Kind::Date)};
 }
 
+void resumeGrant(platform::DbSession &db, const TickedTaxpayer &grant, const QString &operatorCode)
+{
+    const QString wdh = shell::getWdhDocNo(db, QStringLiteral("HF"), operatorCode);
+    db.exec(QStringLiteral("insert into fp_kpzg_rz(wdh,qy_id,fplxbm,ggztbz,rdrq,czybm,rdwdh,rdlx) "
+                           "values(:wdh,:qyid,:fplxbm,:ggztbz,:rdrq,:czybm,:rdwdh,:rdlx)"),
+            {{QStringLiteral("wdh"), wdh},
+             {QStringLiteral("qyid"), grant.id},
+             {QStringLiteral("fplxbm"), grant.kindCode},
+             {QStringLiteral("ggztbz"), kResumptionReason},
+             {QStringLiteral("rdrq"), platform::DbSession::dateValue(QDate::currentDate())},
+             {QStringLiteral("czybm"), operatorCode},
+             {QStringLiteral("rdwdh"), QString()},
+             {QStringLiteral("rdlx"), QStringLiteral("02")}});
+    // Only grants still suspended come back; one resumed meanwhile (the update waits for the
+    // console that resumes it) is a failure, and the log row goes with it.
+    if (db.execAffected(
+            QStringLiteral("update dy_kpzg set syzt=:zt,hfrq=:rq where rdwdh=:rdwdh and syzt=:was"),
+            {{QStringLiteral("zt"), QStringLiteral("01")},
+             {QStringLiteral("rq"), platform::DbSession::dateValue(QDate::currentDate())},
+             {QStringLiteral("rdwdh"), grant.grantNo},
+             {QStringLiteral("was"), QStringLiteral("02")}}) != 1)
+        throw platform::DbError(QStringLiteral("开票资格已不是暂停状态"));
+}
+
 BatchOutcome resumeGrants(shell::AppContext &context, const QList<TickedTaxpayer> &taxpayers)
 {
     platform::DbSession &db = context.db();
     const QString operatorCode = context.login().currentOperatorCode;
     BatchOutcome outcome;
     for (const TickedTaxpayer &taxpayer : taxpayers) {
-        const int saved = shell::SaveEachInTransaction(db, 1, [&](int) {
-            const QString wdh = shell::getWdhDocNo(db, QStringLiteral("HF"), operatorCode);
-            db.exec(QStringLiteral("insert into fp_kpzg_rz(wdh,qy_id,fplxbm,ggztbz,rdrq,czybm,rdwdh,rdlx) "
-                                   "values(:wdh,:qyid,:fplxbm,:ggztbz,:rdrq,:czybm,:rdwdh,:rdlx)"),
-                    {{QStringLiteral("wdh"), wdh},
-                     {QStringLiteral("qyid"), taxpayer.id},
-                     {QStringLiteral("fplxbm"), taxpayer.kindCode},
-                     {QStringLiteral("ggztbz"), kResumptionReason},
-                     {QStringLiteral("rdrq"), platform::DbSession::dateValue(QDate::currentDate())},
-                     {QStringLiteral("czybm"), operatorCode},
-                     {QStringLiteral("rdwdh"), QString()},
-                     {QStringLiteral("rdlx"), QStringLiteral("02")}});
-            // Only grants still suspended come back; one resumed meanwhile is a failure.
-            if (db.execAffected(QStringLiteral("update dy_kpzg set syzt=:zt,hfrq=:rq where rdwdh=:rdwdh and "
-                                               "syzt=:was"),
-                                {{QStringLiteral("zt"), QStringLiteral("01")},
-                                 {QStringLiteral("rq"), platform::DbSession::dateValue(QDate::currentDate())},
-                                 {QStringLiteral("rdwdh"), taxpayer.grantNo},
-                                 {QStringLiteral("was"), QStringLiteral("02")}}) != 1)
-                throw platform::DbError(QStringLiteral("开票资格已不是暂停状态"));
-        });
+        const int saved = shell::SaveEachInTransaction(
+            db, 1, [&](int) { resumeGrant(db, taxpayer, operatorCode); },
+            [&](int, const QString &reason) {
+                outcome.failureReasons << taxpayer.name + QStringLiteral("：") + reason;
+            });
         if (saved == 0)
             outcome.failedNames << taxpayer.name;
         else

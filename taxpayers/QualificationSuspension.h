@@ -28,11 +28,13 @@ struct TickedTaxpayer
     QString grantNo;
 };
 
-// What a batch did: the names of the taxpayers whose statements failed and were rolled back.
+// What a batch did: the names of the taxpayers whose statements failed and were rolled back,
+// and for each the reason it failed ("name：reason").
 struct BatchOutcome
 {
     int changed = 0;
     QStringList failedNames;
+    QStringList failureReasons;
 };
 
 // The comparison rows of a month that declared too little (jg < 0), within the query
@@ -61,6 +63,13 @@ struct GrantSuspension
 };
 void suspendGrant(platform::DbSession &db, const GrantSuspension &suspension);
 
+// Suspends, in the caller's transaction, the first active grant of `taxpayerId` when it has a
+// negative comparison row of the month (of `kindCode` when not empty), and logs it under the
+// grant's own kind with the approval date. The taxpayer's register row is locked first, so two
+// consoles suspending it take turns. False when there is no such grant or row. Throws DbError.
+bool suspendTaxpayer(platform::DbSession &db, const QString &taxpayerId, int year, int month,
+                     const QString &kindCode, const QDate &approvalDate, const QString &operatorCode);
+
 // Suspends, for each taxpayer in its own transaction, the first active grant of a taxpayer
 // that has a negative comparison row of the month (of `kindCode` when not empty), and logs it
 // with the approval date. Taxpayers without such a grant or row are passed over.
@@ -74,6 +83,10 @@ QList<TickedTaxpayer> suspendedGrants(shell::AppContext &context, const QString 
 // Every suspension logged for a kind; columns as `suspensionLogColumns`.
 platform::QueryBuilder suspensionLogQuery(const QString &kindName);
 QList<platform::GridColumn> suspensionLogColumns();
+
+// Resumes the suspended grant `grant.grantNo` in the caller's transaction and logs it under
+// `grant.kindCode`; refuses a grant that is no longer suspended. Throws DbError.
+void resumeGrant(platform::DbSession &db, const TickedTaxpayer &grant, const QString &operatorCode);
 
 // Resumes each ticked suspended grant, each in its own transaction, and logs it.
 BatchOutcome resumeGrants(shell::AppContext &context, const QList<TickedTaxpayer> &taxpayers);

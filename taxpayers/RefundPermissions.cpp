@@ -89,6 +89,13 @@ AgreementState checkAgreementOpen(DbSession &db, const QString &taxpayerId, cons
 QString grantRefundPermission(DbSession &db, const shell::OfficeList &operateOffices,
                               const RefundGrant &grant)
 {
+    if (grant.from > grant.to)
+        throw platform::DbError(QStringLiteral("有效期限起不能晚于有效期限止！"));
+    // The agreement's row first: a return recorded by another console meanwhile is waited for
+    // and then seen by the check below.
+    db.lockRows(QStringLiteral("select zt from dy_xxbdc where qy_id=:qyid and sfdh=:dh"),
+                {{QStringLiteral("qyid"), DbSession::keyText(grant.taxpayerId)},
+                 {QStringLiteral("dh"), grant.agreementNumber.trimmed()}});
     shell::requireOperateRight(db, operateOffices, grant.taxpayerId);
     switch (checkAgreementOpen(db, grant.taxpayerId, grant.agreementNumber)) {
     case AgreementState::Missing:

@@ -25,7 +25,7 @@ TForm_fpcx_tfxk::TForm_fpcx_tfxk(shell::AppContext &context, QWidget *parent)
     : QDialog(parent), m_context(context)
 {
     setObjectName(QStringLiteral("Form_fpcx_tfxk"));
-    setWindowTitle(QStringLiteral("销售不动产--退房处理授权许可"));
+    setWindowTitle(QStringLiteral("销售不动产退房许可查询"));
 
     dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
     dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));

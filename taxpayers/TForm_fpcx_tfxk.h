@@ -17,8 +17,8 @@ class AppContext;
 
 namespace taxpayers {
 
-// "销售不动产--退房处理授权许可" query: the return permissions entered in a date range, those not
-// yet used drawn on red.
+// "销售不动产退房许可查询" (the menu text is its caption): the return permissions entered in a date range,
+// those not yet used drawn on red.
 class TForm_fpcx_tfxk : public QDialog
 {
     Q_OBJECT

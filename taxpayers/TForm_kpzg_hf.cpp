@@ -5,6 +5,7 @@
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
 #include "shell/QueryWindowKit.h"
+#include "shell/SaveTransaction.h"
 #include "taxpayers/CheckTree.h"
 #include "taxpayers/ComparisonKinds.h"
 
@@ -107,8 +108,10 @@ void TForm_kpzg_hf::resume()
         ticked << m_listed.at(index);
     const BatchOutcome outcome = resumeGrants(m_context, ticked);
     if (!outcome.failedNames.isEmpty())
-        m_context.prompter().message(this, QStringLiteral("恢复开票资格失败：") +
-                                               outcome.failedNames.join(QStringLiteral("、")));
+        shell::ShowFailure(m_context.prompter(), this,
+                           QStringLiteral("恢复开票资格失败：") +
+                               outcome.failedNames.join(QStringLiteral("、")),
+                           outcome.failureReasons.join(QLatin1Char('\n')));
     DBGridEh_rdqc->clear();
     // The kind list is read again and loses its choice; the refresh under no kind shows an
     // empty tree until the operator picks a kind again.

@@ -6,6 +6,7 @@
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
 #include "shell/QueryWindowKit.h"
+#include "shell/SaveTransaction.h"
 #include "taxpayers/CheckTree.h"
 #include "taxpayers/ComparisonKinds.h"
 
@@ -148,8 +149,10 @@ void TForm_kpzg_zt::apply()
     if (outcome.failedNames.isEmpty())
         m_context.prompter().message(this, QStringLiteral("更改开票资格成功！"));
     else
-        m_context.prompter().message(this, QStringLiteral("更改开票资格失败！\n未能暂停：") +
-                                               outcome.failedNames.join(QStringLiteral("、")));
+        shell::ShowFailure(m_context.prompter(), this,
+                           QStringLiteral("更改开票资格失败！\n未能暂停：") +
+                               outcome.failedNames.join(QStringLiteral("、")),
+                           outcome.failureReasons.join(QLatin1Char('\n')));
 }
 
 } // namespace taxpayers

@@ -129,6 +129,11 @@ void TForm_sjbd_jz::showEvent(QShowEvent *event)
 void TForm_sjbd_jz::refreshStatus()
 {
     memo_jz->clear();
+    showStatus();
+}
+
+void TForm_sjbd_jz::showStatus()
+{
     try {
         const QString kind = kindCodeForName(m_context.db(), cbb_fplx->currentText());
         const BookingStatus status =
@@ -170,6 +175,8 @@ void TForm_sjbd_jz::book()
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
     addLines(outcome.lines);
+    // The run's lines stay; the status beneath them says what the month is now.
+    showStatus();
 }
 
 void TForm_sjbd_jz::reverse()
@@ -181,13 +188,9 @@ void TForm_sjbd_jz::reverse()
         m_context.prompter().message(this, e.message());
         return;
     }
-    const BookingOutcome outcome =
-        MonthlyBookkeeping(m_context, this).reverse(se_year->value(), se_month->value(), kind);
-    if (outcome.written) {
-        sb_fjz->setEnabled(false);
-        sb_jz->setEnabled(true);
-        lb_jzrq->clear();
-    }
+    MonthlyBookkeeping(m_context, this).reverse(se_year->value(), se_month->value(), kind);
+    // Whatever the reversal did, the window shows the month as it now stands.
+    refreshStatus();
 }
 
 } // namespace taxpayers

@@ -29,6 +29,8 @@ protected:
 
 private:
     void refreshStatus();
+    // Appends the month's booking status to the memo and sets the date and the buttons by it.
+    void showStatus();
     void book();
     void reverse();
     void addLines(const QStringList &lines);

@@ -102,20 +102,27 @@ TForm_sms_addr::TForm_sms_addr(shell::AppContext &context, QWidget *parent, bool
         return;
     connect(sb_1, &QPushButton::clicked, this, [this] {
         if (lv_1->currentItem())
-            choose(lv_1->indexOfTopLevelItem(lv_1->currentItem()));
+            choose({lv_1->indexOfTopLevelItem(lv_1->currentItem())});
         updateCount();
     });
     connect(sb_all, &QPushButton::clicked, this, [this] {
+        QList<int> rows;
+        rows.reserve(lv_1->topLevelItemCount());
         for (int row = 0; row < lv_1->topLevelItemCount(); ++row)
-            choose(row);
+            rows.append(row);
+        choose(rows);
         updateCount();
     });
     connect(sb_2, &QPushButton::clicked, this, [this] {
-        delete lv_2->currentItem();
+        if (QTreeWidgetItem *item = lv_2->currentItem()) {
+            m_chosen.remove(item->text(0));
+            delete item;
+        }
         updateCount();
     });
     connect(sb_noall, &QPushButton::clicked, this, [this] {
         lv_2->clear();
+        m_chosen.clear();
         updateCount();
     });
     connect(sb_save, &QPushButton::clicked, this, &QDialog::accept);
@@ -145,12 +152,18 @@ void TForm_sms_addr::showCandidates(const QList<MessageRecipient> &units)
         lv_1->addTopLevelItem(new QTreeWidgetItem(QStringList{unit.id, unit.name}));
 }
 
-void TForm_sms_addr::choose(int candidateRow)
+void TForm_sms_addr::choose(const QList<int> &candidateRows)
 {
-    const QTreeWidgetItem *candidate = lv_1->topLevelItem(candidateRow);
-    if (!candidate || chosenIds().contains(candidate->text(0)))
-        return;
-    lv_2->addTopLevelItem(new QTreeWidgetItem(QStringList{candidate->text(0), candidate->text(1)}));
+    // Added to the list in one step: a bureau's ten thousand units move at once.
+    QList<QTreeWidgetItem *> added;
+    for (int row : candidateRows) {
+        const QTreeWidgetItem *candidate = lv_1->topLevelItem(row);
+        if (!candidate || m_chosen.contains(candidate->text(0)))
+            continue;
+        m_chosen.insert(candidate->text(0));
+        added.append(new QTreeWidgetItem(QStringList{candidate->text(0), candidate->text(1)}));
+    }
+    lv_2->addTopLevelItems(added);
 }
 
 void TForm_sms_addr::updateCount()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QSet>
 #include <QStringList>
 
 class QCheckBox;
@@ -35,10 +36,13 @@ protected:
 private:
     void officeChanged();
     void showCandidates(const QList<MessageRecipient> &units);
-    void choose(int candidateRow);
+    // Adds the candidates of `candidateRows` that are not chosen yet, in their order.
+    void choose(const QList<int> &candidateRows);
     void updateCount();
 
     shell::AppContext &m_context;
+    // The ids listed in lv_2: a move looks a unit up here instead of walking the chosen list.
+    QSet<QString> m_chosen;
     QCheckBox *cb_all = nullptr;
     QComboBox *cbb_swjg = nullptr;
     QTreeWidget *lv_1 = nullptr;

@@ -47,6 +47,7 @@ TForm_tz_kpje::TForm_tz_kpje(shell::AppContext &context, QWidget *parent)
     ed_zjzfje = namedEdit(QStringLiteral("ed_zjzfje"));
     Memo_bz = new QPlainTextEdit;
     Memo_bz->setObjectName(QStringLiteral("Memo_bz"));
+    shell::refuseControlCharacters(Memo_bz);
     sb_find = namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
     sb_edit = namedButton(QStringLiteral("保存"), QStringLiteral("sb_edit"));
     sb_view = namedButton(QStringLiteral("查看追加信息"), QStringLiteral("sb_view"));

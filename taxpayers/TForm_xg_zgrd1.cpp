@@ -73,7 +73,7 @@ TForm_xg_zgrd1::TForm_xg_zgrd1(shell::AppContext &context, const QString &grantN
     statuses->addButton(rb_3);
     cb_fwy = new QCheckBox(QStringLiteral("禁止输入开票项目"));
     cb_fwy->setObjectName(QStringLiteral("cb_fwy"));
-    ed_printno = namedEdit(QStringLiteral("ed_printno"));
+    ed_printno = namedEdit(QStringLiteral("ed_printno"), "dy_kpzg", "printno");
     sb_save = namedButton(QStringLiteral("保存"), QStringLiteral("sb_save"));
     sb_cancel = namedButton(QStringLiteral("取消"), QStringLiteral("sb_cancel"));
 

@@ -95,7 +95,7 @@ void TForm_xxbdc_3no::suspendAll()
 {
     const QString operatorCode = m_context.login().currentOperatorCode;
     const bool done = shell::SaveWithoutTransaction(
-        {m_context.prompter(), this, QStringLiteral("停开成功！"), QString()}, [&] {
+        {m_context.prompter(), this, QStringLiteral("停开成功！"), QStringLiteral("停开失败！")}, [&] {
             for (const QString &id : listedSellers(m_context.db(), operatorCode))
                 suspendListedSeller(m_context.db(), id);
             clearIdleSellerList(m_context.db(), operatorCode);

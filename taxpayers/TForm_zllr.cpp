@@ -31,7 +31,7 @@ TForm_zllr::TForm_zllr(shell::AppContext &context, QWidget *parent) : QDialog(pa
     m_close = namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
 
     auto *grid = new QGridLayout;
-    grid->addWidget(namedLabel(QStringLiteral("纳税人识别号:："), QStringLiteral("lb_qyid")), 0, 0);
+    grid->addWidget(namedLabel(QStringLiteral("纳税人识别号："), QStringLiteral("lb_qyid")), 0, 0);
     grid->addWidget(m_qyid, 0, 1, 1, 2);
     grid->addWidget(m_find, 0, 3);
     m_fields.addTo(grid, 1,

@@ -16,6 +16,7 @@
 #include "taxpayers/TForm_sms.h"
 #include "taxpayers/TForm_sms_fsdx.h"
 #include "taxpayers/TForm_sms_send.h"
+#include "taxpayers/TForm_tarnserver_zxkpdw.h"
 #include "taxpayers/TForm_tz_kpje.h"
 #include "taxpayers/TForm_xg_zgrd.h"
 #include "taxpayers/TForm_xxbdc_3no.h"
@@ -44,6 +45,10 @@ void registerTaxpayerDialogs(shell::DialogRegistry &registry)
     });
     registry.add(QStringLiteral("N_1012"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
         return new TForm_dy_kpxm(context, owner);
+    });
+    // No menu item carries this code; the window is kept for the deregistration of a unit.
+    registry.add(QStringLiteral("N_1030"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
+        return new TForm_tarnserver_zxkpdw(context, owner);
     });
     registry.add(QStringLiteral("N_1013"), [](shell::AppContext &context, QWidget *owner) -> QWidget * {
         return new TForm_tz_kpje(context, owner);

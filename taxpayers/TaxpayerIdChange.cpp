@@ -28,6 +28,23 @@ const QStringList &renumberedTables()
     return tables;
 }
 
+namespace {
+
+// Renumbers one table's rows. Another console may have taken the new id meanwhile, uncommitted
+// when this one checked it: the keys refuse the second one, with the dialog's own words.
+int execOnNewId(DbSession &db, const QString &sql, const QVariantMap &ids)
+{
+    try {
+        return db.execAffected(sql, ids);
+    } catch (const DbError &error) {
+        if (error.kind() == DbError::Kind::DuplicateKey)
+            throw DbError(newIdTakenMessage());
+        throw;
+    }
+}
+
+} // namespace
+
 bool taxpayerRegistered(DbSession &db, const QString &taxpayerId)
 {
     return db.exists(QStringLiteral("select qy_id from dy_kpdw where qy_id=:qyid"),
@@ -51,6 +68,11 @@ void renumberTaxpayer(DbSession &db, const shell::OfficeList &operateOffices, co
     const QString to = DbSession::keyText(newId.trimmed());
     if (to.isEmpty())
         throw DbError(newIdMissingMessage());
+    // The taxpayer's register row first: a second console renumbering the same taxpayer waits
+    // for the first and then finds the old id gone.
+    if (!db.lockRows(QStringLiteral("select qy_id from dy_kpdw where qy_id=:qyid"),
+                     {{QStringLiteral("qyid"), from}}))
+        throw DbError(QStringLiteral("原纳税人识别号已不存在"));
     shell::requireOperateRight(db, operateOffices, from);
     // Another console may have registered or renumbered a taxpayer to the new id since it was
     // tested; the register's key refuses a second one all the same.
@@ -58,10 +80,13 @@ void renumberTaxpayer(DbSession &db, const shell::OfficeList &operateOffices, co
         throw DbError(newIdTakenMessage());
     const QVariantMap ids{{QStringLiteral("xid"), to}, {QStringLiteral("yid"), from}};
     for (const QString &table : renumberedTables()) {
-        const int changed =
-            db.execAffected(QStringLiteral("update %1 set qy_id=:xid where qy_id=:yid").arg(table), ids);
+        const QString sql = QStringLiteral("update %1 set qy_id=:xid where qy_id=:yid").arg(table);
+        if (table != QLatin1String("dy_kpdw")) {
+            execOnNewId(db, sql, ids);
+            continue;
+        }
         // The register row itself, renumbered last: exactly the taxpayer's one row.
-        if (table == QLatin1String("dy_kpdw") && changed != 1)
+        if (execOnNewId(db, sql, ids) != 1)
             throw DbError(QString());
     }
 }

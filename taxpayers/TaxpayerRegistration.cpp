@@ -2,6 +2,7 @@
 
 #include "platform/DbSession.h"
 #include "shell/CommonRoutines.h"
+#include "shell/SaveTransaction.h"
 #include "shell/ServiceBusEnvelope.h"
 
 #include <exception>
@@ -76,8 +77,14 @@ Outcome saveRegisterEntry(DbSession &db, const QString &confirmedId, const Taxpa
                  {QStringLiteral("swlxr"), text(fields.swlxrCode)},
                  {QStringLiteral("zt"), QStringLiteral("01")}});
         transaction.commit();
-    } catch (const std::exception &) {
-        return {false, QStringLiteral("数据录入失败！")};
+    } catch (const platform::DbError &error) {
+        // Another console registered the id meanwhile, uncommitted when this one checked: the
+        // register's key refuses the second row.
+        if (error.kind() == platform::DbError::Kind::DuplicateKey)
+            return {false, QStringLiteral("该开票人数据已录入!")};
+        return {false, QStringLiteral("数据录入失败！\n") + error.message()};
+    } catch (const std::exception &e) {
+        return {false, shell::failureText(QStringLiteral("数据录入失败！"), shell::reasonOf(e))};
     }
     return {true, QStringLiteral("数据录入成功！")};
 }
@@ -132,8 +139,8 @@ Outcome saveRegistrationChange(DbSession &db, const shell::OfficeList &operateOf
         if (changed != 1)
             return {false, failure};
         transaction.commit();
-    } catch (const std::exception &) {
-        return {false, failure};
+    } catch (const std::exception &e) {
+        return {false, shell::failureText(failure, shell::reasonOf(e))};
     }
     return {true, QStringLiteral("税务登记变更成功！")};
 }

@@ -280,4 +280,32 @@ InstallResult installDatabase(platform::DbSession &db, const shell::ConsoleSetti
     return result;
 }
 
+void seedTrialTaxCodes(platform::DbSession &db)
+{
+    struct Code
+    {
+        const char *code;
+        const char *name;
+    };
+    static const Code kinds[] = {{"02", "营业税"}, {"10", "城市维护建设税"}};
+    // The items of the stand-in's approval replies and of its declarations.
+    static const Code items[] = {{"01", "建筑业"},     {"02", "服务业"},         {"03", "销售不动产"},
+                                 {"0101", "建筑安装"}, {"0201", "建筑业"},       {"0202", "服务业"},
+                                 {"020100", "建筑业"}, {"020200", "销售不动产"}, {"109900", "市区"}};
+    platform::ScopedTransaction transaction(db);
+    for (const Code &kind : kinds) {
+        const QVariantMap binds{{QStringLiteral("bm"), QString::fromLatin1(kind.code)},
+                                {QStringLiteral("mc"), QString::fromUtf8(kind.name)}};
+        if (!db.exists(QStringLiteral("select 1 from dy_sz where szbm=:bm"), binds))
+            db.exec(QStringLiteral("insert into dy_sz (szbm, szmc) values (:bm, :mc)"), binds);
+    }
+    for (const Code &item : items) {
+        const QVariantMap binds{{QStringLiteral("bm"), QString::fromLatin1(item.code)},
+                                {QStringLiteral("mc"), QString::fromUtf8(item.name)}};
+        if (!db.exists(QStringLiteral("select 1 from dy_sm where smbm=:bm"), binds))
+            db.exec(QStringLiteral("insert into dy_sm (smbm, smmc) values (:bm, :mc)"), binds);
+    }
+    transaction.commit();
+}
+
 } // namespace tools

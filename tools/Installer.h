@@ -58,6 +58,12 @@ bool ensureCatalogue(const platform::ConnectionParams &params, QString *error);
 InstallResult installDatabase(platform::DbSession &db, const shell::ConsoleSettings &settings,
                               const FirstAdministrator &admin);
 
+// For a trial installation only: fills the tax kinds (`dy_sz`) and tax items (`dy_sm`) that
+// the local service-bus stand-in's replies use, so that its approvals can be verified and its
+// declarations compared. A real installation loads them from the tax collection system. Rows
+// already present are kept. Throws platform::DbError.
+void seedTrialTaxCodes(platform::DbSession &db);
+
 // Files that hold the database login or the data themselves are readable and writable by their
 // owner only; the README says how to share them with the operators' group. Creates `path` empty
 // when it does not exist. Returns false with the reason in `error`.

@@ -85,6 +85,11 @@ int main(int argc, char *argv[])
             "installation.ini [invoices] SmsCheckNumber (without it the printout carries no such line)."),
         QStringLiteral("number"));
     parser.addOptions({home, login, officeCode, officeName, smsCheckNumber});
+    const QCommandLineOption trial(
+        QStringLiteral("trial"),
+        QStringLiteral("Trial installation: also fill the tax kinds and items the local service-bus "
+                       "stand-in replies with."));
+    parser.addOption(trial);
     parser.process(app);
 
     const QString dir = parser.isSet(home) ? parser.value(home) : platform::installationDir();
@@ -130,6 +135,10 @@ int main(int argc, char *argv[])
         admin.officeName = parser.value(officeName);
     try {
         const tools::InstallResult result = tools::installDatabase(db, settings, admin);
+        if (parser.isSet(trial)) {
+            tools::seedTrialTaxCodes(db);
+            out << "Trial installation: the stand-in's tax kinds and items are filled.\n";
+        }
         out << "The database is ready: office " << admin.officeCode << " " << admin.officeName
             << " with its window unit, the single-invoice limits, registration types and industries.\n"
             << "First administrator (the password is shown only this once):\n"

@@ -1,6 +1,9 @@
 #include "app/QtTranslations.h"
 
+#include <QCalendarWidget>
+#include <QDate>
 #include <QDialogButtonBox>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTranslator>
@@ -37,6 +40,20 @@ TEST(QtTranslations, StandardButtonsReadChinese)
         EXPECT_TRUE(question.button(QMessageBox::Yes)->text().startsWith(QStringLiteral("是")));
     }
     EXPECT_EQ(text(QDialogButtonBox::Cancel), QStringLiteral("Cancel"));
+}
+
+// With the console's locale the calendar pop-ups and Qt's dialogs name months and dates in
+// Chinese, whatever the desktop's language.
+TEST(QtTranslations, TheLocaleIsChineseSoDatesReadChinese)
+{
+    const QLocale before;
+    app::useChineseLocale();
+    QCalendarWidget calendar;
+    EXPECT_EQ(calendar.locale().name(), QStringLiteral("zh_CN"));
+    EXPECT_EQ(calendar.locale().standaloneMonthName(12), QStringLiteral("十二月"));
+    const QString shortDate = QLocale().toString(QDate(2026, 12, 17), QLocale::ShortFormat);
+    EXPECT_FALSE(shortDate.contains(QStringLiteral("Dec"))) << shortDate.toStdString();
+    QLocale::setDefault(before);
 }
 
 } // namespace

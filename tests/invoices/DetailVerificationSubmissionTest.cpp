@@ -1,6 +1,9 @@
 #include "tests/invoices/DetailVerificationFixture.h"
 
+#include "invoices/DetailVerification.h"
+
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace {
 
@@ -64,10 +67,17 @@ TEST_F(DetailSubmissionTest, SendsTheBatchInRequestsOfTwentyLines)
         EXPECT_EQ(channels(), QStringList(c.requests.size(), QString::fromLatin1(c.channel)));
         EXPECT_EQ(prompter.texts, QStringList(c.requests.size() + 1, kAccepted));
         EXPECT_EQ(batchFlag(month), QStringLiteral("1"));
+        // The tree is built again and the buttons follow: nothing is selected to act on.
+        EXPECT_FALSE(button("sb_out")->isEnabled());
+        EXPECT_FALSE(button("sb_cancel")->isEnabled());
+        EXPECT_EQ(control<platform::ResultGrid>("DBGridEh_bymx")->rowCount(), 0);
+        EXPECT_EQ(tree()->currentItem(), nullptr);
+        EXPECT_TRUE(batchCaptions().contains(
+            QStringLiteral("%1%2").arg(month.year).arg(month.month, 2, 10, QLatin1Char('0'))));
 
         // A submitted batch is not sent again.
         stub.clearRequests();
-        button("sb_out")->click();
+        submit(month);
         EXPECT_EQ(prompter.last(), QStringLiteral("该数据已提交大集中系统，不允许操作!"));
         EXPECT_TRUE(stub.requests().isEmpty());
     }
@@ -116,6 +126,45 @@ TEST_F(DetailSubmissionTest, ARefusedChunkLeavesTheBatchUnsubmitted)
     ASSERT_EQ(stub.requests().size(), 3);
     EXPECT_EQ(between(stub.requests().at(1).envelope, QStringLiteral("<QSHM>"), QStringLiteral("</QSHM>")),
               QStringLiteral("00000021"));
+}
+
+// While the central system answers no transaction is open: another console cancels the batch
+// meanwhile at once, and the accepted reply then marks nothing.
+TEST_F(DetailSubmissionTest, ABatchCancelledWhileTheCentralSystemAnswersIsNotMarked)
+{
+    invoices(kTaxpayer, lastMonth, 2);
+    query(kTaxpayer);
+    generate(lastMonth);
+    const QString key = selectBatch(lastMonth);
+    ASSERT_FALSE(key.isEmpty());
+    stub.setReplyDelayMs(800);
+    QString otherError = QStringLiteral("not run");
+    QTimer::singleShot(200, [&] {
+        platform::DbSession other(QStringLiteral("detail_cancel_console"));
+        other.configure(params());
+        if (!other.open()) {
+            otherError = other.lastError();
+            return;
+        }
+        try {
+            platform::ScopedTransaction t(other);
+            invoices::cancelDetailBatch(other, kTaxpayer, QStringLiteral("261"), key,
+                                        shell::OfficeList({kOwnOffice}));
+            t.commit();
+            otherError.clear();
+        } catch (const platform::DbError &e) {
+            otherError = e.message();
+        }
+    });
+    prompter.clear();
+    button("sb_out")->click();
+    stub.setReplyDelayMs(0);
+    QSqlDatabase::removeDatabase(QStringLiteral("detail_cancel_console"));
+    EXPECT_TRUE(otherError.isEmpty()) << otherError.toStdString();
+    EXPECT_EQ(prompter.texts,
+              (QStringList{kAccepted, kFailed + QStringLiteral("\n该数据已提交大集中系统，不允许操作!")}));
+    EXPECT_EQ(count(QStringLiteral("fp_fpbyzb")), 0);
+    EXPECT_EQ(column(QStringLiteral("select max(cjbj) from fp_fptkzb")), QStringLiteral("01"));
 }
 
 // The tax codes come from the submitting taxpayer's own approval; a taxpayer whose approval is

@@ -1,4 +1,6 @@
+#include "invoices/DetailVerification.h"
 #include "tests/invoices/DetailVerificationFixture.h"
+#include "tests/support/AnotherConsole.h"
 
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -209,8 +211,6 @@ TEST_F(DetailVerificationTest, ListsOnlyTheDetailBatchesOfTheChosenKind)
     batch("BY-SUMMARY", kTaxpayer, "261", today, "0");
     batch("BY-OLD", kTaxpayer, "261", label(monthsBack(2)), "1");
     batch("BY-NEW", kTaxpayer, "261", label(monthsBack(1)), "0");
-    // A second batch of the same month, as two consoles generating at once could leave.
-    batch("BY-NEW2", kTaxpayer, "261", label(monthsBack(1)), "0");
     batch("BY-361", kTaxpayer, "361", label(monthsBack(1)), "0");
     batch("BY-OTHER", QStringLiteral("141010100000099"), "261", label(monthsBack(1)), "0");
 
@@ -221,25 +221,94 @@ TEST_F(DetailVerificationTest, ListsOnlyTheDetailBatchesOfTheChosenKind)
     EXPECT_EQ(tree()->topLevelItemCount(), 0);
     button("sb_save")->click();
     EXPECT_EQ(prompter.last(), QStringLiteral("请选择发票类型！"));
-    EXPECT_EQ(count(QStringLiteral("fp_fpbyzb")), 6);
+    EXPECT_EQ(count(QStringLiteral("fp_fpbyzb")), 5);
 
     kinds->setCurrentIndex(kinds->findText(QStringLiteral("销售不动产发票")));
     EXPECT_EQ(batchCaptions(), QStringList{label(monthsBack(1))});
     EXPECT_EQ(selectBatch(monthsBack(1)), QStringLiteral("BY-361"));
     kinds->setCurrentIndex(kinds->findText(kConstruction));
-    EXPECT_EQ(batchCaptions(),
-              (QStringList{label(monthsBack(2)), label(monthsBack(1)), label(monthsBack(1))}));
+    EXPECT_EQ(batchCaptions(), (QStringList{label(monthsBack(2)), label(monthsBack(1))}));
 
-    // Cancelling acts on the selected node's own batch, never on another with its caption.
-    ASSERT_EQ(tree()->topLevelItem(0)->childCount(), 3);
-    QTreeWidgetItem *second = tree()->topLevelItem(0)->child(2);
+    // Cancelling acts on the selected node's own batch, never on another kind's or taxpayer's
+    // batch of the same month.
+    ASSERT_EQ(tree()->topLevelItem(0)->childCount(), 2);
+    QTreeWidgetItem *second = tree()->topLevelItem(0)->child(1);
     tree()->setCurrentItem(second);
-    EXPECT_EQ(second->data(0, Qt::UserRole).toString(), QStringLiteral("BY-NEW2"));
+    EXPECT_EQ(second->data(0, Qt::UserRole).toString(), QStringLiteral("BY-NEW"));
     button("sb_cancel")->click();
     EXPECT_EQ(prompter.last(), QStringLiteral("报验撤消成功！"));
     EXPECT_EQ(rows(QStringLiteral("select wdh_byzb from fp_fpbyzb order by wdh_byzb")),
-              (QStringList{"BY-361", "BY-NEW", "BY-OLD", "BY-OTHER", "BY-SUMMARY"}));
-    EXPECT_EQ(batchCaptions(), (QStringList{label(monthsBack(2)), label(monthsBack(1))}));
+              (QStringList{"BY-361", "BY-OLD", "BY-OTHER", "BY-SUMMARY"}));
+    EXPECT_EQ(batchCaptions(), QStringList{label(monthsBack(2))});
+}
+
+// Another console generates the same month and holds its save open, uncommitted, while this
+// one saves: this one waits for that commit and is then refused with the month's text, so the
+// month is recorded once with its lines once. The same holds for a cancel: the batch another
+// console cancels meanwhile is not cancelled twice.
+TEST_F(DetailVerificationTest, AMonthAnotherConsoleGeneratesOrCancelsMeanwhileIsDoneOnce)
+{
+    invoices(kTaxpayer, lastMonth, 3);
+    query(kTaxpayer);
+    const shell::OfficeList offices({kOwnOffice});
+    {
+        testing_support::AnotherConsole other(params());
+        ASSERT_TRUE(other.hold([&](platform::DbSession &s) {
+            platform::ScopedTransaction t(s);
+            invoices::generateDetailBatch(s, kTaxpayer, QStringLiteral("261"), lastMonth.year,
+                                          lastMonth.month, kOperator, offices);
+            t.commit();
+        })) << other.error().toStdString();
+        other.commitAfter(std::chrono::milliseconds(400));
+        prompter.clear();
+        generate(lastMonth);
+        EXPECT_TRUE(other.finish()) << other.error().toStdString();
+    }
+    EXPECT_EQ(prompter.texts, QStringList{QStringLiteral("保存失败！\n该时间已做发票报验，您不能再报验！")});
+    EXPECT_EQ(count(QStringLiteral("fp_fpbyzb")), 1);
+    EXPECT_EQ(count(QStringLiteral("fp_fpbymx")), 3);
+    EXPECT_EQ(column(QStringLiteral("select min(cjbj) from fp_fptkzb")), QStringLiteral("02"));
+
+    // The window shows the other console's batch once it is queried again.
+    query(kTaxpayer);
+    const QString key = selectBatch(lastMonth);
+    ASSERT_FALSE(key.isEmpty());
+    {
+        testing_support::AnotherConsole other(params());
+        ASSERT_TRUE(other.hold([&](platform::DbSession &s) {
+            platform::ScopedTransaction t(s);
+            invoices::cancelDetailBatch(s, kTaxpayer, QStringLiteral("261"), key, offices);
+            t.commit();
+        })) << other.error().toStdString();
+        other.commitAfter(std::chrono::milliseconds(400));
+        prompter.clear();
+        button("sb_cancel")->click();
+        EXPECT_TRUE(other.finish()) << other.error().toStdString();
+    }
+    EXPECT_EQ(prompter.texts,
+              QStringList{QStringLiteral("报验撤消失败！\n该数据已提交大集中系统，不允许操作!")});
+    EXPECT_EQ(count(QStringLiteral("fp_fpbyzb")), 0);
+    EXPECT_EQ(count(QStringLiteral("fp_fpbymx")), 0);
+    EXPECT_EQ(column(QStringLiteral("select max(cjbj) from fp_fptkzb")), QStringLiteral("01"));
+}
+
+// The database itself holds one detail batch per taxpayer, kind and month, whatever wrote it;
+// summary batches of one day are not held by it.
+TEST_F(DetailVerificationTest, TheDatabaseHoldsOneBatchPerTaxpayerKindAndMonth)
+{
+    const auto batch = [this](const char *key, const QString &ssrq) {
+        db().exec(QStringLiteral("insert into fp_fpbyzb(wdh_byzb,qy_id,fplxbm,ssrq,bybj) "
+                                 "values(:k,:q,'261',:s,'1')"),
+                  {{QStringLiteral("k"), QString::fromLatin1(key)},
+                   {QStringLiteral("q"), kTaxpayer},
+                   {QStringLiteral("s"), ssrq}});
+    };
+    const QString day = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    batch("BY-DAY1", day);
+    EXPECT_NO_THROW(batch("BY-DAY2", day));
+    batch("BY-MONTH1", label(lastMonth));
+    EXPECT_THROW(batch("BY-MONTH2", label(lastMonth)), platform::DbError);
+    EXPECT_EQ(count(QStringLiteral("fp_fpbyzb")), 3);
 }
 
 // Editing the id forgets the confirmed taxpayer: nothing can be written until it is queried.

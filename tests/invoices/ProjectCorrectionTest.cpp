@@ -3,7 +3,9 @@
 #include "invoices/TForm_jzazys_xg.h"
 #include "platform/DbSession.h"
 #include "shell/AppContext.h"
+#include "tests/support/AnotherConsole.h"
 #include "tests/support/RecordingPrompter.h"
+#include "tests/support/RefusedWrites.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
@@ -364,6 +366,33 @@ TEST_F(CorrectionDialogTest, ProjectSettledByAnotherConsoleIsRefusedByTheBudgetS
     EXPECT_EQ(logRows(), 0);
 }
 
+// Another console invoices on the project and holds its save open, uncommitted, while this one
+// lowers the budget: the correction waits on the project's row, then sees the amount invoiced
+// meanwhile and is refused, so the budget never falls below what is invoiced.
+TEST_F(CorrectionDialogTest, InvoicingAnotherConsoleHoldsOpenIsWaitedForBeforeTheBudgetSave)
+{
+    open(ProjectCorrection::Budget);
+    find(kTaxpayer, QStringLiteral("OPEN1"));
+    setFigures(QStringLiteral("1300"), QStringLiteral("2000"));
+    testing_support::AnotherConsole other(params());
+    ASSERT_TRUE(other.hold([](DbSession &s) {
+        platform::ScopedTransaction t(s);
+        if (s.execAffected(
+                QStringLiteral("update dy_jzazgc set kpje=kpje+:je where wdh='JA1' and gcys-kpje>=:je"),
+                {{QStringLiteral("je"), 1500}}) != 1)
+            throw platform::DbError(QStringLiteral("no budget left"));
+        t.commit();
+    })) << other.error().toStdString();
+    other.commitAfter(std::chrono::milliseconds(400));
+    save();
+    EXPECT_TRUE(other.finish()) << other.error().toStdString();
+    EXPECT_EQ(prompter.texts, (QStringList{u("您要保存所做的修改吗？"), u("预算金额不能小于开票金额")}));
+    EXPECT_EQ(projectRow(QStringLiteral("JA1")),
+              (QVariantList{5000.0, 1200.5, 0.0, 0.0, QStringLiteral("01")}));
+    EXPECT_EQ(db().scalar(QStringLiteral("select kpje from dy_jzazgc where wdh='JA1'")).toDouble(), 2500.0);
+    EXPECT_EQ(logRows(), 0);
+}
+
 TEST_F(CorrectionDialogTest, SavesOnlyTheProjectTheLookUpConfirmed)
 {
     open(ProjectCorrection::Budget);
@@ -442,6 +471,38 @@ TEST_F(CorrectionDialogTest, FiguresTheColumnCannotHoldAreRefusedBeforeAnythingI
     EXPECT_EQ(prompter.last(), u("数据保存成功！"));
     EXPECT_EQ(projectRow(QStringLiteral("JA1")),
               (QVariantList{9999999999999998.0, 1300.0, 0.0, 0.0, QStringLiteral("01")}));
+}
+
+// A correction the database refuses says so with the reason beneath, in either dialog, and
+// leaves the project as it was.
+TEST_F(CorrectionDialogTest, ACorrectionTheDatabaseRefusesShowsTheFailureWithItsReason)
+{
+    const struct
+    {
+        ProjectCorrection kind;
+        const char *code;
+        const char *table;
+    } cases[] = {
+        {ProjectCorrection::Budget, "OPEN1", "dy_jzazgc"},
+        {ProjectCorrection::Budget, "OPEN1", "dy_czrz"},
+        {ProjectCorrection::FinalAccounts, "DONE1", "dy_jzazgc_js"},
+        {ProjectCorrection::FinalAccounts, "DONE1", "dy_czrz"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table);
+        open(c.kind);
+        find(kTaxpayer, QString::fromLatin1(c.code));
+        setFigures(QStringLiteral("1300"), QStringLiteral("9100"));
+        prompter.clear();
+        {
+            const testing_support::RefusedWrites refused(db(), QString::fromLatin1(c.table));
+            save();
+        }
+        ASSERT_EQ(prompter.texts.size(), 2);
+        EXPECT_TRUE(prompter.last().startsWith(u("数据保存失败！\n"))) << prompter.last().toStdString();
+        EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::kReason));
+        EXPECT_EQ(logRows(), 0);
+    }
 }
 
 } // namespace

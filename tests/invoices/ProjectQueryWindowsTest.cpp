@@ -212,6 +212,15 @@ TEST_F(ProjectQueryWindowsTest, ProjectInvoicesListTheValidInvoicesOfAPickedCode
     EXPECT_EQ(grid->footerText(1), QStringLiteral("3"));
     EXPECT_EQ(grid->footerText(3), QStringLiteral("3700.00"));
     EXPECT_TRUE(prompter.texts.isEmpty());
+
+    // Another code that names no project: nothing of the project before it stays.
+    code->setFocus();
+    code->setText(QStringLiteral("P999"));
+    control<QPushButton>("sb_find")->setFocus();
+    find();
+    for (const char *name : {"ed_kpdw", "ed_xmmc", "ed_gcys", "ed_kpje", "ed_qdrq", "ed_sfjs"})
+        EXPECT_TRUE(control<QLineEdit>(name)->text().isEmpty()) << name;
+    EXPECT_EQ(grid->rowCount(), 0);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
+#include "invoices/SummaryVerification.h"
 #include "invoices/TForm_fpby_hzcy.h"
 #include "platform/ResultGrid.h"
 #include "shell/CommonRoutines.h"
+#include "tests/support/AnotherConsole.h"
 #include "tests/support/RealClicks.h"
 #include "tests/taxpayers/TaxpayerTestSupport.h"
 
@@ -10,6 +12,7 @@
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 using platform::DbSession;
@@ -73,13 +76,13 @@ protected:
     static QString number(int n) { return QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0')); }
     QDate issueDay(int n) const { return QDate(period.year, period.month, n); }
 
-    void invoice(const QString &code, int n, double amount, const char *state)
+    void invoice(const QString &code, int n, double amount, const char *state, const char *kind = "261")
     {
         insertRow(QStringLiteral("fp_fptkzb"),
                   {{QStringLiteral("kpwdh"), code + number(n)},
                    {QStringLiteral("qy_id"), kTaxpayer},
                    {QStringLiteral("kprq"), DbSession::dateTimeValue(QDateTime(issueDay(n), QTime(10, 0)))},
-                   {QStringLiteral("fplxbm"), QStringLiteral("261")},
+                   {QStringLiteral("fplxbm"), QString::fromLatin1(kind)},
                    {QStringLiteral("fpdm"), code},
                    {QStringLiteral("fphm"), number(n)},
                    {QStringLiteral("kpje"), amount},
@@ -238,8 +241,8 @@ TEST_F(SummaryVerificationTest, RecordsCancelsRecordsAgainAndSubmitsABatch)
     clickBatch(0);
     ASSERT_TRUE(button("sb_out")->isEnabled());
     QTest::mouseClick(button("sb_out"), Qt::LeftButton);
-    EXPECT_EQ(prompter.texts, QStringList({QStringLiteral("提交大集中系统查验成功！"),
-                                           QStringLiteral("提交大集中系统查验成功！")}));
+    // The central system's acceptance and the dialog's success say the same: shown once.
+    EXPECT_EQ(prompter.texts, QStringList{QStringLiteral("提交大集中系统查验成功！")});
     EXPECT_EQ(column(QStringLiteral("select bybj from fp_fpbyzb where wdh_byzb=:k"), {{"k", key}}),
               QStringLiteral("1"));
     EXPECT_EQ(listedDays(), QStringList());
@@ -423,6 +426,104 @@ TEST_F(SummaryVerificationTest, RefusesRangesThatOverlapOrAreMalformed)
     EXPECT_EQ(column(QStringLiteral("select fphm from fp_fpbymx where wdxh=2 and fpdm=:dm"), {{"dm", kCode}}),
               number(1));
     EXPECT_EQ(flags(), QStringLiteral("22221111112222222222"));
+}
+
+// Another console records an overlapping range of the taxpayer and holds its save open,
+// uncommitted, while this one records: this one waits for that commit and is refused, so the
+// two ranges are never both recorded.
+TEST_F(SummaryVerificationTest, ARangeAnotherConsoleRecordsMeanwhileIsRecordedOnce)
+{
+    query(kTaxpayer);
+    invoices::SummaryLine line;
+    line.taxpayerId = kTaxpayer;
+    line.kindCode = QStringLiteral("261");
+    line.approval = {QStringLiteral("000261"), QStringLiteral("0201"), QStringLiteral("02")};
+    line.code = kCode;
+    line.firstNumber = number(5);
+    line.lastNumber = number(12);
+    line.count = QStringLiteral("8");
+    line.amount = QStringLiteral("1.00");
+    line.periodStart = issueDay(5);
+    line.periodEnd = issueDay(12);
+    testing_support::AnotherConsole other(params());
+    ASSERT_TRUE(other.hold([&](DbSession &s) {
+        platform::ScopedTransaction t(s);
+        invoices::recordSummaryLine(s, line, QStringLiteral("NQ00002"), shell::OfficeList({kOwnOffice}));
+        t.commit();
+    })) << other.error().toStdString();
+    other.commitAfter(std::chrono::milliseconds(400));
+    prompter.clear();
+    record(1, 10);
+    EXPECT_TRUE(other.finish()) << other.error().toStdString();
+    EXPECT_EQ(prompter.texts, QStringList{QStringLiteral("保存失败！\n您输入的发票号码已经查验了！")});
+    EXPECT_EQ(column(QStringLiteral("select count(*) from fp_fpbymx where fpdm=:dm"), {{"dm", kCode}}),
+              QStringLiteral("1"));
+    EXPECT_EQ(flags(), QStringLiteral("11112222222211111111"));
+}
+
+// A submission whose batch another console cancelled while the central system answered is not
+// marked; nothing stays locked while the central system answers.
+TEST_F(SummaryVerificationTest, ABatchCancelledWhileTheCentralSystemAnswersIsNotMarked)
+{
+    query(kTaxpayer);
+    record(1, 10);
+    ASSERT_EQ(listedDays(), QStringList{today()});
+    const QString key = root()->child(0)->data(0, Qt::UserRole).toString();
+    clickBatch(0);
+    // Another console cancels while the reply is on its way. It goes through at once: no
+    // transaction of this console is open meanwhile.
+    stub.setReplyDelayMs(800);
+    QString otherError = QStringLiteral("not run");
+    QTimer::singleShot(200, [&] {
+        DbSession other(QStringLiteral("summary_cancel_console"));
+        other.configure(params());
+        if (!other.open()) {
+            otherError = other.lastError();
+            return;
+        }
+        try {
+            platform::ScopedTransaction t(other);
+            invoices::cancelSummaryBatch(other, kTaxpayer, QStringLiteral("261"), key);
+            t.commit();
+            otherError.clear();
+        } catch (const platform::DbError &e) {
+            otherError = e.message();
+        }
+    });
+    prompter.clear();
+    QTest::mouseClick(button("sb_out"), Qt::LeftButton);
+    stub.setReplyDelayMs(0);
+    QSqlDatabase::removeDatabase(QStringLiteral("summary_cancel_console"));
+    EXPECT_TRUE(otherError.isEmpty()) << otherError.toStdString();
+    EXPECT_EQ(prompter.texts, QStringList{QStringLiteral("提交大集中系统查验失败！\n该批次已提交或已撤消")});
+    EXPECT_EQ(column(QStringLiteral("select count(*) from fp_fpbyzb where wdh_byzb=:k"), {{"k", key}}),
+              QStringLiteral("0"));
+    EXPECT_EQ(flags(), QString(20, QLatin1Char('1')));
+}
+
+// Invoices of another kind are not this query's: neither listed, nor proposed, nor summed.
+TEST_F(SummaryVerificationTest, OnlyTheChosenKindsInvoicesAreListedProposedAndSummed)
+{
+    invoice(QStringLiteral("141010900001"), 1, 7.0, "01", "361");
+    invoice(kCode, 21, 5000.0, "01", "361");
+    query(kTaxpayer);
+    EXPECT_EQ(control<platform::ResultGrid>("DBGridEh_fpcy")->rowCount(), 22);
+    EXPECT_EQ(edit("ed_fpcydm")->text(), kCode);
+    EXPECT_EQ(edit("ed_fpcyqh")->text(), number(1));
+    typeRange(19, 21);
+    EXPECT_EQ(edit("ed_kpje")->text(), QStringLiteral("39000.00"));
+    EXPECT_EQ(control<QDateEdit>("dtp_rqz")->date(), QDate::currentDate());
+}
+
+// An approval whose tax item the code table lacks is named as such, not as a missing approval.
+TEST_F(SummaryVerificationTest, AMissingTaxItemIsNamed)
+{
+    db().exec(QStringLiteral("delete from dy_sm"));
+    query(kTaxpayer);
+    EXPECT_EQ(prompter.texts,
+              QStringList{QStringLiteral(
+                  "税目代码表（dy_sm）中没有该户核定的征收品目 0201，无法导出！请先导入税种税目代码。")});
+    EXPECT_FALSE(button("sb_save")->isEnabled());
 }
 
 // Recording needs a query that confirmed the taxpayer's right, found the kind and its approval;

@@ -1,9 +1,11 @@
 #include "invoices/TForm_fplr.h"
 #include "busstub/BusStub.h"
+#include "invoices/StockReceipt.h"
 #include "platform/ResultGrid.h"
 #include "platform/ResultGridModel.h"
 #include "shell/AppContext.h"
 #include "tests/invoices/StockDatabaseTest.h"
+#include "tests/support/AnotherConsole.h"
 #include "tests/support/RecordingPrompter.h"
 
 #include <QComboBox>
@@ -248,6 +250,38 @@ TEST_F(TForm_fplrTest, AConfirmedReceiptIsSavedAndListed)
     control<QPushButton>("sb_save")->click();
     EXPECT_EQ(prompter.texts, QStringList{QStringLiteral("您输入的发票已领入或发票号码错误！")});
     EXPECT_EQ(count(QStringLiteral("select count(*) from fp_fpkc")), 2);
+}
+
+// Another console receives the same range and holds its save open, uncommitted, while this one
+// saves: this one waits for that commit and is refused, so the range is received once.
+TEST_F(TForm_fplrTest, ARangeAnotherConsoleReceivesMeanwhileIsReceivedOnce)
+{
+    query("stock-approval");
+    requestPurchase("stock-one");
+    invoices::ReceiptInput other;
+    other.taxpayerId = taxpayer();
+    other.kindName = windowKindName();
+    other.range.paperKindCode = text("ed_fpzldm");
+    other.range.invoiceCode = text("ed_fplrdm");
+    other.range.firstNumber = text("ed_fplrqh");
+    other.range.lastNumber = text("ed_fplrzh");
+    other.range.count = text("ed_fplrfs");
+    ASSERT_EQ(other.range.firstNumber, QStringLiteral("00000801"));
+    testing_support::AnotherConsole console(params());
+    ASSERT_TRUE(console.hold([&](platform::DbSession &s) {
+        platform::ScopedTransaction t(s);
+        invoices::writeReceipt(s, other, QStringLiteral("NQ00002"));
+        t.commit();
+    })) << console.error().toStdString();
+    console.commitAfter(std::chrono::milliseconds(400));
+    prompter.clear();
+    control<QPushButton>("sb_save")->click();
+    EXPECT_TRUE(console.finish()) << console.error().toStdString();
+    EXPECT_EQ(prompter.texts,
+              QStringList{QStringLiteral("数据保存失败！\n您输入的发票已领入或发票号码错误！")});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fp_fpkc where fpqh='00000801'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from fp_fplr where fpqh='00000801'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from dy_yphd")), 1);
 }
 
 // The hidden delete action on a receipt of the tree: a used roll is refused at once; an unused

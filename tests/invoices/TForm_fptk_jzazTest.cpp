@@ -4,6 +4,7 @@
 #include "shell/AppContext.h"
 #include "shell/DialogRegistry.h"
 #include "tests/invoices/WindowIssuingFixture.h"
+#include "tests/support/RefusedWrites.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -166,6 +167,18 @@ TEST_F(TForm_fptk_jzazTest, FailedLookUpsClearWhatTheyShowedAndDisableTheSave)
 
 // A look-up the database cannot answer is reported by the error box alone, not as a taxpayer or
 // project that does not exist, and confirms nothing.
+// A project looked up before any taxpayer is confirmed: the operator is asked for the taxpayer,
+// not told that the project does not exist.
+TEST_F(TForm_fptk_jzazTest, AProjectLookedUpBeforeTheTaxpayerAsksForTheTaxpayer)
+{
+    open();
+    type("ed_xmbm", kProjectCode);
+    click("sb_find");
+    EXPECT_EQ(prompter.texts, QStringList{QStringLiteral("请先输入微机编码，找到开票单位！")});
+    EXPECT_TRUE(text("ed_xmmc").isEmpty());
+    EXPECT_FALSE(saveEnabled());
+}
+
 TEST_F(TForm_fptk_jzazTest, ALookUpTheDatabaseCannotAnswerShowsOnlyTheError)
 {
     struct Case
@@ -369,6 +382,27 @@ TEST_F(TForm_fptk_jzazTest, AFailedCheckShowsItsMessageAndWritesNothing)
     click("sb_save");
     EXPECT_EQ(prompter.last(), QStringLiteral("请填写付款单位！"));
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from fp_fptkzb")).toInt(), 0);
+}
+
+TEST_F(TForm_fptk_jzazTest, ASaveTheDatabaseRefusesShowsTheFailureWithItsReason)
+{
+    // Each table the save writes, refused in turn: the operator reads why, and nothing stays.
+    for (const char *table : {"fp_fptkzb", "fp_fptkmx", "fp_jzazfp", "dy_jddm"}) {
+        SCOPED_TRACE(table);
+        open();
+        lookUpTaxpayerAndProject();
+        fillInvoice();
+        prompter.clear();
+        {
+            const testing_support::RefusedWrites refused(db(), QString::fromLatin1(table));
+            click("sb_save");
+        }
+        ASSERT_EQ(prompter.texts.size(), 1);
+        EXPECT_TRUE(prompter.last().startsWith(invoices::kIssueFailed + QLatin1Char('\n')));
+        EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::kReason));
+        EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from fp_fptkzb")).toInt(), 0);
+        m_form.reset();
+    }
 }
 
 TEST_F(TForm_fptk_jzazTest, ProjectPickerWritesTheCodeOnlyFromTheCodeColumn)

@@ -1,6 +1,8 @@
 #include "invoices/TForm_jzaz_gczllr.h"
+#include "invoices/ConstructionProject.h"
 #include "platform/DbSession.h"
 #include "shell/AppContext.h"
+#include "tests/support/AnotherConsole.h"
 #include "tests/support/RecordingPrompter.h"
 #include "tests/support/TestDatabase.h"
 
@@ -201,6 +203,51 @@ TEST_F(TForm_jzaz_gczllrTest, RegistersAProjectForTheLookedUpTaxpayer)
     EXPECT_TRUE(label("lb_dwmc").isEmpty());
     EXPECT_EQ(edit("ed_yfje")->text(), QStringLiteral("0"));
     EXPECT_EQ(control<QDateEdit>("dtp_jgrq")->date(), QDate::currentDate());
+}
+
+// Another console registers the same project code and holds its save open, uncommitted, while
+// this one saves: the code's index makes this one wait for that commit, and it is refused with
+// the dialog's own text, so the code is registered once.
+TEST_F(TForm_jzaz_gczllrTest, AProjectCodeAnotherConsoleRegistersMeanwhileIsRegisteredOnce)
+{
+    typeAndLeave("ed_qyid", QStringLiteral("1234"));
+    const struct
+    {
+        const char *field;
+        const char *text;
+    } fields[] = {{"ed_xmbm", "XM8"},    {"ed_gcmc", "综合楼"},    {"ed_gcdz", "滨河路8号"},
+                  {"ed_gclb", "土建"},   {"ed_jzmj", "1200"},      {"ed_gcys", "300000"},
+                  {"ed_xmjl", "赵六"},   {"ed_lxdh", "1234567"},   {"ed_mobile", "13900000000"},
+                  {"ed_jsgq", "18个月"}, {"ed_jzdw", "乙置业公司"}};
+    for (const auto &f : fields)
+        typeAndLeave(f.field, QString::fromUtf8(f.text));
+    insertRow(QStringLiteral("dy_czy"), {{QStringLiteral("czybm"), QStringLiteral("NQ00002")},
+                                         {QStringLiteral("czydlm"), QStringLiteral("ls")},
+                                         {QStringLiteral("czymc"), QStringLiteral("李四")},
+                                         {QStringLiteral("czybh"), 1}});
+    invoices::ProjectRegistration other;
+    other.taxpayerId = QStringLiteral("240100000009999");
+    other.projectCode = QStringLiteral("XM8");
+    other.name = QStringLiteral("另一工程");
+    other.floorArea = QStringLiteral("1");
+    other.budget = QStringLiteral("1");
+    other.paid = QStringLiteral("0");
+    testing_support::AnotherConsole console(params());
+    ASSERT_TRUE(console.hold([&](platform::DbSession &s) {
+        platform::ScopedTransaction t(s);
+        invoices::registerConstructionProject(s, other, QStringLiteral("NQ00002"));
+        t.commit();
+    })) << console.error().toStdString();
+    console.commitAfter(std::chrono::milliseconds(400));
+    prompter.clear();
+    prompter.answers = {platform::Prompter::Answer::Yes};
+    control<QPushButton>("sb_save")->click();
+    EXPECT_TRUE(console.finish()) << console.error().toStdString();
+    EXPECT_EQ(prompter.texts, (QStringList{QStringLiteral("您输入的数据准确吗?"),
+                                           QStringLiteral("数据保存失败!\n项目编码已存在,请重新输入!")}));
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from dy_jzazgc where gcxmbm='XM8'")).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("select qy_id from dy_jzazgc where gcxmbm='XM8'")).toString(),
+              QStringLiteral("240100000009999"));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
+#include "invoices/UsageApproval.h"
 #include "busstub/BusStub.h"
 #include "invoices/TForm_fpby_yphd.h"
 #include "shell/AppContext.h"
+#include "tests/support/AnotherConsole.h"
 #include "tests/support/RealClicks.h"
 #include "tests/support/RecordingPrompter.h"
 #include "tests/support/TestDatabase.h"
@@ -305,13 +307,14 @@ TEST_F(UsageApprovalTest, AChosenApprovalIsStoredWithTheStagedValues)
     EXPECT_EQ(text("ed_kpxe"), QStringLiteral("0"));
     EXPECT_EQ(text("ed_kpxm"), QStringLiteral("房屋建筑业"));
 
-    // Without an online kind the save does nothing.
+    // Without an online kind the save is refused.
     prompter.clear();
     click("sb_save");
-    EXPECT_TRUE(prompter.texts.isEmpty());
+    EXPECT_EQ(prompter.texts, QStringList{QStringLiteral("请选择Orvane类型！")});
     EXPECT_EQ(count(QStringLiteral("select count(*) from dy_yphd")), 0);
 
     choose("cbb_zxfplx", kWindowKind);
+    prompter.clear();
     click("sb_save");
     EXPECT_EQ(prompter.texts, QStringList{QStringLiteral("保存成功！")});
     QSqlQuery row = db().exec(QStringLiteral("select wdh_yphd,qy_id,zgfpbm,zgfpmc,fplxbm,szbm,smbm,kpxm,kpxe"
@@ -337,8 +340,16 @@ TEST_F(UsageApprovalTest, AChosenApprovalIsStoredWithTheStagedValues)
     EXPECT_EQ(combo("cbb_zxfplx")->currentText(), kWindowKind);
     EXPECT_TRUE(combo("cbb_zxfplx")->isHidden());
 
-    // A second paper kind takes the same online kind; then the tree lists both.
+    // A second paper kind never carries the online kind shown for the first: it is offered
+    // again, and the save is refused until it is chosen for this paper kind.
     choose("cbb_fpzl", QStringLiteral("261"));
+    EXPECT_TRUE(combo("cbb_zxfplx")->currentText().isEmpty());
+    EXPECT_FALSE(combo("cbb_zxfplx")->isHidden());
+    prompter.clear();
+    click("sb_save");
+    EXPECT_EQ(prompter.texts, QStringList{QStringLiteral("请选择Orvane类型！")});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from dy_yphd")), 1);
+    choose("cbb_zxfplx", kWindowKind);
     prompter.clear();
     click("sb_save");
     EXPECT_EQ(prompter.texts, QStringList{QStringLiteral("保存成功！")});
@@ -369,8 +380,8 @@ TEST_F(UsageApprovalTest, NothingStagedForTheChosenCodeRefusesTheSave)
 {
     query(kTaxpayer);
     import("ok");
-    choose("cbb_zxfplx", kWindowKind);
     typeCode(QStringLiteral("777"));
+    choose("cbb_zxfplx", kWindowKind);
     prompter.clear();
     click("sb_save");
     ASSERT_EQ(prompter.texts.size(), 1);
@@ -419,8 +430,8 @@ TEST_F(UsageApprovalTest, OnlyTheTaxpayerTheQueryConfirmedGetsTheApproval)
     query(kOther);
     EXPECT_EQ(text("ed_dwmc"), QStringLiteral("另一公司"));
     EXPECT_EQ(items("cbb_zxfplx"), (QStringList{kWindowKind, kServiceKind}));
-    choose("cbb_zxfplx", kWindowKind);
     typeCode(QStringLiteral("261"));
+    choose("cbb_zxfplx", kWindowKind);
     prompter.clear();
     click("sb_save");
     ASSERT_EQ(prompter.texts.size(), 1);
@@ -478,6 +489,57 @@ TEST_F(UsageApprovalTest, TheTreeShowsTheStoredApprovals)
         EXPECT_EQ(combo("cbb_zxfplx")->currentText(), c.kind);
         EXPECT_EQ(combo("cbb_zxfplx")->isHidden(), c.kindHidden);
     }
+}
+
+// A taxpayer with one stored approval shows its online kind hidden; an import that fills the
+// list offers it again, so the next paper kind can be stored.
+TEST_F(UsageApprovalTest, TheOnlineKindListIsOfferedWheneverItHasKinds)
+{
+    approval(QStringLiteral("HD0001"), QStringLiteral("400"), QStringLiteral("服务业发票"),
+             QStringLiteral("261"));
+    query(kTaxpayer);
+    EXPECT_TRUE(combo("cbb_zxfplx")->isHidden());
+    import("ok");
+    EXPECT_EQ(items("cbb_zxfplx"), QStringList{kWindowKind});
+    EXPECT_FALSE(combo("cbb_zxfplx")->isHidden());
+    EXPECT_FALSE(control<QLabel>("lb_zxfplx")->isHidden());
+    choose("cbb_fpzl", QStringLiteral("261"));
+    choose("cbb_zxfplx", kWindowKind);
+    prompter.clear();
+    click("sb_save");
+    EXPECT_EQ(prompter.texts, QStringList{QStringLiteral("保存成功！")});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from dy_yphd where zgfpbm='261' and fplxbm='261'")), 1);
+}
+
+// Another console stores the same approval and holds its save open, uncommitted, while this one
+// saves: this one waits for that commit and is refused with the approval's text, so the taxpayer
+// holds one approval of the paper kind.
+TEST_F(UsageApprovalTest, AnApprovalAnotherConsoleStoresMeanwhileIsStoredOnce)
+{
+    query(kTaxpayer);
+    import("ok");
+    choose("cbb_fpzl", QStringLiteral("400"));
+    choose("cbb_zxfplx", kWindowKind);
+    testing_support::AnotherConsole other(params());
+    ASSERT_TRUE(other.hold([](platform::DbSession &s) {
+        platform::ScopedTransaction t(s);
+        invoices::storeApproval(s, {kTaxpayer, QStringLiteral("400"), kServiceKind},
+                                QStringLiteral("NQ00002"));
+        t.commit();
+    })) << other.error().toStdString();
+    other.commitAfter(std::chrono::milliseconds(400));
+    prompter.clear();
+    click("sb_save");
+    EXPECT_TRUE(other.finish()) << other.error().toStdString();
+    EXPECT_EQ(prompter.texts, QStringList{QStringLiteral("保存失败！\n该户票种 400 已有核定")});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from dy_yphd")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from dy_yphd where fplxbm='400'")), 1);
+
+    // The database itself refuses a second approval of the taxpayer and paper kind.
+    EXPECT_THROW(
+        db().exec(QStringLiteral("insert into dy_yphd(wdh_yphd,qy_id,zgfpbm) values('HD0009',:q,'400')"),
+                  {{QStringLiteral("q"), kTaxpayer}}),
+        platform::DbError);
 }
 
 TEST_F(UsageApprovalTest, AQueryWithoutTheOperateRightStopsThere)

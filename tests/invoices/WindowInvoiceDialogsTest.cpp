@@ -6,6 +6,7 @@
 #include "tests/invoices/WindowInvoiceTestData.h"
 #include "tests/platform/ReportTestSupport.h"
 #include "tests/support/RecordingPrompter.h"
+#include "tests/support/RefusedWrites.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -216,6 +217,27 @@ TEST_F(WindowInvoiceDialogsTest, VoidDialogLooksUpAsksAndVoids)
     edit("ed_fphm")->setText(number());
     button("sb_find")->click();
     EXPECT_EQ(prompter.texts, QStringList{QStringLiteral("该份发票已被作废!")});
+}
+
+TEST_F(WindowInvoiceDialogsTest, AVoidTheDatabaseRefusesShowsTheFailureWithItsReason)
+{
+    for (const char *table : {"fp_fptkzf", "fp_fptkzb", "dy_jzazgc"}) {
+        SCOPED_TRACE(table);
+        open(new invoices::TForm_fptkzf(*context));
+        edit("ed_fpdm")->setText(code());
+        edit("ed_fphm")->setText(number());
+        button("sb_find")->click();
+        ASSERT_TRUE(button("sb_zf")->isEnabled());
+        prompter.clear();
+        {
+            const testing_support::RefusedWrites refused(db(), QString::fromLatin1(table));
+            button("sb_zf")->click();
+        }
+        ASSERT_EQ(prompter.texts.size(), 2);
+        EXPECT_TRUE(prompter.last().startsWith(QStringLiteral("数据作废失败！\n")));
+        EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::kReason));
+        EXPECT_EQ(status(invoiceKey()), QStringLiteral("01"));
+    }
 }
 
 // "作废" acts on the invoice the last look-up confirmed; typing another number withdraws it.

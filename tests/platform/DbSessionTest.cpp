@@ -1,4 +1,5 @@
 #include "tests/support/AnotherConsole.h"
+#include "tests/support/FreezingProxy.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QCoreApplication>
@@ -179,7 +180,13 @@ TEST_F(DbSessionTest, AnotherConsoleHoldingTheSameSaveOpenIsWaitedForAndWins)
     QElapsedTimer waited;
     waited.start();
     other.commitAfter(std::chrono::milliseconds(400));
-    EXPECT_THROW(save(db()), DbError);
+    try {
+        save(db());
+        ADD_FAILURE() << "the second save was recorded too";
+    } catch (const DbError &e) {
+        // Told apart from other failures, so that a dialog can say its own text for it.
+        EXPECT_EQ(e.kind(), DbError::Kind::DuplicateKey) << e.message().toStdString();
+    }
     EXPECT_GE(waited.elapsed(), 300);
     EXPECT_TRUE(other.finish()) << other.error().toStdString();
     EXPECT_EQ(count(), 1);
@@ -380,6 +387,55 @@ TEST_F(DbSessionTest, TimeOutIsAFailureWithAClearText)
     EXPECT_EQ(count(), 0);
     // The session goes on working after the time-out.
     EXPECT_EQ(session.scalar(QStringLiteral("select count(*) from t_probe")).toInt(), 0);
+}
+
+// A statement that the shared server does not answer (paused, or a dead network path) ends at the
+// console's own deadline with a time-out and drops the connection; the next statement reopens it.
+// On the embedded file the wait is another console's write lock, bounded by the busy time-out.
+TEST_F(DbSessionTest, UnansweredStatementEndsAtTheDeadlineAndTheNextOneReconnects)
+{
+    const bool postgres = db().backend() == platform::DbBackend::Postgres;
+    platform::ConnectionParams limits = params();
+    limits.statementTimeout = 1;
+    limits.busyTimeout = 1;
+    std::unique_ptr<testing_support::FreezingProxy> proxy;
+    if (postgres) {
+        proxy = std::make_unique<testing_support::FreezingProxy>(params().host, params().port);
+        ASSERT_GT(proxy->port(), 0);
+        limits.host = QStringLiteral("127.0.0.1");
+        limits.port = proxy->port();
+    }
+    DbSession session(QStringLiteral("behind_proxy"));
+    session.configure(limits);
+    ASSERT_TRUE(session.open()) << session.lastError().toStdString();
+    const QString insert = QStringLiteral("insert into t_probe (k) values (:k)");
+    session.exec(insert, {{QStringLiteral("k"), QStringLiteral("before")}});
+
+    if (postgres) {
+        proxy->freeze();
+    } else {
+        db().begin();
+        db().exec(QStringLiteral("insert into t_probe (k) values ('holder')"));
+    }
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        session.exec(insert, {{QStringLiteral("k"), QStringLiteral("frozen")}});
+        ADD_FAILURE() << "no time-out";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.kind(), DbError::Kind::Timeout) << e.message().toStdString();
+    }
+    EXPECT_LT(timer.elapsed(), 5000);
+
+    if (postgres)
+        proxy->thaw();
+    else
+        db().rollback();
+    EXPECT_NO_THROW(session.exec(insert, {{QStringLiteral("k"), QStringLiteral("after")}}));
+    EXPECT_TRUE(session.isOpen());
+    // What a paused server had received before it stopped it may still run when it resumes.
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("select count(*) from t_probe where k in ('before','after')")).toInt(), 2);
 }
 
 TEST(DbSessionOpen, MissingEmbeddedFileIsNotCreated)

@@ -316,7 +316,7 @@ TEST_P(ReportTemplateErrors, GiveAClearErrorAndStillPrintABlankPage)
 INSTANTIATE_TEST_SUITE_P(
     Templates, ReportTemplateErrors,
     ::testing::Values(
-        BrokenCase{"Missing", nullptr, ReportTemplate::Status::Missing, "no such template"},
+        BrokenCase{"Missing", nullptr, ReportTemplate::Status::Missing, "不存在"},
         BrokenCase{"NotXml", "<report><page>", ReportTemplate::Status::Malformed, "not well-formed XML"},
         BrokenCase{"OtherFormat", "\x01\x02binary", ReportTemplate::Status::Malformed, "not well-formed XML"},
         BrokenCase{"WrongRoot", "<form/>", ReportTemplate::Status::Malformed,

@@ -5,10 +5,15 @@
 #include "tests/support/RecordingPrompter.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -68,6 +73,36 @@ TEST_F(ReportPreviewDialog, OpensOffscreenAndExportsWithoutFileDialogs)
 
     preview.findChild<QAction *>(QStringLiteral("act_close"))->trigger();
     EXPECT_FALSE(preview.isVisible());
+}
+
+// The export dialogs open in the clerk's documents folder, not in the program's directory.
+TEST_F(ReportPreviewDialog, ExportDialogsOpenInTheDocumentsFolder)
+{
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Documents")));
+    qputenv("HOME", QFile::encodeName(dir.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
+    ReportPreview preview(ReportDocument(tmpl, ReportGrid{model.get(), {}, {}}), &prompter);
+    preview.show();
+    for (const char *action : {"act_pdf", "act_xlsx"}) {
+        SCOPED_TRACE(action);
+        QString opened;
+        QTimer::singleShot(0, [&opened] {
+            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                opened = dialog->directory().absolutePath();
+                dialog->reject();
+            }
+        });
+        preview.findChild<QAction *>(QString::fromLatin1(action))->trigger();
+        EXPECT_EQ(opened, QDir(dir.filePath(QStringLiteral("Documents"))).absolutePath());
+    }
+    qputenv("HOME", home);
+    if (config.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", config);
+    EXPECT_TRUE(prompter.texts.isEmpty());
 }
 
 TEST_F(ReportPreviewDialog, ExcelExportIsOfferedOnlyForGridReports)

@@ -142,6 +142,25 @@ TEST_F(ResultGridTest, FooterFollowsTheConditionsAndDisappearsWithoutRows)
     EXPECT_TRUE(grid.footerText(0).isEmpty());
 }
 
+// A grid opened again and again with other values gets pages and a footer planned for those values:
+// the shared server never runs them with a generic plan made for no value in particular.
+TEST_F(ResultGridTest, PagesAndFootersArePlannedForTheirValuesEveryTime)
+{
+    for (int first : {1, 990, 2, 999, 500, 3, 998, 1000}) {
+        grid.open(db(), rowsFrom(first), QStringLiteral("n"));
+        ASSERT_TRUE(grid.waitForTotals());
+        EXPECT_EQ(grid.footerText(1), QString::number(kRows - first + 1)) << first;
+        EXPECT_EQ(grid.model()->rawValue(0, 0).toInt(), first);
+    }
+    if (db().backend() == platform::DbBackend::Postgres)
+        EXPECT_EQ(
+            db().scalar(QStringLiteral("select count(*) from pg_prepared_statements where generic_plans>0"
+                                       " and statement like :grid"),
+                        {{QStringLiteral("grid"), QStringLiteral("%from grid_rows where n>=%")}})
+                .toInt(),
+            0);
+}
+
 TEST_F(ResultGridTest, FailingQueryLeavesTheGridEmpty)
 {
     grid.open(db(), rowsFrom(1), QStringLiteral("n"));

@@ -218,7 +218,7 @@ TEST_F(EstateInvoiceQueryWindowsTest, VoidQueryListsLinesAndSumsEachInvoiceOnce)
     control<QComboBox>("cbb_zf_tj")->setCurrentIndex(1);
     control<QLineEdit>("ed_zf_je")->setText(QStringLiteral("abc"));
     click("sb_zf_find");
-    EXPECT_EQ(prompter.texts.size(), 1);
+    EXPECT_EQ(prompter.texts, QStringList{u("作废金额“abc”不是有效的数字！")});
     EXPECT_EQ(grid->rowCount(), 2);
 
     click("sb_zf_print");

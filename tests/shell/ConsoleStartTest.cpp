@@ -1,3 +1,4 @@
+#include "platform/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/ConsoleStartup.h"
 #include "shell/DialogRegistry.h"
@@ -12,8 +13,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -213,6 +216,32 @@ TEST_F(ConsoleStartTest, MenuItemsOpenTheirWindowsOrNothing)
     EXPECT_EQ(aboutTitle, QStringLiteral("关于"));
 }
 
+// A window opened from the menu opens wide enough to show its grid's columns.
+TEST_F(ConsoleStartTest, AWindowOpensWideEnoughForItsColumns)
+{
+    dialogs.add(QStringLiteral("N_2020"), [](shell::AppContext &, QWidget *owner) {
+        auto *w = new QWidget(owner, Qt::Window);
+        w->setObjectName(QStringLiteral("narrow"));
+        auto *grid = new platform::ResultGrid;
+        grid->setColumns({{QStringLiteral("纳税人识别号"), 180},
+                          {QStringLiteral("名称"), 200},
+                          {QStringLiteral("金额"), 150}});
+        (new QVBoxLayout(w))->addWidget(grid);
+        w->resize(300, 200);
+        return w;
+    });
+    shell::AppContext context(installationDir(), prompter);
+    shell::ConsoleStartup startup(context, dialogs);
+    ASSERT_TRUE(startAndLogin(context, startup, QStringLiteral("admin"), QStringLiteral("pw1")));
+    shell::TForm_tarnserver_main &window = startup.showMainWindow();
+    action(window, "N_2020")->trigger();
+    QWidget *opened = window.findChild<QWidget *>(QStringLiteral("narrow"));
+    ASSERT_NE(opened, nullptr);
+    auto *grid = opened->findChild<platform::ResultGrid *>();
+    EXPECT_GE(grid->view()->viewport()->width(), 530) << opened->width();
+    EXPECT_EQ(opened->height(), 200);
+}
+
 TEST_F(ConsoleStartTest, UnreachableDatabaseIsReportedAndEveryLoginFailsWithIt)
 {
     platform::ConnectionParams unreachable;
@@ -275,8 +304,10 @@ TEST_F(ConsoleStartTest, HiddenMenusOpenNothingUnlessShownAndGranted)
         {nullptr, "admin", "N_7050", false, false},
         {"N_7100", "admin", "N_7050", true, true},
         {" N22 , N_7100 ", "admin", "N_7050", true, true},
-        {"N_7100", "wang", "N_7050", true, false},          // no right to window issuing
-        {"N_7100,N_7220", "admin", "N_7220", false, false}, // an item is no top-level menu
+        {"N_7100", "wang", "N_7050", true, false},        // no right to window issuing
+        {"N_7100", "admin", "N_7220", false, false},      // a menu shows none of its hidden items
+        {"N_7100,N_7220", "admin", "N_7220", true, true}, // an item hidden on its own is shown by its code
+        {"N_2050", "admin", "N_2050", true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.menuSetting ? c.menuSetting : "delivered") + " " + c.login + " " + c.item);
@@ -293,7 +324,9 @@ TEST_F(ConsoleStartTest, HiddenMenusOpenNothingUnlessShownAndGranted)
         shell::ConsoleStartup startup(context, registry);
         ASSERT_TRUE(startAndLogin(context, startup, QString::fromLatin1(c.login), QStringLiteral("pw1")));
         shell::TForm_tarnserver_main &window = startup.showMainWindow();
-        const char *menu = QByteArray(c.item).startsWith("N_72") ? "N_7200" : "N_7100";
+        const char *menu = QByteArray(c.item).startsWith("N_72")   ? "N_7200"
+                           : QByteArray(c.item).startsWith("N_20") ? "N_2000"
+                                                                   : "N_7100";
         EXPECT_EQ(action(window, menu)->isVisible() && action(window, c.item)->isVisible(), c.menuVisible);
         action(window, c.item)->trigger();
         EXPECT_EQ(opened, c.opens ? 1 : 0);

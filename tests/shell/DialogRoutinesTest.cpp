@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -313,6 +314,38 @@ TEST_F(DialogRoutinesTest, EditsOfAColumnHoldItsWidth)
     for (const auto &[table, column] :
          {std::pair{"dy_kpdw", "nosuch"}, {"nosuch", "dwmc"}, {"dy_kpdw", "kyrq"}})
         EXPECT_THROW(shell::columnWidth(table, column), std::invalid_argument) << table << "." << column;
+}
+
+// Edits refuse control characters however they come in, so what the server would refuse and the
+// embedded database would keep never reaches either.
+TEST_F(DialogRoutinesTest, EditsRefuseControlCharacters)
+{
+    const QString dirty =
+        QStringLiteral("甲") + QChar(0) + QStringLiteral("乙\t丙") + QChar(0x1b) + QChar(0x7f);
+    const QString clean = QStringLiteral("甲乙丙");
+    std::unique_ptr<QLineEdit> edits[] = {
+        std::unique_ptr<QLineEdit>(shell::namedEdit(QStringLiteral("ed_x"))),
+        std::unique_ptr<QLineEdit>(shell::namedEdit(QStringLiteral("ed_dwmc"), "dy_kpdw", "dwmc")),
+    };
+    for (const auto &edit : edits) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        edit->insert(dirty); // typed or pasted
+        EXPECT_EQ(edit->text(), clean);
+        EXPECT_EQ(edit->cursorPosition(), clean.size());
+        edit->setText(dirty); // set by a dialog
+        EXPECT_EQ(edit->text(), clean);
+    }
+    // A text box keeps its line breaks and nothing else of the kind.
+    QPlainTextEdit box;
+    shell::limitToColumn(&box, "fp_fptkzb", "bz1");
+    box.insertPlainText(dirty + QStringLiteral("\n丁"));
+    EXPECT_EQ(box.toPlainText(), clean + QStringLiteral("\n丁"));
+
+    // What the edit holds is stored alike on both databases.
+    db().exec(QStringLiteral("update dy_kpdw set dwmc=:dwmc"), {{QStringLiteral("dwmc"), edits[1]->text()}});
+    EXPECT_EQ(db().scalar(QStringLiteral("select dwmc from dy_kpdw where qy_id=:id"),
+                          {{QStringLiteral("id"), QStringLiteral("240100000000001")}}),
+              clean);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "shell/OfficeTree.h"
 #include "tests/shell/OperatorsTestSupport.h"
 
+#include <QIcon>
+#include <QImage>
+
 namespace {
 
 using shell::OfficeTreeNode;
@@ -113,6 +116,24 @@ TEST_F(OfficeTreeTest, OperatorsHangUnderTheirOfficeBeforeItsSubOffices)
     EXPECT_EQ(tree.selectedOfficeCode(), code(kEast));
     tree.setCurrentItem(items.at(2));
     EXPECT_EQ(tree.selectedOperatorCode(), QString());
+
+    // The view draws each node's image: a stopped operator is pictured unlike an active one, an
+    // office unlike an operator, the root unlike the other offices.
+    const auto picture = [&tree](QTreeWidgetItem *item) {
+        const QModelIndex index = tree.indexFromItem(item);
+        const QIcon icon = qvariant_cast<QIcon>(tree.model()->data(index, Qt::DecorationRole));
+        EXPECT_FALSE(icon.isNull()) << item->text(0).toStdString();
+        return icon.pixmap(16, 16).toImage();
+    };
+    const QImage root = picture(items.at(0));   // 市局
+    const QImage admin = picture(items.at(1));  // 管理员, active
+    const QImage office = picture(items.at(2)); // 东区分局
+    const QImage old = picture(items.at(3));    // 老王, stopped
+    const QImage young = picture(items.at(4));  // 小李, active
+    EXPECT_EQ(admin, young);
+    EXPECT_NE(old, young);
+    EXPECT_NE(office, young);
+    EXPECT_NE(root, office);
 }
 
 TEST_F(OfficeTreeTest, LoadOfficeTreeTicksTheOperatorsColumn)

@@ -1,7 +1,12 @@
 #include "shell/SaveTransaction.h"
 #include "platform/DbSession.h"
+#include "tests/support/FreezingProxy.h"
 #include "tests/support/RecordingPrompter.h"
 #include "tests/support/TestDatabase.h"
+
+#include <QElapsedTimer>
+
+#include <memory>
 
 namespace {
 
@@ -79,6 +84,63 @@ TEST_F(SaveTransactionTest, TimedOutSaveShowsTheTimeOutBeneathTheFailureText)
     EXPECT_TRUE(prompter.texts[0].startsWith(failure + QLatin1Char('\n'))) << prompter.texts[0].toStdString();
     EXPECT_TRUE(prompter.texts[0].contains(QStringLiteral("1 秒"))) << prompter.texts[0].toStdString();
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from t_parent")).toInt(), 0);
+}
+
+// A server that stops answering in the middle of a save (paused, or a dead network path) costs that
+// save within the statement time-out and a margin, with the time-out beneath the failure text and
+// nothing of it stored; once the server answers again, the next save reopens the connection and
+// goes through. On the embedded file the wait is another console's write lock, bounded by the busy
+// time-out.
+TEST_F(SaveTransactionTest, ServerThatStopsAnsweringCostsTheSaveAndTheNextSaveGoesThrough)
+{
+    const bool postgres = db().backend() == platform::DbBackend::Postgres;
+    platform::ConnectionParams limits = params();
+    limits.statementTimeout = 1;
+    limits.busyTimeout = 1;
+    std::unique_ptr<testing_support::FreezingProxy> proxy;
+    if (postgres) {
+        proxy = std::make_unique<testing_support::FreezingProxy>(params().host, params().port);
+        ASSERT_GT(proxy->port(), 0);
+        limits.host = QStringLiteral("127.0.0.1");
+        limits.port = proxy->port();
+    }
+    platform::DbSession console(QStringLiteral("behind_proxy"));
+    console.configure(limits);
+    ASSERT_TRUE(console.open()) << console.lastError().toStdString();
+
+    const QString insert = QStringLiteral("insert into t_parent (k) values (:k)");
+    const shell::SaveTexts texts{prompter, nullptr, success, failure};
+    if (!postgres) {
+        db().begin();
+        db().exec(QStringLiteral("insert into t_parent (k) values ('held')"));
+    }
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(shell::SaveInTransaction(console, texts, [&] {
+        console.exec(insert, {{QStringLiteral("k"), QStringLiteral("p1")}});
+        if (postgres)
+            proxy->freeze();
+        console.exec(insert, {{QStringLiteral("k"), QStringLiteral("p2")}});
+    }));
+    EXPECT_LT(timer.elapsed(), 5000);
+    ASSERT_EQ(prompter.texts.size(), 1);
+    EXPECT_TRUE(prompter.texts[0].startsWith(failure + QLatin1Char('\n'))) << prompter.texts[0].toStdString();
+    EXPECT_TRUE(prompter.texts[0].contains(QStringLiteral(" 秒"))) << prompter.texts[0].toStdString();
+
+    if (postgres)
+        proxy->thaw();
+    else
+        db().rollback();
+    prompter.clear();
+    EXPECT_TRUE(shell::SaveInTransaction(console, texts, [&] {
+        console.exec(insert, {{QStringLiteral("k"), QStringLiteral("p3")}});
+    }));
+    EXPECT_EQ(prompter.texts, QStringList{success});
+    QStringList stored;
+    QSqlQuery rows = db().exec(QStringLiteral("select k from t_parent order by k"));
+    while (rows.next())
+        stored.append(rows.value(0).toString());
+    EXPECT_EQ(stored, QStringList{QStringLiteral("p3")});
 }
 
 } // namespace

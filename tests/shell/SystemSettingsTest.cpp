@@ -7,6 +7,7 @@
 #include "shell/TForm_kptxsz.h"
 #include "tests/support/AnotherConsole.h"
 #include "tests/support/RecordingPrompter.h"
+#include "tests/support/RefusedWrites.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
@@ -195,6 +196,30 @@ TEST_F(SystemSettingsTest, ShortMessageSystemIsReadEnabledAndSaved)
     EXPECT_EQ(child<QLineEdit>(form, "ed_smsdw")->text(), QStringLiteral("城东分局"));
     EXPECT_FALSE(pages->isTabVisible(4));
 
+    // Nonsense is refused before anything is written, naming the field.
+    const struct
+    {
+        const char *edit;
+        const char *typed;
+        const char *message;
+    } refused[] = {
+        {"ed_je", "abc", "需发送金额必须是数字！"},
+        {"ed_je", "-5", "需发送金额必须是数字！"},
+        {"ed_smshm", "10657a", "短信系统号码只能输入数字！"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.typed);
+        typeInto(form, c.edit, QString::fromLatin1(c.typed));
+        click(form, "sb_sms");
+        EXPECT_EQ(prompter.last(), QString::fromUtf8(c.message));
+        EXPECT_EQ(column(QStringLiteral("select je_sms from dy_cssz_sms where sms_id=1")),
+                  QStringLiteral("10000"));
+        EXPECT_EQ(column(QStringLiteral("select hm_sms from dy_cssz_sms where sms_id=1")),
+                  QStringLiteral("106575"));
+        pages->setCurrentIndex(1);
+        pages->setCurrentIndex(0);
+    }
+
     // Without the settings row nothing is changed, which the dialog reports.
     db().exec(QStringLiteral("delete from dy_cssz_sms"));
     click(form, "sb_sms");
@@ -207,6 +232,8 @@ TEST_F(SystemSettingsTest, PrintLayoutPasswordKeepsOneTrimmedRow)
     form.show();
     QApplication::setActiveWindow(&form);
     child<QTabWidget>(&form, "pc_cssz")->setCurrentIndex(2);
+    // The password is not shown in clear.
+    EXPECT_EQ(child<QLineEdit>(&form, "ed_reportpwd")->echoMode(), QLineEdit::Password);
     for (const QString &password : {QStringLiteral(" abc "), QStringLiteral("xyz9")}) {
         typeInto(&form, "ed_reportpwd", password);
         click(&form, "sb_reportsave");
@@ -231,6 +258,13 @@ TEST_F(SystemSettingsTest, ClientIniIsWrittenDifferentlyEachTimeAndReadsBack)
     click(&form, "sb_ipsave");
     EXPECT_EQ(prompter.last(), QStringLiteral("请输入服务器外网IP！"));
     EXPECT_FALSE(QFile::exists(iniPath));
+    // An address that is no IP address is refused, and nothing is written.
+    for (const char *bad : {"not-an-ip", "61.1.2", "61.1.2.256", "61.1.2.3.4"}) {
+        typeInto(&form, "ed_ip", QString::fromLatin1(bad));
+        click(&form, "sb_ipsave");
+        EXPECT_EQ(prompter.last(), QStringLiteral("服务器外网IP不是有效的IP地址！")) << bad;
+        EXPECT_FALSE(QFile::exists(iniPath)) << bad;
+    }
 
     QStringList written;
     for (int s : {0x21, 0x9C}) {
@@ -275,6 +309,7 @@ TEST_F(SystemSettingsTest, ReminderContactsAreAddedEditedAndDeletedRowByRow)
     grid->setItem(1, 2, new QTableWidgetItem(QStringLiteral("13900000002")));
     grid->setCurrentCell(1, 1);
     click(&form, "sb_save");
+    EXPECT_EQ(prompter.texts, QStringList{QStringLiteral("保存成功！")});
     EXPECT_EQ(column(QStringLiteral("select lxrmc from dy_kptx where lxrbm='02'")), QStringLiteral("赵六"));
 
     grid->item(0, 2)->setText(QStringLiteral("13900000009"));
@@ -288,7 +323,58 @@ TEST_F(SystemSettingsTest, ReminderContactsAreAddedEditedAndDeletedRowByRow)
     click(&form, "sb_del");
     EXPECT_EQ(grid->rowCount(), 1);
     EXPECT_EQ(column(QStringLiteral("select lxrbm from dy_kptx")), QStringLiteral("02"));
-    EXPECT_TRUE(prompter.texts.isEmpty());
+    EXPECT_EQ(prompter.texts, (QStringList{QStringLiteral("保存成功！"), QStringLiteral("保存成功！")}));
+}
+
+// A contact's save answers, refuses a phone number that is not digits, and says why a failed
+// save failed; a cell takes no more than its column holds.
+TEST_F(SystemSettingsTest, ReminderContactSavesAnswerAndRefuseNonsense)
+{
+    shell::TForm_kptxsz form(*context);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    auto *grid = child<QTableWidget>(&form, "DBGridEh_kptx");
+    click(&form, "sb_add");
+    ASSERT_EQ(grid->rowCount(), 1);
+
+    // Typed into the cells' editors: the code and the name are cut at their columns' widths.
+    for (int column = 0; column < 3; ++column)
+        grid->setItem(0, column, new QTableWidgetItem);
+    const auto typeCell = [grid](int column, const QString &text) {
+        static const char *const editors[] = {"ed_lxrbm", "ed_lxrmc", "ed_lxdh"};
+        grid->setCurrentCell(0, column);
+        grid->editItem(grid->item(0, column));
+        auto *editor = grid->findChild<QLineEdit *>(QString::fromLatin1(editors[column]));
+        ASSERT_NE(editor, nullptr);
+        editor->insert(text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the grid takes the cell's text after the key
+    };
+    typeCell(0, QString(30, QLatin1Char('7')));
+    typeCell(1, QString(60, QChar(0x7532)));
+    typeCell(2, QStringLiteral("abc"));
+    EXPECT_EQ(grid->item(0, 0)->text(), QString(20, QLatin1Char('7')));
+    EXPECT_EQ(grid->item(0, 1)->text(), QString(50, QChar(0x7532)));
+    EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("abc")); // pasted past the key filter
+
+    click(&form, "sb_save");
+    EXPECT_EQ(prompter.texts, QStringList{QStringLiteral("手机号码只能输入数字！")});
+    EXPECT_EQ(column(QStringLiteral("select count(*) from dy_kptx")), QStringLiteral("0"));
+
+    grid->item(0, 2)->setText(QStringLiteral("13900000003"));
+    prompter.clear();
+    {
+        const testing_support::RefusedWrites refused(db(), QStringLiteral("dy_kptx"));
+        click(&form, "sb_save");
+    }
+    ASSERT_EQ(prompter.texts.size(), 1);
+    EXPECT_TRUE(prompter.last().startsWith(QStringLiteral("保存失败！\n")));
+    EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::kReason));
+    EXPECT_EQ(column(QStringLiteral("select count(*) from dy_kptx")), QStringLiteral("0"));
+
+    click(&form, "sb_save");
+    EXPECT_EQ(prompter.last(), QStringLiteral("保存成功！"));
+    EXPECT_EQ(column(QStringLiteral("select lxdh from dy_kptx")), QStringLiteral("13900000003"));
 }
 
 // Another console saves the tax unit or the print-layout password for the first time, holding

@@ -345,12 +345,13 @@ TEST_F(DeclaredTaxComparisonTest, InvoiceKindsAndSpanAreCheckedBeforeTheService)
     EXPECT_EQ(edit("ed_fp")->text(), QStringLiteral("20000.00"));
 }
 
-// A failed month ends the extraction with a message naming it; it is not taken for a month
-// with nothing declared, so nothing can be calculated.
+// A failed month, or a reply that is neither declarations nor none, ends the extraction with a
+// message naming the month; it is not taken for a month with nothing declared, and what the
+// run fetched before it is not kept, so nothing can be calculated.
 TEST_F(DeclaredTaxComparisonTest, AnErrorReplyEndsTheExtractionWithAMessage)
 {
     enterTaxpayer(kTaxpayer);
-    for (const char *scenario : {"status1", "error", "fault"}) {
+    for (const char *scenario : {"status1", "status2", "error", "fault"}) {
         SCOPED_TRACE(scenario);
         prompter.clear();
         stub.clearRequests();
@@ -359,7 +360,7 @@ TEST_F(DeclaredTaxComparisonTest, AnErrorReplyEndsTheExtractionWithAMessage)
         EXPECT_TRUE(prompter.last().startsWith(u("%1年12月的申报数据查询").arg(year - 1)))
             << prompter.last().toStdString();
         EXPECT_EQ(stub.requests().size(), 2);
-        EXPECT_EQ(declarationRows(kTaxpayer), 3); // the first month's rows stay
+        EXPECT_EQ(declarationRows(kTaxpayer), 0);
         EXPECT_EQ(edit("ed_sb")->text(), QStringLiteral("0"));
         EXPECT_FALSE(grid("DBGridEh_sbkp")->hasRows());
         EXPECT_FALSE(button("sb_calc")->isEnabled());

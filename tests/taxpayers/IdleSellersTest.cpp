@@ -1,6 +1,8 @@
+#include "taxpayers/IdleSellers.h"
 #include "platform/ResultGrid.h"
 #include "platform/ResultGridModel.h"
 #include "taxpayers/TForm_xxbdc_3no.h"
+#include "tests/support/AnotherConsole.h"
 #include "tests/taxpayers/RealEstateDialogTest.h"
 
 #include <QDateEdit>
@@ -115,6 +117,46 @@ TEST_F(IdleSellersTest, StopSuspendsExactlyTheNormalGrantsOfTheUnitsLeft)
 
     click(&form, "bb_quit");
     EXPECT_EQ(column(QStringLiteral("select czy from fh_3no")), QStringLiteral("NQ00009"));
+}
+
+// Another console lists its work list at the same moment and holds its save open: both lists
+// are kept whole, each row under a number of its own that the database gave it.
+TEST_F(IdleSellersTest, AnotherConsoleListingAtTheSameTimeKeepsBothLists)
+{
+    testing_support::AnotherConsole other(params());
+    ASSERT_TRUE(other.hold([](DbSession &session) {
+        platform::ScopedTransaction transaction(session);
+        taxpayers::listIdleSellers(session, QStringLiteral("NQ00009"), QDate(2014, 8, 28));
+        transaction.commit();
+    })) << other.error().toStdString();
+
+    taxpayers::TForm_xxbdc_3no form(*context);
+    show(&form);
+    child<QDateEdit>(&form, "dt_sj")->setDate(QDate(2014, 8, 28));
+    other.commitAfter(std::chrono::milliseconds(400));
+    click(&form, "bsSkinButton1");
+    EXPECT_TRUE(other.finish()) << other.error().toStdString();
+    EXPECT_TRUE(prompter.texts.isEmpty()) << prompter.last().toStdString();
+    EXPECT_EQ(child<platform::ResultGrid>(&form, "DBGridEh1")->rowCount(), 3);
+    EXPECT_EQ(column(QStringLiteral("select count(*) from fh_3no")), QStringLiteral("6"));
+    EXPECT_EQ(column(QStringLiteral("select count(distinct id) from fh_3no")), QStringLiteral("6"));
+}
+
+// A stop that fails says so with the reason, and the list stays for another try.
+TEST_F(IdleSellersTest, AFailedStopSaysWhy)
+{
+    taxpayers::TForm_xxbdc_3no form(*context);
+    show(&form);
+    child<QDateEdit>(&form, "dt_sj")->setDate(QDate(2014, 8, 28));
+    click(&form, "bsSkinButton1");
+    db().exec(QStringLiteral("alter table dy_kpzg rename to dy_kpzg_away"));
+    click(&form, "bb_tk");
+    db().exec(QStringLiteral("alter table dy_kpzg_away rename to dy_kpzg"));
+    EXPECT_TRUE(prompter.last().startsWith(QStringLiteral("停开失败！\n"))) << prompter.last().toStdString();
+    EXPECT_GT(prompter.last().size(), QStringLiteral("停开失败！\n").size());
+    EXPECT_EQ(child<platform::ResultGrid>(&form, "DBGridEh1")->rowCount(), 3);
+    EXPECT_TRUE(child<QPushButton>(&form, "bb_tk")->isEnabled());
+    EXPECT_EQ(states(QString::fromLatin1(kDeveloper)), QStringLiteral("01,03,01"));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "taxpayers/InvoiceItems.h"
 #include "taxpayers/TForm_dy_kpxm.h"
+#include "tests/support/AnotherConsole.h"
+#include "tests/support/RefusedWrites.h"
 #include "tests/taxpayers/GrantTestData.h"
 
 #include <QComboBox>
@@ -235,6 +237,59 @@ TEST_F(TForm_dy_kpxmTest, EditingTheIdForgetsTheTaxpayerAndRefusalsKeepSavingOff
     EXPECT_EQ(prompter.last(), QStringLiteral("保存失败！"));
     EXPECT_EQ(count(QStringLiteral("dy_kpxm")), 0);
     EXPECT_EQ(edit("ed_kpxm")->maxLength(), taxpayers::kItemNameLength);
+}
+
+// Another console adds an item to the same taxpayer and holds its save open: this one waits for
+// it and takes the next code, so both items are kept, each under a code of its own.
+TEST_F(TForm_dy_kpxmTest, AnotherConsoleAddingAnItemIsWaitedForAndKeepsItsCode)
+{
+    find(kUnitA);
+    kinds()->setCurrentText(kService);
+    edit("ed_kpxm")->setText(QStringLiteral("咨询服务"));
+    testing_support::AnotherConsole other(params());
+    const shell::OfficeList offices = context->login().operateOffices;
+    ASSERT_TRUE(other.hold([&](platform::DbSession &session) {
+        const taxpayers::Outcome saved =
+            taxpayers::saveInvoiceItem(session, offices, kUnitA, kService, QStringLiteral("设计服务"));
+        if (!saved.ok)
+            throw platform::DbError(saved.message);
+    })) << other.error().toStdString();
+    other.commitAfter(std::chrono::milliseconds(400));
+    button("sb_save")->click();
+    EXPECT_TRUE(other.finish()) << other.error().toStdString();
+    EXPECT_EQ(prompter.last(), QStringLiteral("保存成功！"));
+    EXPECT_EQ(column(QStringLiteral("select xmmc from dy_kpxm where xmbm='0001'")),
+              QStringLiteral("设计服务"));
+    EXPECT_EQ(column(QStringLiteral("select xmmc from dy_kpxm where xmbm='0002'")),
+              QStringLiteral("咨询服务"));
+    EXPECT_EQ(count(QStringLiteral("dy_kpxm")), 2);
+}
+
+TEST_F(TForm_dy_kpxmTest, AnItemTheDatabaseRefusesShowsTheFailureWithItsReason)
+{
+    find(kUnitA);
+    kinds()->setCurrentText(kService);
+    edit("ed_kpxm")->setText(QStringLiteral("咨询服务"));
+    prompter.clear();
+    {
+        const testing_support::RefusedWrites refused(db(), QStringLiteral("dy_kpxm"));
+        button("sb_save")->click();
+    }
+    ASSERT_EQ(prompter.texts.size(), 1);
+    EXPECT_TRUE(prompter.last().startsWith(QStringLiteral("保存失败！\n")));
+    EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::kReason));
+    EXPECT_EQ(count(QStringLiteral("dy_kpxm")), 0);
+}
+
+// An item name pasted with a NUL and a tab in it is stored without them, on either database.
+TEST_F(TForm_dy_kpxmTest, AnItemNameIsStoredWithoutControlCharacters)
+{
+    find(kUnitA);
+    kinds()->setCurrentText(kService);
+    edit("ed_kpxm")->insert(QStringLiteral("咨询") + QChar(0) + QStringLiteral("\t服务"));
+    button("sb_save")->click();
+    EXPECT_EQ(prompter.last(), QStringLiteral("保存成功！"));
+    EXPECT_EQ(column(QStringLiteral("select xmmc from dy_kpxm")), QStringLiteral("咨询服务"));
 }
 
 } // namespace

@@ -1,14 +1,18 @@
+#include "taxpayers/MonthlyBookkeeping.h"
 #include "shell/CommonRoutines.h"
 #include "taxpayers/ComparisonKinds.h"
 #include "taxpayers/TForm_sjbd_jz.h"
+#include "tests/support/AnotherConsole.h"
 #include "tests/taxpayers/TaxpayerTestSupport.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 using platform::DbSession;
 
@@ -140,7 +144,15 @@ TEST_F(MonthlyBookkeepingTest, BooksEachTaxpayerThatIssuedInvoicesAndRefusesASec
         QStringLiteral("</SSSQ_Z><ZSXM_DM></ZSXM_DM>")))
         << envelope.toStdString();
 
+    // The window shows the month as booked at once.
+    EXPECT_TRUE(memo().endsWith(QStringLiteral("本月已记帐！"))) << memo().toStdString();
+    EXPECT_EQ(control<QLabel>("lb_jzrq")->text(),
+              QDate::currentDate().toString(QStringLiteral("yyyy年MM月dd日")));
+    EXPECT_FALSE(button("sb_jz")->isEnabled());
+    EXPECT_TRUE(button("sb_fjz")->isEnabled());
+
     stub.clearRequests();
+    button("sb_jz")->setEnabled(true); // a second console's window, opened before the run
     button("sb_jz")->click();
     EXPECT_EQ(prompter.last(), QStringLiteral("本月已记帐！"));
     EXPECT_EQ(count(QStringLiteral("fp_kpsjbdzb")), 1);
@@ -179,25 +191,108 @@ TEST_F(MonthlyBookkeepingTest, AMonthWithoutInvoicesWritesNothing)
     EXPECT_TRUE(stub.requests().isEmpty());
 }
 
-// A failed call or an error status for the second taxpayer rolls back the whole run, the
-// operator's counter included, and names that taxpayer.
+// A failed call, or a reply for the second taxpayer that is neither declarations nor none,
+// books nothing, the operator's counter included; the message names that taxpayer and says
+// what the service said.
 TEST_F(MonthlyBookkeepingTest, AnErrorReplyInTheMiddleLeavesNoBooking)
 {
-    for (const char *scenario : {"status1", "error", "fault"}) {
-        SCOPED_TRACE(scenario);
+    const struct
+    {
+        const char *scenario;
+        const char *says;
+    } cases[] = {
+        {"status1", "服务异常（状态1，代码0）"},
+        {"status2", "未知状态（状态2，代码2000）"},
+        {"error", "查询出错（状态0，代码2010）"},
+        {"fault", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.scenario);
         prompter.clear();
         choose(kConstruction, period);
-        stub.queueScenarios({QStringLiteral("declared"), QString::fromLatin1(scenario)});
+        stub.queueScenarios({QStringLiteral("declared"), QString::fromLatin1(c.scenario)});
         button("sb_jz")->click();
         EXPECT_TRUE(prompter.last().startsWith(QStringLiteral("记帐失帐！\n")))
             << prompter.last().toStdString();
         EXPECT_TRUE(prompter.last().contains(kNoReply)) << prompter.last().toStdString();
+        EXPECT_TRUE(prompter.last().contains(QString::fromUtf8(c.says))) << prompter.last().toStdString();
         EXPECT_EQ(count(QStringLiteral("fp_kpsjbdzb")), 0);
         EXPECT_EQ(count(QStringLiteral("fp_kpsjbdmx")), 0);
         EXPECT_EQ(column(QStringLiteral("select czybh from dy_czy where czybm=:c"),
                          {{QStringLiteral("c"), kOperator}}),
                   QStringLiteral("7"));
     }
+}
+
+// Another console books the same month and holds its run open while this one books: this run
+// waits for it, finds its rows when it checks again and books nothing. One run, never two.
+TEST_F(MonthlyBookkeepingTest, AnotherConsoleBookingTheSameMonthIsWaitedForAndWins)
+{
+    choose(kConstruction, period);
+    const shell::OfficeList offices = context->login().bookOffices;
+    const shell::YearMonth month = period;
+    testing_support::AnotherConsole other(params());
+    ASSERT_TRUE(other.hold([&](DbSession &session) {
+        platform::ScopedTransaction transaction(session);
+        taxpayers::writeBookingRun(session, offices, kOperator, month.year, month.month,
+                                   QStringLiteral("261"), {{kIssuedOnly, 10000000, 0, 0}});
+        transaction.commit();
+    })) << other.error().toStdString();
+
+    stub.queueScenarios({QStringLiteral("declared"), QStringLiteral("nodata")});
+    QElapsedTimer waited;
+    waited.start();
+    other.commitAfter(std::chrono::milliseconds(500));
+    button("sb_jz")->click();
+    EXPECT_TRUE(other.finish()) << other.error().toStdString();
+    EXPECT_GE(waited.elapsed(), 400);
+    EXPECT_EQ(prompter.last(), QStringLiteral("记帐失帐！\n本月已记帐！"));
+    EXPECT_EQ(count(QStringLiteral("fp_kpsjbdzb")), 1);
+    EXPECT_EQ(count(QStringLiteral("fp_kpsjbdmx")), 1);
+    EXPECT_EQ(detail(kNoReply), QStringLiteral("<none>"));
+}
+
+// The service answers slowly. No transaction of the run is open while it waits, so another
+// console's save goes through at once, even where a write transaction locks the whole file;
+// here that console books the month meanwhile, and the run, checking again before it writes,
+// books nothing.
+TEST_F(MonthlyBookkeepingTest, SlowRepliesLeaveTheDatabaseToOtherConsoles)
+{
+    choose(kConstruction, period);
+    stub.setReplyDelayMs(800);
+    stub.queueScenarios({QStringLiteral("declared"), QStringLiteral("nodata")});
+    const std::unique_ptr<DbSession> other = openSecondSession(QStringLiteral("other_console"));
+    ASSERT_TRUE(other);
+    const shell::OfficeList offices = context->login().bookOffices;
+    QString otherError = QStringLiteral("did not run");
+    qint64 otherTook = -1;
+    QTimer::singleShot(400, [&] {
+        QElapsedTimer took;
+        took.start();
+        try {
+            platform::ScopedTransaction transaction(*other);
+            other->exec(QStringLiteral("update dy_czy set czymc=:mc where czybm=:bm"),
+                        {{QStringLiteral("mc"), QStringLiteral("李四")}, {QStringLiteral("bm"), kOperator}});
+            taxpayers::writeBookingRun(*other, offices, kOperator, period.year, period.month,
+                                       QStringLiteral("261"), {{kIssuedOnly, 10000000, 0, 0}});
+            transaction.commit();
+            otherError.clear();
+        } catch (const platform::DbError &e) {
+            otherError = e.message();
+        }
+        otherTook = took.elapsed();
+    });
+    button("sb_jz")->click();
+    EXPECT_EQ(stub.requests().size(), 2);
+    EXPECT_TRUE(otherError.isEmpty()) << otherError.toStdString();
+    EXPECT_GE(otherTook, 0);
+    EXPECT_LT(otherTook, 1000);
+    EXPECT_EQ(prompter.last(), QStringLiteral("记帐失帐！\n本月已记帐！"));
+    EXPECT_EQ(count(QStringLiteral("fp_kpsjbdzb")), 1);
+    EXPECT_EQ(count(QStringLiteral("fp_kpsjbdmx")), 1);
+    EXPECT_EQ(
+        column(QStringLiteral("select czymc from dy_czy where czybm=:c"), {{QStringLiteral("c"), kOperator}}),
+        QStringLiteral("李四"));
 }
 
 // Runs are reversed newest first.
@@ -223,6 +318,8 @@ TEST_F(MonthlyBookkeepingTest, ReversesOnlyTheLatestBookedMonth)
     EXPECT_FALSE(button("sb_fjz")->isEnabled());
     EXPECT_TRUE(button("sb_jz")->isEnabled());
     EXPECT_TRUE(control<QLabel>("lb_jzrq")->text().isEmpty());
+    EXPECT_TRUE(memo().contains(QStringLiteral("本月未记帐！"))) << memo().toStdString();
+    EXPECT_FALSE(memo().contains(QStringLiteral("本月已记帐！"))) << memo().toStdString();
     EXPECT_EQ(count(QStringLiteral("fp_kpsjbdmx")), 1);
 
     choose(kConstruction, before);

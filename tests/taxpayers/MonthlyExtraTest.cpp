@@ -5,6 +5,7 @@
 #include "taxpayers/TForm_fpcx_tzxk.h"
 #include "taxpayers/TForm_tz_kpje.h"
 #include "tests/platform/ReportTestSupport.h"
+#include "tests/support/AnotherConsole.h"
 #include "tests/taxpayers/GrantTestData.h"
 
 #include <QCheckBox>
@@ -99,7 +100,7 @@ TEST_F(MonthlyExtraTest, TheMonthEndsOnItsLastCalendarDay)
         EXPECT_EQ(taxpayers::lastDayOfMonth(day), last) << day.toString(Qt::ISODate).toStdString();
 }
 
-TEST_F(MonthlyExtraTest, MonthTotalsCountInvoicesUpToMidnightAndVoidsUpToTheEndOfToday)
+TEST_F(MonthlyExtraTest, MonthTotalsCountInvoicesAndVoidsUpToTheEndOfToday)
 {
     EXPECT_EQ(taxpayers::monthTotals(db(), kUnitA, QStringLiteral("261")).issued, QStringLiteral("0"));
     EXPECT_TRUE(taxpayers::monthTotals(db(), kUnitA, QStringLiteral("261")).voided.isEmpty());
@@ -111,7 +112,7 @@ TEST_F(MonthlyExtraTest, MonthTotalsCountInvoicesUpToMidnightAndVoidsUpToTheEndO
     } invoices[] = {
         {"K1", QDateTime(kFirst, QTime(0, 0)), 100},
         {"K2", QDateTime(kToday, QTime(0, 0)), 20},
-        {"K3", QDateTime(kToday, QTime(10, 0)), 4000},              // after today's midnight
+        {"K3", QDateTime(kToday, QTime(23, 59, 59)), 4000},         // late today
         {"K4", QDateTime(kFirst.addDays(-1), QTime(12, 0)), 50000}, // the month before
     };
     for (const auto &i : invoices) {
@@ -128,7 +129,7 @@ TEST_F(MonthlyExtraTest, MonthTotalsCountInvoicesUpToMidnightAndVoidsUpToTheEndO
                                                 {QStringLiteral("kpje"), i.amount + 0.5}});
     }
     const taxpayers::MonthTotals totals = taxpayers::monthTotals(db(), kUnitA, QStringLiteral("261"));
-    EXPECT_EQ(totals.issued, QStringLiteral("120"));
+    EXPECT_EQ(totals.issued, QStringLiteral("4120"));
     EXPECT_EQ(totals.voided, QStringLiteral("4121.5"));
     EXPECT_EQ(taxpayers::monthTotals(db(), kUnitA, QStringLiteral("400")).issued, QStringLiteral("0"));
 }
@@ -272,6 +273,47 @@ TEST_F(TForm_tz_kpjeTest, OneGrantShowsAtOnceAndItsExtraIsGrantedOncePerMonth)
     button("sb_edit")->click();
     EXPECT_EQ(prompter.last(), QStringLiteral("该月数据已存在！"));
     EXPECT_EQ(count(QStringLiteral("dy_kpzgmx")), 1);
+}
+
+// "本月已开具金额" includes what the taxpayer issued earlier today.
+TEST_F(TForm_tz_kpjeTest, TheMonthsIssuedAmountCountsTodaysInvoices)
+{
+    insert(
+        QStringLiteral("fp_fptkzb"),
+        {{QStringLiteral("kpwdh"), QStringLiteral("T1")},
+         {QStringLiteral("qy_id"), kUnitA},
+         {QStringLiteral("fplxbm"), QStringLiteral("261")},
+         {QStringLiteral("kprq"), DbSession::dateTimeValue(QDateTime(QDate::currentDate(), QTime(0, 0, 1)))},
+         {QStringLiteral("kpje"), 700}});
+    enterId(kUnitA);
+    EXPECT_EQ(edit("ed_kpje")->text(), QStringLiteral("700"));
+}
+
+// Another console grants the same month's extra and holds its save open: this one waits for it,
+// then refuses the month. One extra, never two.
+TEST_F(TForm_tz_kpjeTest, AnotherConsoleGrantingTheSameMonthIsWaitedForAndWins)
+{
+    enterId(kUnitA);
+    typeExtra(QStringLiteral("300"));
+    testing_support::AnotherConsole other(params());
+    const shell::OfficeList offices = context->login().operateOffices;
+    ASSERT_TRUE(other.hold([&](DbSession &session) {
+        taxpayers::ExtraInput in;
+        in.confirmedId = kUnitA;
+        in.kindName = kConstruction;
+        in.grantNo = QStringLiteral("RD101");
+        in.extraAmount = QStringLiteral("900");
+        in.extraVoidAmount = QStringLiteral("0");
+        const taxpayers::Outcome saved = taxpayers::saveMonthlyExtra(session, offices, kOperator, in, kToday);
+        if (!saved.ok)
+            throw platform::DbError(saved.message);
+    })) << other.error().toStdString();
+    other.commitAfter(std::chrono::milliseconds(400));
+    button("sb_edit")->click();
+    EXPECT_TRUE(other.finish()) << other.error().toStdString();
+    EXPECT_EQ(prompter.last(), QStringLiteral("该月数据已存在！"));
+    EXPECT_EQ(count(QStringLiteral("dy_kpzgmx")), 1);
+    EXPECT_EQ(column(QStringLiteral("select kpje from dy_kpzgmx")), QStringLiteral("900"));
 }
 
 TEST_F(TForm_tz_kpjeTest, TheLoadedGrantIsForgottenWhenTheIdOrKindChanges)

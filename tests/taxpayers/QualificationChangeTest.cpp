@@ -6,6 +6,7 @@
 #include "taxpayers/TForm_xg_zgrd.h"
 #include "taxpayers/TForm_xg_zgrd1.h"
 #include "tests/platform/ReportTestSupport.h"
+#include "tests/support/RefusedWrites.h"
 #include "tests/taxpayers/GrantTestData.h"
 
 #include <QCheckBox>
@@ -175,13 +176,15 @@ TEST_F(QualificationChangeTest, SaveValidatesInWholeCentsAndWritesTheConfirmedGr
         {"limit with a fraction of a cent away", QStringLiteral("RD001"),
          [](auto &c) { c.limitText = QStringLiteral("100000.01"); }, QStringLiteral("保存失败！")},
         {"monthly amount with a fraction", QStringLiteral("RD001"),
-         [](auto &c) { c.monthlyAmount = QStringLiteral("12.5"); }, QStringLiteral("保存失败！")},
+         [](auto &c) { c.monthlyAmount = QStringLiteral("12.5"); },
+         QStringLiteral("保存失败！\n月开票金额必须是非负整数！")},
         {"void amount not a number", QStringLiteral("RD001"),
-         [](auto &c) { c.monthlyVoidAmount = QStringLiteral("abc"); }, QStringLiteral("保存失败！")},
+         [](auto &c) { c.monthlyVoidAmount = QStringLiteral("abc"); },
+         QStringLiteral("保存失败！\n月作废金额必须是非负整数！")},
         {"negative amount", QStringLiteral("RD001"), [](auto &c) { c.monthlyAmount = QStringLiteral("-1"); },
-         QStringLiteral("保存失败！")},
+         QStringLiteral("保存失败！\n月开票金额必须是非负整数！")},
         {"empty count", QStringLiteral("RD001"), [](auto &c) { c.invoiceCount.clear(); },
-         QStringLiteral("保存失败！")},
+         QStringLiteral("保存失败！\n开票份数必须是非负整数！")},
         {"no status", QStringLiteral("RD001"), [](auto &c) { c.status.clear(); },
          QStringLiteral("保存失败！")},
         {"no confirmed grant", QString(), [](auto &) {}, QStringLiteral("保存失败！")},
@@ -359,9 +362,27 @@ TEST_F(TForm_xg_zgrdTest, ChangesToTheWindowGrantAreWhatWindowIssuingEnforces)
     // An amount with a fraction fails and changes nothing.
     in<QLineEdit>(window, "ed_ykpje")->setText(QStringLiteral("12.5"));
     save->click();
-    EXPECT_EQ(prompter.last(), QStringLiteral("保存失败！"));
+    EXPECT_EQ(prompter.last(), QStringLiteral("保存失败！\n月开票金额必须是非负整数！"));
     EXPECT_EQ(column(QStringLiteral("select ykpje from dy_kpzg where rdwdh='RD005'")),
               QStringLiteral("50000"));
+    window->close();
+}
+
+TEST_F(TForm_xg_zgrdTest, AChangeTheDatabaseRefusesShowsTheFailureWithItsReason)
+{
+    lookUp(kWindowUnit);
+    taxpayers::TForm_xg_zgrd1 *window = openEdit(0);
+    ASSERT_NE(window, nullptr);
+    in<QComboBox>(window, "cbb_kpxe")->setEditText(QStringLiteral("10000"));
+    prompter.clear();
+    {
+        const testing_support::RefusedWrites refused(db(), QStringLiteral("dy_kpzg"));
+        in<QPushButton>(window, "sb_save")->click();
+    }
+    ASSERT_EQ(prompter.texts.size(), 1);
+    EXPECT_TRUE(prompter.last().startsWith(QStringLiteral("保存失败！\n")));
+    EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::kReason));
+    EXPECT_EQ(permission().limitYuan, 100000);
     window->close();
 }
 

@@ -208,8 +208,7 @@ TEST_F(QualificationGrantTest, LimitCodeAndItemFlagFollowTheInput)
         const char *syfwybj;
     } cases[] = {
         {"listed limit", "销售不动产发票", "100000", false, "02", "0"},
-        {"unlisted limit", "销售不动产窗口发票", "12345", false, "", "0"},
-        {"not a number", "建筑安装业窗口发票", "abc", false, "", "0"},
+        {"listed limit with cents", "销售不动产窗口发票", "100000.00", false, "02", "0"},
         {"service trade barred", "社会服务业发票", "10000", true, "01", "1"},
         {"barred but another kind", "建筑业窗口发票（含税务数据）", "10000", true, "01", "0"},
     };
@@ -249,10 +248,28 @@ TEST_F(QualificationGrantTest, RefusalsAndFailuresLeaveNothing)
          },
          "该期限已有认定文书！"},
         {"fraction in the monthly amount",
-         [](GrantInput &in, QString &) { in.ykpje = QStringLiteral("12.5"); }, "数据保存失败！"},
-        {"empty invoice count", [](GrantInput &in, QString &) { in.kpfs.clear(); }, "数据保存失败！"},
+         [](GrantInput &in, QString &) { in.ykpje = QStringLiteral("12.5"); },
+         "数据保存失败！\n月开票金额须为整数"},
+        {"empty invoice count", [](GrantInput &in, QString &) { in.kpfs.clear(); },
+         "数据保存失败！\n发票份数须为整数"},
         {"letters in the voiding amount", [](GrantInput &in, QString &) { in.yzfje = QStringLiteral("1a"); },
-         "数据保存失败！"},
+         "数据保存失败！\n月作废金额须为整数"},
+        {"negative invoice count", [](GrantInput &in, QString &) { in.kpfs = QStringLiteral("-1"); },
+         "数据保存失败！\n发票份数不能为负数"},
+        {"negative monthly amount", [](GrantInput &in, QString &) { in.ykpje = QStringLiteral("-1"); },
+         "数据保存失败！\n月开票金额不能为负数"},
+        {"negative voiding amount", [](GrantInput &in, QString &) { in.yzfje = QStringLiteral(" -5"); },
+         "数据保存失败！\n月作废金额不能为负数"},
+        {"limit of no row", [](GrantInput &in, QString &) { in.limitText = QStringLiteral("12345"); },
+         "数据保存失败！\n单张开票限额12345不是启用的限额"},
+        {"limit a cent off a row",
+         [](GrantInput &in, QString &) { in.limitText = QStringLiteral("10000.01"); },
+         "数据保存失败！\n单张开票限额10000.01不是启用的限额"},
+        {"limit of a disabled row",
+         [](GrantInput &in, QString &) { in.limitText = QStringLiteral("1000000"); },
+         "数据保存失败！\n单张开票限额1000000不是启用的限额"},
+        {"limit not a number", [](GrantInput &in, QString &) { in.limitText = QStringLiteral("abc"); },
+         "数据保存失败！\n单张开票限额abc不是启用的限额"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -3,6 +3,7 @@
 #include "taxpayers/RefundPermissions.h"
 #include "taxpayers/TForm_fpcx_tfxk.h"
 #include "taxpayers/TForm_xxbdc_tfsq.h"
+#include "tests/support/AnotherConsole.h"
 #include "tests/support/RealClicks.h"
 #include "tests/taxpayers/RealEstateDialogTest.h"
 
@@ -105,6 +106,49 @@ TEST_F(RefundPermissionTest, SaveUsesTheConfirmedAgreementOnly)
     EXPECT_FALSE(child<QPushButton>(&form, "sb_find")->isEnabled());
 }
 
+// A permission that would end before it begins is refused, and nothing is written.
+TEST_F(RefundPermissionTest, AnEndBeforeTheStartIsRefused)
+{
+    taxpayers::TForm_xxbdc_tfsq form(*context);
+    ASSERT_TRUE(showForRealClicks(&form));
+    lookUp(&form, QString::fromLatin1(kDeveloper), QStringLiteral("HT-2014-001"));
+    const QDate today = QDate::currentDate();
+    child<QDateEdit>(&form, "dtp_rq1")->setDate(today.addDays(7));
+    child<QDateEdit>(&form, "dtp_rq2")->setDate(today);
+    click(&form, "sb_save");
+    EXPECT_EQ(prompter.last(), QStringLiteral("授权数据保存失败！\n有效期限起不能晚于有效期限止！"));
+    EXPECT_EQ(column(QStringLiteral("select count(*) from dy_xxbdc_tfql")), QStringLiteral("0"));
+
+    // One day is a valid period.
+    child<QDateEdit>(&form, "dtp_rq2")->setDate(today.addDays(7));
+    click(&form, "sb_save");
+    EXPECT_EQ(prompter.last(), QStringLiteral("授权数据保存成功！"));
+}
+
+// The agreement is returned on another console while this one saves its permission: the save
+// waits for the return and then refuses it. No permission for a returned agreement.
+TEST_F(RefundPermissionTest, AnAgreementReturnedMeanwhileIsWaitedForAndRefused)
+{
+    taxpayers::TForm_xxbdc_tfsq form(*context);
+    ASSERT_TRUE(showForRealClicks(&form));
+    lookUp(&form, QString::fromLatin1(kDeveloper), QStringLiteral("HT-2014-001"));
+    ASSERT_TRUE(child<QPushButton>(&form, "sb_save")->isEnabled());
+    testing_support::AnotherConsole other(params());
+    ASSERT_TRUE(other.hold([](DbSession &session) {
+        platform::ScopedTransaction transaction(session);
+        if (session.execAffected(QStringLiteral("update dy_xxbdc set zt='02' where qy_id=:qyid and sfdh=:dh"),
+                                 {{QStringLiteral("qyid"), QString::fromLatin1(kDeveloper)},
+                                  {QStringLiteral("dh"), QStringLiteral("HT-2014-001")}}) != 1)
+            throw platform::DbError(QStringLiteral("no agreement"));
+        transaction.commit();
+    })) << other.error().toStdString();
+    other.commitAfter(std::chrono::milliseconds(400));
+    click(&form, "sb_save");
+    EXPECT_TRUE(other.finish()) << other.error().toStdString();
+    EXPECT_EQ(prompter.last(), QStringLiteral("授权数据保存失败！\n该房产已做退房处理！"));
+    EXPECT_EQ(column(QStringLiteral("select count(*) from dy_xxbdc_tfql")), QStringLiteral("0"));
+}
+
 TEST_F(RefundPermissionTest, QueryListsPermissionsAndMarksUnusedOnes)
 {
     const QDate today = QDate::currentDate();
@@ -127,6 +171,7 @@ TEST_F(RefundPermissionTest, QueryListsPermissionsAndMarksUnusedOnes)
     }
     taxpayers::TForm_fpcx_tfxk form(*context);
     show(&form);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("销售不动产退房许可查询")); // the menu's text
     auto *grid = child<platform::ResultGrid>(&form, "DBGridEh_find");
     click(&form, "bt_find");
     EXPECT_EQ(grid->rowCount(), 3);

@@ -1,12 +1,15 @@
+#include "taxpayers/ShortMessages.h"
 #include "platform/ResultGrid.h"
 #include "platform/ResultGridModel.h"
 #include "taxpayers/TForm_sms.h"
 #include "taxpayers/TForm_sms_addr.h"
 #include "taxpayers/TForm_sms_send.h"
+#include "tests/support/AnotherConsole.h"
 #include "tests/taxpayers/TaxpayerTestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -124,6 +127,60 @@ TEST_F(ShortMessagesTest, MessageIsSentToTheChosenUnits)
         EXPECT_EQ(rows.value(7).toString(), QStringLiteral("01"));
     }
     EXPECT_FALSE(rows.next());
+}
+
+// A bureau's ten thousand units move to the chosen list at once, each listed once; a unit taken
+// back with "<-" can be chosen again.
+TEST_F(ShortMessagesTest, AllOfTenThousandUnitsAreChosenAtOnce)
+{
+    db().exec(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<10000) "
+                             "insert into dy_kpdw (qy_id, dwmc, zt, swjgbm) "
+                             "select cast(142000000000000+i as varchar(20)), 'unit', '01', :o from n"),
+              {{QStringLiteral("o"), kOwnOffice}});
+    taxpayers::TForm_sms_addr picker(*context);
+    picker.show();
+    auto *candidates = child<QTreeWidget>(&picker, "lv_1");
+    auto *chosen = child<QTreeWidget>(&picker, "lv_2");
+    ASSERT_EQ(candidates->topLevelItemCount(), 10002);
+
+    QElapsedTimer timer;
+    timer.start();
+    click(&picker, "sb_all");
+    click(&picker, "sb_all");
+    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_EQ(chosen->topLevelItemCount(), 10002);
+
+    chosen->setCurrentItem(chosen->topLevelItem(0));
+    click(&picker, "sb_2");
+    EXPECT_EQ(child<QLabel>(&picker, "lb_num")->text(), QStringLiteral("10001"));
+    click(&picker, "sb_all");
+    EXPECT_EQ(chosen->topLevelItemCount(), 10002);
+    EXPECT_EQ(chosen->topLevelItem(10001)->text(0), kUnit1);
+    const QStringList ids = picker.chosenIds();
+    EXPECT_EQ(QSet<QString>(ids.cbegin(), ids.cend()).size(), ids.size());
+}
+
+// The same operator sends from two consoles at once: the second waits for the first one's
+// number, so both messages are kept under numbers of their own.
+TEST_F(ShortMessagesTest, TwoConsolesSendingAtOnceNumberTheirMessagesApart)
+{
+    testing_support::AnotherConsole other(params());
+    ASSERT_TRUE(other.hold([](DbSession &session) {
+        taxpayers::sendShortMessages(session, kOperator, {kUnit1}, QStringLiteral("通知"),
+                                     QStringLiteral("甲"), QDate::currentDate());
+    })) << other.error().toStdString();
+    other.commitAfter(std::chrono::milliseconds(400));
+    taxpayers::sendShortMessages(db(), kOperator, {kUnit2}, QStringLiteral("通知"), QStringLiteral("乙"),
+                                 QDate::currentDate());
+    EXPECT_TRUE(other.finish()) << other.error().toStdString();
+    const QString prefix =
+        QStringLiteral("SM") + kOperator + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    EXPECT_EQ(column(QStringLiteral("select content from dy_sms where wdh=:n"),
+                     {{QStringLiteral("n"), prefix + QStringLiteral("00007")}}),
+              QStringLiteral("甲"));
+    EXPECT_EQ(column(QStringLiteral("select content from dy_sms where wdh=:n"),
+                     {{QStringLiteral("n"), prefix + QStringLiteral("00008")}}),
+              QStringLiteral("乙"));
 }
 
 TEST_F(ShortMessagesTest, UnitsMessagesAreListedWithTheReadOnesMarked)

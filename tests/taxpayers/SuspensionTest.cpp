@@ -1,8 +1,11 @@
 #include "platform/ResultGrid.h"
 #include "shell/CommonRoutines.h"
 #include "taxpayers/ComparisonKinds.h"
+#include "taxpayers/QualificationSuspension.h"
 #include "taxpayers/TForm_kpzg_hf.h"
 #include "taxpayers/TForm_kpzg_zt.h"
+#include "tests/support/AnotherConsole.h"
+#include "tests/support/RefusedWrites.h"
 #include "tests/taxpayers/GrantTestData.h"
 
 #include <QComboBox>
@@ -22,6 +25,7 @@ const QString kTwin = QStringLiteral("141010100000000123");
 const QString kSecond = QStringLiteral("141010100000002");
 const QString kOverDeclared = QStringLiteral("141010100000003");
 const QString kElsewhere = QStringLiteral("141010200000004");
+const QString kEven = QStringLiteral("141010100000005"); // declared exactly what its invoices call for
 const QString kConstruction = QStringLiteral("建筑安装业窗口发票");
 const QDate kToday = QDate::currentDate();
 
@@ -33,11 +37,13 @@ template <typename Test> void prepareUnits(Test &test, const shell::YearMonth &p
     test.unit(kSecond, QStringLiteral("乙公司"), Test::kOwnOffice);
     test.unit(kOverDeclared, QStringLiteral("丙公司"), Test::kOwnOffice);
     test.unit(kElsewhere, QStringLiteral("丁公司"), Test::kOtherOffice);
+    test.unit(kEven, QStringLiteral("戊公司"), Test::kOwnOffice);
     const struct
     {
         QString id;
         double jg;
-    } results[] = {{kFirst, -500}, {kTwin, -300}, {kSecond, -600}, {kOverDeclared, 100}, {kElsewhere, -50}};
+    } results[] = {{kFirst, -500},       {kTwin, -300},     {kSecond, -600},
+                   {kOverDeclared, 100}, {kElsewhere, -50}, {kEven, 0}};
     int line = 0;
     for (const auto &r : results)
         test.row(QStringLiteral("fp_kpsjbdmx"),
@@ -105,11 +111,13 @@ protected:
         grant(QStringLiteral("RD202"), kTwin, QStringLiteral("261"), QStringLiteral("01"));
         grant(QStringLiteral("RD203"), kSecond, QStringLiteral("400"), QStringLiteral("01"));
         grant(QStringLiteral("RD204"), kOverDeclared, QStringLiteral("261"), QStringLiteral("01"));
+        grant(QStringLiteral("RD205"), kEven, QStringLiteral("261"), QStringLiteral("01"));
     }
 };
 
-// The ticked taxpayers lose the active grant, whatever its kind, each logged with the approval
-// date; a taxpayer that shares another's name is found by its own id.
+// The ticked taxpayers lose the active grant, whatever its kind, each logged under that grant's
+// kind with the approval date; a taxpayer that shares another's name is found by its own id. A
+// taxpayer whose declaration meets its invoices exactly (a difference of 0) is not listed.
 TEST_F(SuspensionTest, SuspendsTheGrantsOfTheTickedTaxpayers)
 {
     EXPECT_FALSE(button("sb_apply")->isEnabled());
@@ -139,7 +147,7 @@ TEST_F(SuspensionTest, SuspendsTheGrantsOfTheTickedTaxpayers)
     EXPECT_EQ(status(QStringLiteral("RD204")), QStringLiteral("01"));
     const QStringList expected = {
         kTwin + QStringLiteral("|261|RD202|01|实申报金额小于应申报金额数据！"),
-        kSecond + QStringLiteral("|261|RD203|01|实申报金额小于应申报金额数据！"),
+        kSecond + QStringLiteral("|400|RD203|01|实申报金额小于应申报金额数据！"),
     };
     EXPECT_EQ(log(), expected);
     EXPECT_EQ(column(QStringLiteral("select count(*) from fp_kpzg_rz where rdrq=:d and wdh like 'BD%'"),
@@ -150,6 +158,41 @@ TEST_F(SuspensionTest, SuspendsTheGrantsOfTheTickedTaxpayers)
     button("sb_apply")->click();
     EXPECT_EQ(prompter.last(), QStringLiteral("更改开票资格成功！"));
     EXPECT_EQ(log().size(), 2);
+}
+
+// Another console suspends the same taxpayer and holds its save open: this one waits for it and
+// then finds no active grant left. One suspension and one log row, never two.
+TEST_F(SuspensionTest, AnotherConsoleSuspendingTheSameGrantIsWaitedFor)
+{
+    button("sb_find")->click();
+    child("crt_qyid", 0)->setCheckState(0, Qt::Checked); // the twin, grant RD202
+    testing_support::AnotherConsole other(params());
+    const shell::YearMonth month = period;
+    ASSERT_TRUE(other.hold([&](DbSession &session) {
+        platform::ScopedTransaction transaction(session);
+        if (!taxpayers::suspendTaxpayer(session, kTwin, month.year, month.month, QString(), kToday,
+                                        kOperator))
+            throw platform::DbError(QStringLiteral("nothing suspended"));
+        transaction.commit();
+    })) << other.error().toStdString();
+    other.commitAfter(std::chrono::milliseconds(400));
+    button("sb_apply")->click();
+    EXPECT_TRUE(other.finish()) << other.error().toStdString();
+    EXPECT_EQ(prompter.last(), QStringLiteral("更改开票资格成功！"));
+    EXPECT_EQ(status(QStringLiteral("RD202")), QStringLiteral("02"));
+    EXPECT_EQ(log().size(), 1);
+}
+
+// The suspension itself refuses a grant that is no longer active, and logs nothing.
+TEST_F(SuspensionTest, AGrantNoLongerActiveIsNotSuspendedAgain)
+{
+    db().exec(QStringLiteral("update dy_kpzg set syzt='02' where rdwdh='RD202'"));
+    platform::ScopedTransaction transaction(db());
+    EXPECT_THROW(taxpayers::suspendGrant(db(), {QStringLiteral("RD202"), kTwin, QStringLiteral("261"),
+                                                QStringLiteral("BDX"), kToday, kOperator}),
+                 platform::DbError);
+    transaction.commit();
+    EXPECT_TRUE(log().isEmpty());
 }
 
 class ResumptionTest : public SuspensionTestBase<taxpayers::TForm_kpzg_hf>
@@ -207,6 +250,64 @@ TEST_F(ResumptionTest, ResumesTheTickedSuspendedGrants)
     // The kind list was read again and lost its choice.
     EXPECT_EQ(kinds->currentIndex(), -1);
     EXPECT_FALSE(button("sb_hf")->isEnabled());
+}
+
+// Another console resumes the same grant and holds its save open: this one waits for it and is
+// refused, naming the taxpayer. One resumption logged, never two.
+TEST_F(ResumptionTest, AnotherConsoleResumingTheSameGrantIsWaitedForAndWins)
+{
+    auto *kinds = control<QComboBox>("cbb_fplx");
+    kinds->setCurrentIndex(kinds->findText(kConstruction));
+    button("sb_find")->click();
+    child("ctr_qyid", 0)->setCheckState(0, Qt::Checked); // the twin, grant RD302
+    testing_support::AnotherConsole other(params());
+    ASSERT_TRUE(other.hold([&](DbSession &session) {
+        platform::ScopedTransaction transaction(session);
+        taxpayers::resumeGrant(
+            session, {kTwin, QStringLiteral("甲公司"), QStringLiteral("261"), QStringLiteral("RD302")},
+            kOperator);
+        transaction.commit();
+    })) << other.error().toStdString();
+    other.commitAfter(std::chrono::milliseconds(400));
+    button("sb_hf")->click();
+    EXPECT_TRUE(other.finish()) << other.error().toStdString();
+    EXPECT_EQ(prompter.last(), QStringLiteral("恢复开票资格失败：甲公司\n甲公司：开票资格已不是暂停状态"));
+    EXPECT_EQ(status(QStringLiteral("RD302")), QStringLiteral("01"));
+    EXPECT_EQ(column(QStringLiteral("select count(*) from fp_kpzg_rz where rdlx='02'")), QStringLiteral("1"));
+}
+
+// A suspension the database refuses names the taxpayer and says why; its grant stays active.
+TEST_F(SuspensionTest, ASuspensionTheDatabaseRefusesShowsTheTaxpayerAndTheReason)
+{
+    button("sb_find")->click();
+    child("crt_qyid", 2)->setCheckState(0, Qt::Checked);
+    {
+        const testing_support::RefusedWrites refused(db(), QStringLiteral("fp_kpzg_rz"));
+        button("sb_apply")->click();
+    }
+    ASSERT_EQ(prompter.texts.size(), 1);
+    EXPECT_TRUE(prompter.last().startsWith(QStringLiteral("更改开票资格失败！\n未能暂停：乙公司\n乙公司：")))
+        << prompter.last().toStdString();
+    EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::kReason));
+    EXPECT_EQ(status(QStringLiteral("RD203")), QStringLiteral("01"));
+}
+
+// A resumption the database refuses names the taxpayer and says why; its grant stays suspended.
+TEST_F(ResumptionTest, AResumptionTheDatabaseRefusesShowsTheTaxpayerAndTheReason)
+{
+    auto *kinds = control<QComboBox>("cbb_fplx");
+    kinds->setCurrentIndex(kinds->findText(kConstruction));
+    button("sb_find")->click();
+    child("ctr_qyid", 0)->setCheckState(0, Qt::Checked);
+    {
+        const testing_support::RefusedWrites refused(db(), QStringLiteral("fp_kpzg_rz"));
+        button("sb_hf")->click();
+    }
+    ASSERT_EQ(prompter.texts.size(), 1);
+    EXPECT_TRUE(prompter.last().startsWith(QStringLiteral("恢复开票资格失败：甲公司\n甲公司：")))
+        << prompter.last().toStdString();
+    EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::kReason));
+    EXPECT_EQ(status(QStringLiteral("RD302")), QStringLiteral("02"));
 }
 
 } // namespace

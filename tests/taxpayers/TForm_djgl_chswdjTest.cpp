@@ -1,5 +1,6 @@
 #include "taxpayers/TForm_djgl_chswdj.h"
 
+#include "tests/support/RefusedWrites.h"
 #include "tests/taxpayers/TaxpayerTestSupport.h"
 
 #include <QLabel>
@@ -96,4 +97,20 @@ TEST_F(TForm_djgl_chswdjTest, EditingTheIdAfterTheLookUpDisablesTheSave)
     ASSERT_TRUE(button("sb_save")->isEnabled());
     QTest::keyClick(edit("ed_qyid"), Qt::Key_Backspace);
     EXPECT_FALSE(button("sb_save")->isEnabled());
+}
+
+TEST_F(TForm_djgl_chswdjTest, AChangeTheDatabaseRefusesShowsTheFailureWithItsReason)
+{
+    edit("ed_qyid")->setText(kUnit);
+    button("sb_find")->click();
+    ASSERT_TRUE(button("sb_save")->isEnabled());
+    prompter.clear();
+    {
+        const testing_support::RefusedWrites refused(db(), QStringLiteral("dy_kpdw"));
+        button("sb_save")->click();
+    }
+    ASSERT_EQ(prompter.texts.size(), 1);
+    EXPECT_TRUE(prompter.last().startsWith(QStringLiteral("税务登记变更失败！\n")));
+    EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::kReason));
+    EXPECT_EQ(stored("dwmc"), QStringLiteral("旧名称"));
 }

@@ -1,5 +1,8 @@
 #include "taxpayers/TForm_zgrd.h"
 
+#include "taxpayers/QualificationGrant.h"
+#include "tests/support/AnotherConsole.h"
+#include "tests/support/RefusedWrites.h"
 #include "tests/taxpayers/TaxpayerTestSupport.h"
 
 #include <QCheckBox>
@@ -26,6 +29,18 @@ protected:
         const QList<QTreeWidgetItem *> items = tree()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
         ASSERT_EQ(items.size(), 1) << name.toStdString();
         tree()->setCurrentItem(items.first());
+    }
+    // Looks the unit up and fills a grant of the real-estate kind for the next 30 days.
+    void fillGrant(const QString &limit, const QString &count)
+    {
+        edit("ed_qyid")->setText(kUnit);
+        button("sb_find")->click();
+        selectKind(QStringLiteral("销售不动产发票"));
+        control<QComboBox>("cbb_kpxe")->setEditText(limit);
+        edit("ed_kpfs")->setText(count);
+        edit("ed_ykpje")->setText(QStringLiteral("0"));
+        edit("ed_yzfje")->setText(QStringLiteral("0"));
+        control<QDateEdit>("dtp_rq2")->setDate(QDate::currentDate().addDays(30));
     }
 };
 
@@ -120,4 +135,79 @@ TEST_F(TForm_zgrdTest, LeavingAnEmptyAmountFieldSetsZero)
         edit("ed_skzzh")->setFocus();
         EXPECT_EQ(edit(name)->text(), QStringLiteral("0"));
     }
+}
+
+// Typed values that would store a grant no issuing can use are refused with the reason, and
+// nothing is written. Pasted text passes the key filter, so a sign can reach the save.
+TEST_F(TForm_zgrdTest, NegativeCountsAndUnknownLimitsAreRefused)
+{
+    const struct
+    {
+        const char *field;
+        const char *value;
+        const char *limit;
+        const char *message;
+    } cases[] = {
+        {"ed_kpfs", "-1", "10000", "数据保存失败！\n发票份数不能为负数"},
+        {"ed_ykpje", "-1", "10000", "数据保存失败！\n月开票金额不能为负数"},
+        {"ed_yzfje", "-20", "10000", "数据保存失败！\n月作废金额不能为负数"},
+        {"ed_kpfs", "5", "12345", "数据保存失败！\n单张开票限额12345不是启用的限额"},
+        {"ed_kpfs", "5", "1000000", "数据保存失败！\n单张开票限额1000000不是启用的限额"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.value + " " + c.limit);
+        prompter.clear();
+        fillGrant(QString::fromLatin1(c.limit), QStringLiteral("5"));
+        edit(c.field)->setText(QString::fromLatin1(c.value));
+        button("sb_save")->click();
+        EXPECT_EQ(prompter.last(), QString::fromUtf8(c.message));
+        EXPECT_EQ(count(QStringLiteral("dy_kpzg")), 0);
+    }
+}
+
+// Another console grants the same taxpayer the same period and holds its save open: this one
+// waits for it, then sees its grant and refuses. One grant, never two.
+TEST_F(TForm_zgrdTest, AnotherConsoleGrantingTheSamePeriodIsWaitedForAndWins)
+{
+    fillGrant(QStringLiteral("10000"), QStringLiteral("5"));
+    testing_support::AnotherConsole other(params());
+    const shell::OfficeList offices = context->login().operateOffices;
+    ASSERT_TRUE(other.hold([&](platform::DbSession &session) {
+        taxpayers::GrantInput in;
+        in.kindName = QStringLiteral("销售不动产发票");
+        in.limitText = QStringLiteral("100000");
+        in.rdrq = in.yxrqq = QDate::currentDate().addDays(10);
+        in.yxrqz = QDate::currentDate().addDays(20);
+        in.kpfs = QStringLiteral("1");
+        const taxpayers::Outcome saved = taxpayers::saveGrant(session, offices, kOperator, kUnit, in);
+        if (!saved.ok)
+            throw platform::DbError(saved.message);
+    })) << other.error().toStdString();
+
+    other.commitAfter(std::chrono::milliseconds(400));
+    button("sb_save")->click();
+    EXPECT_TRUE(other.finish()) << other.error().toStdString();
+    EXPECT_EQ(prompter.last(), QStringLiteral("该期限已有认定文书！"));
+    EXPECT_EQ(count(QStringLiteral("dy_kpzg")), 1);
+    EXPECT_EQ(column(QStringLiteral("select kpxebm from dy_kpzg")), QStringLiteral("02"));
+}
+
+TEST_F(TForm_zgrdTest, AGrantTheDatabaseRefusesShowsTheFailureWithItsReason)
+{
+    edit("ed_qyid")->setText(kUnit);
+    button("sb_find")->click();
+    ASSERT_TRUE(button("sb_save")->isEnabled());
+    selectKind(QStringLiteral("销售不动产发票"));
+    control<QComboBox>("cbb_kpxe")->setCurrentIndex(1);
+    edit("ed_kpfs")->setText(QStringLiteral("5"));
+    control<QDateEdit>("dtp_rq2")->setDate(QDate::currentDate().addDays(30));
+    prompter.clear();
+    {
+        const testing_support::RefusedWrites refused(db(), QStringLiteral("dy_kpzg"));
+        button("sb_save")->click();
+    }
+    ASSERT_EQ(prompter.texts.size(), 1);
+    EXPECT_TRUE(prompter.last().startsWith(QStringLiteral("数据保存失败！\n")));
+    EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::kReason));
+    EXPECT_EQ(count(QStringLiteral("dy_kpzg")), 0);
 }

@@ -1,11 +1,17 @@
 #include "taxpayers/TForm_zllr.h"
+#include "taxpayers/TForm_tarnserver_zxkpdw.h"
 
 #include "shell/DialogRegistry.h"
 #include "taxpayers/TaxpayerDialogs.h"
+#include "taxpayers/TaxpayerRegistration.h"
+#include "tests/support/AnotherConsole.h"
 #include "tests/support/RealClicks.h"
+#include "tests/support/RefusedWrites.h"
 #include "tests/taxpayers/TaxpayerTestSupport.h"
 
 #include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
 #include <QTest>
 
 namespace {
@@ -25,7 +31,8 @@ TEST_F(TForm_zllrTest, MenuItemsOpenTheirDialogs)
         const char *caption;
     } cases[] = {{"N_1001", "Form_zllr", "开票人资料录入"},
                  {"N_1002", "Form_djgl_chswdj", "变更税务登记信息"},
-                 {"N_1010", "Form_zgrd", "开票人资格认定"}};
+                 {"N_1010", "Form_zgrd", "开票人资格认定"},
+                 {"N_1030", "Form_tarnserver_zxkpdw", "注销开票单位"}};
     for (const auto &c : cases) {
         ASSERT_TRUE(registry.contains(QString::fromLatin1(c.menu))) << c.menu;
         std::unique_ptr<QWidget> window(registry.find(QString::fromLatin1(c.menu))(*context, nullptr));
@@ -63,6 +70,31 @@ TEST_F(TForm_zllrTest, LookUpThenSaveRegistersTheUnit)
     EXPECT_TRUE(edit("ed_qyid")->text().isEmpty());
     EXPECT_TRUE(edit("ed_qymc")->text().isEmpty());
     EXPECT_FALSE(button("sb_save")->isEnabled());
+}
+
+// Another console registers the same unit and holds its save open: this one waits for it and
+// is refused as a unit already entered. One register row, never two.
+TEST_F(TForm_zllrTest, AnotherConsoleRegisteringTheSameUnitIsWaitedForAndWins)
+{
+    const QString id = QStringLiteral("410101000012345");
+    edit("ed_qyid")->setText(id);
+    button("sb_find")->click();
+    ASSERT_TRUE(button("sb_save")->isEnabled());
+    testing_support::AnotherConsole other(params());
+    ASSERT_TRUE(other.hold([&](platform::DbSession &session) {
+        taxpayers::TaxpayerInfo fields;
+        fields.qymc = QStringLiteral("另一控制台录入");
+        const taxpayers::Outcome saved = taxpayers::saveRegisterEntry(session, id, fields);
+        if (!saved.ok)
+            throw platform::DbError(saved.message);
+    })) << other.error().toStdString();
+    other.commitAfter(std::chrono::milliseconds(400));
+    prompter.clear();
+    button("sb_save")->click();
+    EXPECT_TRUE(other.finish()) << other.error().toStdString();
+    EXPECT_EQ(prompter.last(), QStringLiteral("该开票人数据已录入!"));
+    EXPECT_EQ(count(QStringLiteral("dy_kpdw")), 1);
+    EXPECT_EQ(column(QStringLiteral("select dwmc from dy_kpdw")), QStringLiteral("另一控制台录入"));
 }
 
 TEST_F(TForm_zllrTest, EditingTheIdAfterTheLookUpDisablesTheSave)
@@ -168,4 +200,41 @@ TEST_F(TForm_zllrTest, AnOverlongNameIsCutAtTheColumnWidthAndSaves)
     button("sb_save")->click();
     EXPECT_EQ(prompter.texts, QStringList(QStringLiteral("数据录入成功！")));
     EXPECT_EQ(column(QStringLiteral("select dwmc from dy_kpdw")), QString(200, QChar(0x7532)));
+}
+
+TEST_F(TForm_zllrTest, AnEntryTheDatabaseRefusesShowsTheFailureWithItsReason)
+{
+    edit("ed_qyid")->setText(QStringLiteral("410101000012345"));
+    button("sb_find")->click();
+    ASSERT_TRUE(button("sb_save")->isEnabled());
+    prompter.clear();
+    {
+        const testing_support::RefusedWrites refused(db(), QStringLiteral("dy_kpdw"));
+        button("sb_save")->click();
+    }
+    ASSERT_EQ(prompter.texts.size(), 1);
+    EXPECT_TRUE(prompter.last().startsWith(QStringLiteral("数据录入失败！\n")));
+    EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::kReason));
+    EXPECT_EQ(count(QStringLiteral("dy_kpdw")), 0);
+}
+
+// The deregistration window shows its fields and groups and only closes, reading and writing
+// nothing.
+TEST_F(TForm_zllrTest, TheDeregistrationWindowOnlyShowsAndCloses)
+{
+    taxpayers::TForm_tarnserver_zxkpdw window(*context);
+    window.show();
+    QStringList captions;
+    for (const QLabel *label : window.findChildren<QLabel *>())
+        captions << label->text();
+    for (const char *caption : {"微机编码：", "企业名称：", "注销原因："})
+        EXPECT_TRUE(captions.contains(QString::fromUtf8(caption))) << caption;
+    EXPECT_EQ(window.findChildren<QLineEdit *>().size(), 2);
+    QStringList groups;
+    for (const QGroupBox *group : window.findChildren<QGroupBox *>())
+        groups << group->title();
+    EXPECT_EQ(groups, (QStringList{QStringLiteral("发票领购情况"), QStringLiteral("发票开具情况")}));
+    window.findChild<QPushButton *>(QStringLiteral("sb_close"))->click();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(prompter.texts.isEmpty());
 }

@@ -1,6 +1,7 @@
 #include "taxpayers/TaxpayerIdChange.h"
 #include "taxpayers/TForm_djgl_chnsrsbh.h"
 
+#include "tests/support/AnotherConsole.h"
 #include "tests/support/RealClicks.h"
 #include "tests/taxpayers/RealEstateDialogTest.h"
 
@@ -356,6 +357,48 @@ TEST_F(TaxpayerIdChangeTest, ANewIdRegisteredMeanwhileIsRefusedInsideTheTransact
         EXPECT_EQ(error.message(), s("纳税人识别号已存在，请重新输入！"));
     }
     EXPECT_EQ(tally(), before);
+}
+
+// Another console renumbers at the same moment and holds its save open: the same taxpayer to
+// another id, or another taxpayer to the same new id. This one waits for it and is refused with
+// its own words; the other console's change stands whole and this one's leaves nothing.
+TEST_F(TaxpayerIdChangeTest, AnotherConsoleRenumberingMeanwhileIsWaitedForAndWins)
+{
+    const struct
+    {
+        const char *what;
+        const char *otherFrom;
+        QString otherTo;
+        QString message;
+    } cases[] = {
+        {"the same taxpayer", kDeveloper, s("91440101MA5C00002X"),
+         s("数据保存失败！\n原纳税人识别号已不存在")},
+        {"the same new id", kOtherDeveloper, kNewId, s("数据保存失败！\n纳税人识别号已存在，请重新输入！")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        prompter.clear();
+        const shell::OfficeList offices = context->login().operateOffices;
+        enterOldId(s(kDeveloper));
+        ASSERT_TRUE(save()->isEnabled());
+        testing_support::AnotherConsole other(params());
+        ASSERT_TRUE(other.hold([&](platform::DbSession &session) {
+            platform::ScopedTransaction transaction(session);
+            taxpayers::renumberTaxpayer(session, offices, s(c.otherFrom), c.otherTo);
+            transaction.commit();
+        })) << other.error().toStdString();
+        other.commitAfter(std::chrono::milliseconds(400));
+        saveAs(kNewId);
+        EXPECT_TRUE(other.finish()) << other.error().toStdString();
+        EXPECT_EQ(prompter.texts, QStringList{c.message});
+        EXPECT_EQ(column(s("select count(*) from dy_kpdw where qy_id=:id"), {{s("id"), c.otherTo}}), s("1"));
+        EXPECT_EQ(column(s("select count(*) from dy_kpdw where qy_id=:id"), {{s("id"), s(c.otherFrom)}}),
+                  s("0"));
+        // Undone for the next case: the other console's change is put back.
+        platform::ScopedTransaction transaction(db());
+        taxpayers::renumberTaxpayer(db(), offices, c.otherTo, s(c.otherFrom));
+        transaction.commit();
+    }
 }
 
 TEST_F(TaxpayerIdChangeTest, OnlyANewIdOfAnotherLengthThan15Or18IsWarnedOf)

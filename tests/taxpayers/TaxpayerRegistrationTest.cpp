@@ -1,5 +1,6 @@
 #include "taxpayers/TaxpayerRegistration.h"
 
+#include "tests/support/RefusedWrites.h"
 #include "tests/taxpayers/TaxpayerTestSupport.h"
 
 using namespace taxpayers;
@@ -109,15 +110,16 @@ TEST_F(TaxpayerRegistrationTest, EntryRegistersIdsOfEveryLength)
     EXPECT_EQ(count(QStringLiteral("dy_kpdw")), 4);
 }
 
-TEST_F(TaxpayerRegistrationTest, EntryThatFailsLeavesNothing)
+TEST_F(TaxpayerRegistrationTest, EntryThatFailsLeavesNothingAndSaysWhy)
 {
-    if (db().backend() == platform::DbBackend::Sqlite)
-        GTEST_SKIP() << "SQLite does not enforce column widths, by which this insert fails";
-    TaxpayerInfo fields = sampleFields();
-    fields.hybm = QString(300, QLatin1Char('9')); // longer than the column: the insert fails
-    const Outcome outcome = saveRegisterEntry(db(), kUnit, fields);
+    Outcome outcome;
+    {
+        const testing_support::RefusedWrites refused(db(), QStringLiteral("dy_kpdw"));
+        outcome = saveRegisterEntry(db(), kUnit, sampleFields());
+    }
     EXPECT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.message, QStringLiteral("数据录入失败！"));
+    EXPECT_TRUE(outcome.message.startsWith(QStringLiteral("数据录入失败！\n")));
+    EXPECT_TRUE(outcome.message.contains(testing_support::RefusedWrites::kReason));
     EXPECT_EQ(count(QStringLiteral("dy_kpdw")), 0);
 }
 

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -117,6 +118,65 @@ TEST_F(InstallerTest, SeedsLimitsRegistrationTypesAndIndustriesOnce)
     EXPECT_EQ(db().scalar(QStringLiteral("select hymc from dy_hy where hybm='4700'")).toString(),
               QStringLiteral("房屋建筑"));
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from dy_kpxe")).toInt(), 6);
+}
+
+// The codes of one element in the stand-in's reply files whose names start with `prefix`.
+QStringList fixtureCodes(const QString &prefix, const QString &element)
+{
+    const QDir fixtures(qEnvironmentVariable("TARNXT_SOURCE_DIR") +
+                        QStringLiteral("/tests/fixtures/servicebus"));
+    QStringList codes;
+    const QRegularExpression pattern(QStringLiteral("<%1>([^<]+)</%1>").arg(element));
+    for (const QString &name : fixtures.entryList({prefix + QStringLiteral("*.xml")})) {
+        QFile file(fixtures.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto it = pattern.globalMatch(text); it.hasNext();)
+            codes.append(it.next().captured(1).trimmed());
+    }
+    codes.removeDuplicates();
+    return codes;
+}
+
+// Every installation names the paper kinds the stand-in's approvals and purchases carry; a trial
+// installation also holds the tax kinds and items its approvals and declarations use, which a
+// real installation loads from the tax collection system.
+TEST_F(InstallerTest, PaperKindsAlwaysAndTheStandInsTaxCodesForATrial)
+{
+    const shell::ConsoleSettings settings = shell::ConsoleSettings::load(installationDir());
+    tools::installDatabase(db(), settings, tools::FirstAdministrator());
+    const QStringList paperKinds = fixtureCodes(QStringLiteral(""), QStringLiteral("FPZL_DM"));
+    ASSERT_FALSE(paperKinds.isEmpty());
+    for (const QString &code : paperKinds)
+        EXPECT_TRUE(db().exists(QStringLiteral("select fpbm from bm_fp where fpbm=:bm"),
+                                {{QStringLiteral("bm"), code}}))
+            << code.toStdString();
+    EXPECT_TRUE(rows(QStringLiteral("select smbm from dy_sm")).isEmpty());
+    EXPECT_TRUE(rows(QStringLiteral("select szbm from dy_sz")).isEmpty());
+
+    tools::seedTrialTaxCodes(db());
+    tools::seedTrialTaxCodes(db());
+    const struct
+    {
+        const char *prefix;
+        const char *element;
+        const char *table;
+        const char *column;
+    } uses[] = {{"getFphdxx", "KPXM_DM", "dy_sm", "smbm"},
+                {"stock", "KPXM_DM", "dy_sm", "smbm"},
+                {"getSbzsxx", "ZSPM_DM", "dy_sm", "smbm"},
+                {"getSbzsxx", "ZSXM_DM", "dy_sz", "szbm"}};
+    for (const auto &use : uses) {
+        const QStringList codes =
+            fixtureCodes(QString::fromLatin1(use.prefix), QString::fromLatin1(use.element));
+        EXPECT_FALSE(codes.isEmpty()) << use.prefix << " " << use.element;
+        for (const QString &code : codes)
+            EXPECT_TRUE(db().exists(QStringLiteral("select %1 from %2 where %1=:bm")
+                                        .arg(QString::fromLatin1(use.column), QString::fromLatin1(use.table)),
+                                    {{QStringLiteral("bm"), code}}))
+                << use.element << " " << code.toStdString();
+    }
 }
 
 TEST_F(InstallerTest, TheOfficeComesFromTheSettingsOrTheDefault)
