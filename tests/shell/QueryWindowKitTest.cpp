@@ -62,22 +62,21 @@ TEST_F(QueryWindowKitTest, OfficeChoiceStartsWithAllOfficesAndStartsOverWithoutL
     shell::FillOfficeCombo(&jurisdiction, *context, shell::OfficeScope::QueryJurisdiction);
     ASSERT_EQ(jurisdiction.count(), 2);
 
+    // As the window opens and as it starts over: every office once, none chosen, "全部" ticked and
+    // the combo disabled until the box is unticked.
+    const auto expectStart = [&](const char *when) {
+        EXPECT_EQ(itemsOf(*office), itemsOf(jurisdiction)) << when;
+        EXPECT_EQ(office->currentIndex(), -1) << when;
+        EXPECT_TRUE(all->isChecked()) << when;
+        EXPECT_FALSE(office->isEnabled()) << when;
+        all->setChecked(false);
+        EXPECT_TRUE(office->isEnabled()) << when;
+        office->setCurrentIndex(1);
+    };
     EXPECT_TRUE(shell::setUpOfficeChoice(office, all, *context, &window));
-    EXPECT_EQ(itemsOf(*office), itemsOf(jurisdiction));
-    EXPECT_EQ(office->currentIndex(), -1);
-    EXPECT_TRUE(all->isChecked());
-    EXPECT_FALSE(office->isEnabled());
-    all->setChecked(false);
-    EXPECT_TRUE(office->isEnabled());
-    office->setCurrentIndex(1);
-
+    expectStart("opened");
     EXPECT_TRUE(shell::resetOfficeChoice(office, all, *context, &window));
-    EXPECT_EQ(itemsOf(*office), itemsOf(jurisdiction));
-    EXPECT_EQ(office->currentIndex(), -1);
-    EXPECT_TRUE(all->isChecked());
-    EXPECT_FALSE(office->isEnabled());
-    all->setChecked(false);
-    EXPECT_TRUE(office->isEnabled());
+    expectStart("started over");
     EXPECT_TRUE(prompter.texts.isEmpty());
 }
 
