@@ -7,8 +7,17 @@
 #include "platform/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
+#include "shell/NamedWidgets.h"
 #include "shell/QueryWindowKit.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -125,11 +134,12 @@ QWidget *TForm_fpcx_kpsj::buildIssuedTab()
 {
     dtp_kp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_kp_rq1"));
     dtp_kp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_kp_rq2"));
-    cbb_kp_mhcx = namedCombo(QStringLiteral("cbb_kp_mhcx"), issuedFuzzyNames(m_context.login().canQuery));
+    cbb_kp_mhcx =
+        shell::namedCombo(QStringLiteral("cbb_kp_mhcx"), issuedFuzzyNames(m_context.login().canQuery));
     ed_kp_mhcx = shell::namedEdit(QStringLiteral("ed_kp_mhcx"));
-    cbb_kp_jqcx = namedCombo(QStringLiteral("cbb_kp_jqcx"), issuedExactNames());
-    cbb_kp_tj = namedCombo(QStringLiteral("cbb_kp_tj"),
-                           {QStringLiteral(">="), QStringLiteral("="), QStringLiteral("<=")});
+    cbb_kp_jqcx = shell::namedCombo(QStringLiteral("cbb_kp_jqcx"), issuedExactNames());
+    cbb_kp_tj = shell::namedCombo(QStringLiteral("cbb_kp_tj"),
+                                  {QStringLiteral(">="), QStringLiteral("="), QStringLiteral("<=")});
     lb_kp_tj = shell::namedLabel(QStringLiteral("等于"), QStringLiteral("lb_kp_tj"));
     ed_kp_jqcx = shell::namedEdit(QStringLiteral("ed_kp_jqcx"));
     rb_kp1 = new QRadioButton(QStringLiteral("全部"));
@@ -138,9 +148,9 @@ QWidget *TForm_fpcx_kpsj::buildIssuedTab()
     rb_kp2->setObjectName(QStringLiteral("rb_kp2"));
     rb_kp3 = new QRadioButton(QStringLiteral("代开"));
     rb_kp3->setObjectName(QStringLiteral("rb_kp3"));
-    cbb_kp_fplx = namedCombo(QStringLiteral("cbb_kp_fplx"));
-    scb_kpswjg = namedCombo(QStringLiteral("scb_kpswjg"));
-    cb_kpall = namedCheck(QStringLiteral("全部"), QStringLiteral("cb_kpall"));
+    cbb_kp_fplx = shell::namedCombo(QStringLiteral("cbb_kp_fplx"));
+    scb_kpswjg = shell::namedCombo(QStringLiteral("scb_kpswjg"));
+    cb_kpall = shell::namedCheck(QStringLiteral("全部"), QStringLiteral("cb_kpall"));
     sb_kp_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_kp_find"));
     sb_kp_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_kp_print"));
     sb_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
@@ -149,18 +159,19 @@ QWidget *TForm_fpcx_kpsj::buildIssuedTab()
 
     auto *conditions = new QHBoxLayout;
     conditions->addWidget(
-        groupOf(QStringLiteral("开票日期"), QStringLiteral("gb_kp_kprq"), {dtp_kp_rq1, dtp_kp_rq2}));
-    conditions->addWidget(groupOf(
+        shell::groupOf(QStringLiteral("开票日期"), QStringLiteral("gb_kp_kprq"), {dtp_kp_rq1, dtp_kp_rq2}));
+    conditions->addWidget(shell::groupOf(
         QStringLiteral("模糊查询"), QStringLiteral("gb_kp_mhcx"),
         {cbb_kp_mhcx, shell::namedLabel(QStringLiteral("包含"), QStringLiteral("lb_kp_bh")), ed_kp_mhcx}));
-    conditions->addWidget(groupOf(QStringLiteral("精确查询"), QStringLiteral("gb_kp_jqcx"),
-                                  {cbb_kp_jqcx, cbb_kp_tj, lb_kp_tj, ed_kp_jqcx}));
+    conditions->addWidget(shell::groupOf(QStringLiteral("精确查询"), QStringLiteral("gb_kp_jqcx"),
+                                         {cbb_kp_jqcx, cbb_kp_tj, lb_kp_tj, ed_kp_jqcx}));
+    conditions->addWidget(shell::groupOf(QStringLiteral("发票填开来源"), QStringLiteral("gb_kp_tkly"),
+                                         {rb_kp1, rb_kp2, rb_kp3}));
     conditions->addWidget(
-        groupOf(QStringLiteral("发票填开来源"), QStringLiteral("gb_kp_tkly"), {rb_kp1, rb_kp2, rb_kp3}));
-    conditions->addWidget(groupOf(QStringLiteral("发票类型"), QStringLiteral("gb_kp_fplx"), {cbb_kp_fplx}));
+        shell::groupOf(QStringLiteral("发票类型"), QStringLiteral("gb_kp_fplx"), {cbb_kp_fplx}));
     conditions->addWidget(
-        groupOf(QStringLiteral("税务机关"), QStringLiteral("gb_kp_swjg"), {scb_kpswjg, cb_kpall}));
-    conditions->addLayout(buttonColumn(sb_kp_find, sb_kp_print, sb_close));
+        shell::groupOf(QStringLiteral("税务机关"), QStringLiteral("gb_kp_swjg"), {scb_kpswjg, cb_kpall}));
+    conditions->addLayout(shell::buttonColumn({sb_kp_find, sb_kp_print, sb_close}));
 
     connect(cbb_kp_jqcx, qOverload<int>(&QComboBox::activated), this, &TForm_fpcx_kpsj::chooseExactCondition);
     connect(sb_kp_find, &QPushButton::clicked, this, &TForm_fpcx_kpsj::findIssued);
@@ -195,7 +206,7 @@ void TForm_fpcx_kpsj::findIssued()
         filter.amount = *amount;
         filter.relation = AmountRelation(std::max(cbb_kp_tj->currentIndex(), 0));
     }
-    filter.kindName = chosenText(cbb_kp_fplx);
+    filter.kindName = shell::chosenText(cbb_kp_fplx);
     filter.office = {cb_kpall->isChecked(), scb_kpswjg->currentText()};
     filter.canQuery = m_context.login().canQuery;
     try {

@@ -3,6 +3,8 @@
 #include "schema/Schema.h"
 #include "shell/DialogRoutines.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QLabel>
@@ -149,6 +151,22 @@ void limitToColumn(QPlainTextEdit *box, const char *table, const char *column)
         cursor.setPosition(position);
         box->setTextCursor(cursor);
     });
+}
+
+QComboBox *namedCombo(const QString &name, const QStringList &items)
+{
+    auto *combo = new QComboBox;
+    combo->setObjectName(name);
+    combo->addItems(items);
+    combo->setCurrentIndex(-1);
+    return combo;
+}
+
+QCheckBox *namedCheck(const QString &text, const QString &name)
+{
+    auto *box = new QCheckBox(text);
+    box->setObjectName(name);
+    return box;
 }
 
 QDateEdit *namedDatePicker(const QString &name)

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
+class QCheckBox;
+class QComboBox;
 class QDateEdit;
 class QEvent;
 class QLabel;
@@ -19,6 +22,9 @@ QLineEdit *namedEdit(const QString &name);
 // An edit whose text is written to the text column `table`.`column`: it accepts no more
 // characters than the column holds, so that both databases store what the operator sees.
 QLineEdit *namedEdit(const QString &name, const char *table, const char *column);
+// A combo holding `items`, nothing chosen.
+QComboBox *namedCombo(const QString &name, const QStringList &items = {});
+QCheckBox *namedCheck(const QString &text, const QString &name);
 // A date picker with a calendar pop-up, showing yyyy-MM-dd.
 QDateEdit *namedDatePicker(const QString &name);
 // A button that Enter in an edit does not press (the dialogs move on with Enter instead), and

@@ -85,6 +85,21 @@ QGroupBox *captionedFuzzyGroup(QComboBox *combo, const QString &inputCaption, QL
     return group;
 }
 
+QGroupBox *groupOf(const QString &title, const QString &name, const QList<QWidget *> &widgets)
+{
+    auto *group = new QGroupBox(title);
+    group->setObjectName(name);
+    auto *layout = new QHBoxLayout(group);
+    for (QWidget *w : widgets)
+        layout->addWidget(w);
+    return group;
+}
+
+QString chosenText(const QComboBox *combo)
+{
+    return combo->currentIndex() < 0 ? QString() : combo->currentText();
+}
+
 ConditionInput conditionInput(const QComboBox *fuzzy, const QLineEdit *fuzzyText, const QComboBox *exact,
                               const QLineEdit *exactText)
 {

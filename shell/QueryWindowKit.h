@@ -60,6 +60,10 @@ QGroupBox *conditionGroup(const QString &title, const QString &name, QComboBox *
 // The group "模糊查询" (gb_mhcx) in two rows: "查询条件：" (lb_tj) with the combo, `inputCaption`
 // (lb_lr) with the edit.
 QGroupBox *captionedFuzzyGroup(QComboBox *combo, const QString &inputCaption, QLineEdit *edit);
+// A group box named `name` holding `widgets` side by side.
+QGroupBox *groupOf(const QString &title, const QString &name, const QList<QWidget *> &widgets);
+// The chosen item's text; empty when nothing is chosen.
+QString chosenText(const QComboBox *combo);
 // What the two condition combos and their edits hold.
 ConditionInput conditionInput(const QComboBox *fuzzy, const QLineEdit *fuzzyText, const QComboBox *exact,
                               const QLineEdit *exactText);

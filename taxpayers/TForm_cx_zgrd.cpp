@@ -25,18 +25,10 @@
 namespace taxpayers {
 
 using shell::namedButton;
+using shell::namedCombo;
 using shell::namedLabel;
 
 namespace {
-
-QComboBox *namedCombo(const QString &name, const QStringList &items = {})
-{
-    auto *combo = new QComboBox;
-    combo->setObjectName(name);
-    combo->addItems(items);
-    combo->setCurrentIndex(-1);
-    return combo;
-}
 
 // A swatch of the legend: the colour a status gives its rows.
 QLabel *legendSwatch(const QString &status, const QString &name)

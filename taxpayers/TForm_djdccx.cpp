@@ -24,20 +24,8 @@
 namespace taxpayers {
 
 using shell::namedButton;
+using shell::namedCombo;
 using shell::namedLabel;
-
-namespace {
-
-QComboBox *namedCombo(const QString &name, const QStringList &items = {})
-{
-    auto *combo = new QComboBox;
-    combo->setObjectName(name);
-    combo->addItems(items);
-    combo->setCurrentIndex(-1);
-    return combo;
-}
-
-} // namespace
 
 TForm_djdccx::TForm_djdccx(shell::AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
 {
