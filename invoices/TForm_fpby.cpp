@@ -96,8 +96,7 @@ TForm_fpby::TForm_fpby(shell::AppContext &context, QWidget *parent) : QDialog(pa
     ed_dwmc = shell::namedEdit(QStringLiteral("ed_dwmc"));
     ed_dwmc->setReadOnly(true);
     lb_fplx = shell::namedLabel(QStringLiteral("发票类型："), QStringLiteral("lb_fplx"));
-    cbb_fplx = new QComboBox;
-    cbb_fplx->setObjectName(QStringLiteral("cbb_fplx"));
+    cbb_fplx = shell::namedCombo(QStringLiteral("cbb_fplx"));
     cbb_fplx->setMinimumContentsLength(12);
     // The current year is always within reach, and five years back.
     se_year = spinBox(QStringLiteral("se_year"), thisYear - 5, thisYear);

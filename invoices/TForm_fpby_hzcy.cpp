@@ -71,8 +71,7 @@ TForm_fpby_hzcy::TForm_fpby_hzcy(shell::AppContext &context, QWidget *parent)
     ed_qyid = namedEdit(QStringLiteral("ed_qyid"), "fp_fpbyzb", "qy_id");
     ed_dwmc = namedEdit(QStringLiteral("ed_dwmc"));
     ed_dwmc->setReadOnly(true);
-    cbb_fplx = new QComboBox;
-    cbb_fplx->setObjectName(QStringLiteral("cbb_fplx"));
+    cbb_fplx = shell::namedCombo(QStringLiteral("cbb_fplx"));
     cbb_fplx->setMinimumContentsLength(12);
     // Today can always be chosen: the years run from five years back to this one.
     se_year = spinBox(QStringLiteral("se_year"), thisYear - 5, thisYear);

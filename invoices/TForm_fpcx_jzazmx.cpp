@@ -28,14 +28,11 @@ TForm_fpcx_jzazmx::TForm_fpcx_jzazmx(shell::AppContext &context, QWidget *owner)
     setObjectName(QStringLiteral("Form_fpcx_jzazmx"));
     setWindowTitle(QStringLiteral("显示建安工程信息"));
 
-    cbb_xmfl = new QComboBox;
-    cbb_xmfl->setObjectName(QStringLiteral("cbb_xmfl"));
+    cbb_xmfl = shell::namedCombo(QStringLiteral("cbb_xmfl"));
     dtp_qdrq = shell::namedDatePicker(QStringLiteral("dtp_qdrq"));
     dtp_jgrq = shell::namedDatePicker(QStringLiteral("dtp_jgrq"));
-    cb_zcbr = new QCheckBox(QStringLiteral("是总承包人"));
-    cb_zcbr->setObjectName(QStringLiteral("cb_zcbr"));
-    cb_fcbr = new QCheckBox(QStringLiteral("是分承包人"));
-    cb_fcbr->setObjectName(QStringLiteral("cb_fcbr"));
+    cb_zcbr = shell::namedCheck(QStringLiteral("是总承包人"), QStringLiteral("cb_zcbr"));
+    cb_fcbr = shell::namedCheck(QStringLiteral("是分承包人"), QStringLiteral("cb_fcbr"));
 
     auto *contract = new QWidget;
     contract->setObjectName(QStringLiteral("ts_htxx"));

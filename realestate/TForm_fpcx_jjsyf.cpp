@@ -34,10 +34,9 @@ TForm_fpcx_jjsyf::TForm_fpcx_jjsyf(shell::AppContext &context, QWidget *parent)
         QStringLiteral("gb_jbtj"), shell::namedLabel(QStringLiteral("录入日期"), QStringLiteral("lb_lrrq")),
         dtp_rq1, dtp_rq2, scb_swjg, cb_all, shell::DatesRow::First, QString());
 
-    cbb_tj1 = new QComboBox;
-    cbb_tj1->setObjectName(QStringLiteral("cbb_tj1"));
-    cbb_tj1->addItems({QStringLiteral("微机编码"), QStringLiteral("企业名称"), QStringLiteral("层室号")});
-    cbb_tj1->setCurrentIndex(-1);
+    cbb_tj1 =
+        shell::namedCombo(QStringLiteral("cbb_tj1"),
+                          {QStringLiteral("微机编码"), QStringLiteral("企业名称"), QStringLiteral("层室号")});
     ed_lr1 = shell::namedEdit(QStringLiteral("ed_lr1"));
     auto *fuzzy = shell::conditionGroup(QStringLiteral("模糊查询"), QStringLiteral("gb_mhcx"), cbb_tj1,
                                         QStringLiteral("包含"), ed_lr1);

@@ -45,8 +45,7 @@ TForm_fpcx_xxbdc::TForm_fpcx_xxbdc(shell::AppContext &context, QWidget *parent)
     cbb_kp_jqcx =
         shell::conditionCombo(kEstateInvoiceExact, kEstateInvoiceExactCount, QStringLiteral("cbb_kp_jqcx"));
     ed_kp_jqcx = shell::namedEdit(QStringLiteral("ed_kp_jqcx"));
-    cbb_fclx = new QComboBox;
-    cbb_fclx->setObjectName(QStringLiteral("cbb_fclx"));
+    cbb_fclx = shell::namedCombo(QStringLiteral("cbb_fclx"));
     auto *kindBox = new QGroupBox(QStringLiteral("房屋类型"));
     kindBox->setObjectName(QStringLiteral("gb_fclx"));
     (new QVBoxLayout(kindBox))->addWidget(cbb_fclx);
@@ -63,8 +62,7 @@ TForm_fpcx_xxbdc::TForm_fpcx_xxbdc(shell::AppContext &context, QWidget *parent)
     for (QRadioButton *b : {rb_kp1, rb_kp2, rb_kp3})
         sources->addWidget(b);
 
-    sb_dpcx = new QCheckBox(QStringLiteral("查看发票"));
-    sb_dpcx->setObjectName(QStringLiteral("sb_dpcx"));
+    sb_dpcx = shell::namedCheck(QStringLiteral("查看发票"), QStringLiteral("sb_dpcx"));
     sb_kp_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_kp_find"));
     sb_kp_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_kp_print"));
     sb_fpkc_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_fpkc_close"));

@@ -59,8 +59,7 @@ TForm_xxbdc_djtz::TForm_xxbdc_djtz(shell::AppContext &context, QWidget *parent)
     ed_mm = new QSpinBox;
     ed_mm->setObjectName(QStringLiteral("ed_mm"));
     ed_mm->setRange(1, 12);
-    rb_sj = new QCheckBox(QStringLiteral("汇总时间"));
-    rb_sj->setObjectName(QStringLiteral("rb_sj"));
+    rb_sj = shell::namedCheck(QStringLiteral("汇总时间"), QStringLiteral("rb_sj"));
     auto *month = new QGroupBox;
     month->setObjectName(QStringLiteral("gb_sj"));
     auto *monthLayout = new QHBoxLayout(month);

@@ -36,8 +36,7 @@ TForm_xxbdc_zfcx::TForm_xxbdc_zfcx(shell::AppContext &context, QWidget *parent)
         dtp_zf_rq1, dtp_zf_rq2, scb_zfswjg, cb_zfall, shell::DatesRow::First, QStringLiteral("税务机关:"));
 
     // The invoice kind list is given no items: the kind never narrows the list.
-    cbb_zf_fplx = new QComboBox;
-    cbb_zf_fplx->setObjectName(QStringLiteral("cbb_zf_fplx"));
+    cbb_zf_fplx = shell::namedCombo(QStringLiteral("cbb_zf_fplx"));
     auto *kindBox = new QGroupBox(QStringLiteral("发票类型"));
     kindBox->setObjectName(QStringLiteral("gb_fplx"));
     auto *kindLayout = new QHBoxLayout(kindBox);

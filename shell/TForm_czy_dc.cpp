@@ -48,8 +48,7 @@ TForm_czy_dc::TForm_czy_dc(AppContext &context, QWidget *parent) : QDialog(paren
     setObjectName(QStringLiteral("Form_czy_dc"));
     setWindowTitle(QStringLiteral("开票单位操作员清册"));
 
-    cbb_tj = new QComboBox;
-    cbb_tj->setObjectName(QStringLiteral("cbb_tj"));
+    cbb_tj = namedCombo(QStringLiteral("cbb_tj"));
     for (const platform::QueryCondition &condition : kEnterpriseUserConditions)
         cbb_tj->addItem(QString::fromUtf8(condition.caption));
     ed_tj = namedEdit(QStringLiteral("ed_tj"));

@@ -69,8 +69,7 @@ TForm_cx_zgrd::TForm_cx_zgrd(shell::AppContext &context, QWidget *parent)
     auto *status = new QGroupBox(QStringLiteral("认定状态"));
     status->setObjectName(QStringLiteral("gb_rdzt"));
     (new QHBoxLayout(status))->addWidget(cbb_rdzt);
-    cb_print = new QCheckBox(QStringLiteral("使用税务打印机"));
-    cb_print->setObjectName(QStringLiteral("cb_print"));
+    cb_print = shell::namedCheck(QStringLiteral("使用税务打印机"), QStringLiteral("cb_print"));
 
     shell::makeQueryButtons(this, sb_find, sb_print, sb_close);
     auto *pl_con = new QWidget;

@@ -42,8 +42,7 @@ TForm_fpcx_tzxk::TForm_fpcx_tzxk(shell::AppContext &context, QWidget *parent)
     QGroupBox *condition = shell::conditionGroup(QStringLiteral("基本条件"), QStringLiteral("gb_tj"), cbb_tj,
                                                  QStringLiteral("等于"), ed_tj, QStringLiteral("lb_dy"));
 
-    cbb_fplx = new QComboBox;
-    cbb_fplx->setObjectName(QStringLiteral("cbb_fplx"));
+    cbb_fplx = shell::namedCombo(QStringLiteral("cbb_fplx"));
     auto *kind = new QGroupBox(QStringLiteral("发票类型"));
     kind->setObjectName(QStringLiteral("gb_fplx"));
     auto *kindLayout = new QHBoxLayout(kind);

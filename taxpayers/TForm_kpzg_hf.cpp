@@ -28,8 +28,7 @@ TForm_kpzg_hf::TForm_kpzg_hf(shell::AppContext &context, QWidget *parent)
     setObjectName(QStringLiteral("Form_kpzg_hf"));
     setWindowTitle(QStringLiteral("恢复开票单位发票开具资格"));
 
-    cbb_fplx = new QComboBox;
-    cbb_fplx->setObjectName(QStringLiteral("cbb_fplx"));
+    cbb_fplx = shell::namedCombo(QStringLiteral("cbb_fplx"));
     sb_find = namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
     ctr_qyid = new QTreeWidget;
     ctr_qyid->setObjectName(QStringLiteral("ctr_qyid"));

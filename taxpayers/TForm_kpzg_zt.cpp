@@ -35,8 +35,7 @@ TForm_kpzg_zt::TForm_kpzg_zt(shell::AppContext &context, QWidget *parent)
     setWindowTitle(QStringLiteral("暂停发票开具资格"));
 
     const int thisYear = QDate::currentDate().year();
-    cbb_fplx = new QComboBox;
-    cbb_fplx->setObjectName(QStringLiteral("cbb_fplx"));
+    cbb_fplx = shell::namedCombo(QStringLiteral("cbb_fplx"));
     se_year = new QSpinBox;
     se_year->setObjectName(QStringLiteral("se_year"));
     se_year->setRange(thisYear - 5, thisYear);

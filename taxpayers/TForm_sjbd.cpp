@@ -77,8 +77,7 @@ TForm_sjbd::TForm_sjbd(shell::AppContext &context, QWidget *parent) : QDialog(pa
     lv_fplx->setRootIsDecorated(false);
     lv_fplx->setHeaderLabels({QStringLiteral("发票编码"), QStringLiteral("发票类型名称")});
     lv_fplx->setMaximumHeight(90);
-    cb_sz = new QCheckBox(QStringLiteral("选择税种"));
-    cb_sz->setObjectName(QStringLiteral("cb_sz"));
+    cb_sz = shell::namedCheck(QStringLiteral("选择税种"), QStringLiteral("cb_sz"));
     ed_sl = shell::namedEdit(QStringLiteral("ed_sl"));
     sb_check = namedButton(QStringLiteral("提取数据"), QStringLiteral("sb_check"));
     ed_fp = figure(QStringLiteral("ed_fp"));

@@ -48,8 +48,7 @@ TForm_sjbdqc::TForm_sjbdqc(shell::AppContext &context, QWidget *parent)
     ed_qyid = shell::namedEdit(QStringLiteral("ed_qyid"), "dy_kpdw", "qy_id");
     ed_qymc = shell::namedEdit(QStringLiteral("ed_qymc"));
     ed_qymc->setReadOnly(true);
-    cbb_fplx = new QComboBox;
-    cbb_fplx->setObjectName(QStringLiteral("cbb_fplx"));
+    cbb_fplx = shell::namedCombo(QStringLiteral("cbb_fplx"));
     rb_1 = new QRadioButton(QStringLiteral("少申报"));
     rb_1->setObjectName(QStringLiteral("rb_1"));
     rb_2 = new QRadioButton(QStringLiteral("多申报"));
