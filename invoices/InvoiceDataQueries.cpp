@@ -7,6 +7,8 @@
 
 #include <QSqlQuery>
 
+#include <cmath>
+
 namespace invoices {
 
 using shell::footed;
@@ -143,7 +145,8 @@ std::optional<double> amountFromText(const QString &text)
         return 0.0;
     bool ok = false;
     const double value = text.toDouble(&ok);
-    if (!ok)
+    // "NaN" and "inf" would filter on nothing sensible: they are no amount.
+    if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
 }

@@ -314,20 +314,20 @@ bool TForm_fptk_jzaz::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-bool TForm_fptk_jzaz::leave(QObject *edit)
+bool TForm_fptk_jzaz::leave(QObject *edit, bool saving)
 {
     if (edit == ed_qyid) {
         lookUpTaxpayer(false);
     } else if (edit == ed_xmbm) {
         lookUpProject();
     } else if (edit == ed_glfy) {
-        return RecalcTotal();
+        return RecalcTotal(saving);
     } else {
         for (int i = 0; i < 3; ++i) {
             if (edit == ed_sl[size_t(i)] || edit == ed_dj[size_t(i)])
-                return leaveItemNumber(i);
+                return leaveItemNumber(i, saving);
             if (edit == ed_je[size_t(i)])
-                return RecalcTotal();
+                return RecalcTotal(saving);
         }
     }
     return true;
@@ -410,19 +410,28 @@ void TForm_fptk_jzaz::lookUpProject()
         m_context.prompter().message(this, kProjectNotFound);
 }
 
-bool TForm_fptk_jzaz::leaveItemNumber(int item)
+bool TForm_fptk_jzaz::leaveItemNumber(int item, bool saving)
 {
     const ItemAmount amount = itemAmount(ed_sl[size_t(item)]->text(), ed_dj[size_t(item)]->text());
     if (!amount.error.isEmpty()) {
-        // The total on screen no longer stands for the figures typed.
-        m_context.prompter().error(this, amount.error);
-        clearTotal();
+        refuseFigures(amount.error, saving);
         return false;
     }
     if (!amount.amount)
         return true;
     ed_je[size_t(item)]->setText(*amount.amount);
-    return RecalcTotal();
+    return RecalcTotal(saving);
+}
+
+void TForm_fptk_jzaz::refuseFigures(const QString &error, bool saving)
+{
+    if (saving)
+        shell::ShowFailure(m_context.prompter(), this, kIssueFailed, error,
+                           platform::Prompter::Icon::Warning);
+    else
+        m_context.prompter().error(this, error);
+    // The total on screen no longer stands for the figures typed.
+    clearTotal();
 }
 
 void TForm_fptk_jzaz::clearTotal()
@@ -439,7 +448,7 @@ std::array<IssueItem, 3> TForm_fptk_jzaz::typedItems() const
     return items;
 }
 
-bool TForm_fptk_jzaz::RecalcTotal()
+bool TForm_fptk_jzaz::RecalcTotal(bool saving)
 {
     QList<QLineEdit *> fields{ed_je[0], ed_je[1], ed_je[2], ed_glfy};
     QStringList texts;
@@ -451,8 +460,7 @@ bool TForm_fptk_jzaz::RecalcTotal()
     if (error.isEmpty())
         error = total.error;
     if (!error.isEmpty()) {
-        m_context.prompter().error(this, error);
-        clearTotal();
+        refuseFigures(error, saving);
         return false;
     }
     for (int i = 0; i < fields.size(); ++i) {
@@ -511,10 +519,10 @@ void TForm_fptk_jzaz::save()
     // The save does not rely on the field being left first: the focused field's leave runs now
     // and the total is recomputed from the amounts.
     if (QWidget *focused = QApplication::focusWidget(); focused && focused != ed_qyid && focused != ed_xmbm) {
-        if (!leave(focused))
+        if (!leave(focused, true))
             return;
     }
-    if (!RecalcTotal())
+    if (!RecalcTotal(true))
         return;
     const IssueRequest request = issueRequest();
     try {

@@ -39,15 +39,17 @@ protected:
 private:
     QLineEdit *addEdit(const char *name, const char *table = nullptr, const char *column = nullptr);
     void buildForm();
-    bool leave(QObject *edit);
+    // `saving`: the leave runs for 保存, so a refused figure is shown as the save's failure.
+    bool leave(QObject *edit, bool saving = false);
     void loadStockAndPermission();
     void refreshAfterRefusedSave();
     void lookUpTaxpayer(bool fromButton);
     void lookUpProject();
     void showProject(const std::optional<Project> &project);
     void forgetProject();
-    bool leaveItemNumber(int item);
-    bool RecalcTotal();
+    bool leaveItemNumber(int item, bool saving);
+    bool RecalcTotal(bool saving = false);
+    void refuseFigures(const QString &error, bool saving);
     void clearTotal();
     std::array<IssueItem, 3> typedItems() const;
     void openProjectPicker();

@@ -8,8 +8,11 @@
 #include "shell/DocumentNumbers.h"
 #include "shell/LoginState.h"
 #include "shell/TConvertUpperCase.h"
+#include "shell/TypedNumber.h"
 
 #include <QSqlQuery>
+
+#include <cmath>
 
 namespace invoices {
 
@@ -30,6 +33,14 @@ qint64 centsOf(const QVariant &value)
 QString noNumberText(const QString &text)
 {
     return QStringLiteral("“%1”不是有效的数值").arg(text);
+}
+
+// An amount as the invoice stores it: numeric(18,2) in the invoice head and the project's
+// invoiced total, so a line, the fee and their sum are each held to it before they are rounded
+// to cents (a 20-digit amount would otherwise overflow the cents).
+shell::NumberField amountField(const QString &name)
+{
+    return shell::NumberField{name, 18, 2, true};
 }
 
 // A quantity or unit price of a line: 0 when the text fails the character test.
@@ -198,7 +209,7 @@ std::optional<double> numericValue(const QString &text)
         return std::nullopt;
     bool ok = false;
     const double value = text.toDouble(&ok);
-    if (!ok)
+    if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
@@ -330,7 +341,12 @@ ItemAmount itemAmount(const QString &quantity, const QString &unitPrice)
         result.error = noNumberText(q ? unitPrice : quantity);
         return result;
     }
-    result.amount = formatAmount(*q * *p);
+    const shell::CheckedNumber amount = shell::checkNumber(*q * *p, amountField(QStringLiteral("金额")));
+    if (!amount) {
+        result.error = amount.reason;
+        return result;
+    }
+    result.amount = formatAmount(*amount.value);
     return result;
 }
 
@@ -338,21 +354,32 @@ Total recalcTotal(const QStringList &amounts)
 {
     Total total;
     total.amounts = amounts;
-    for (QString &text : total.amounts) {
+    const auto failed = [&amounts](const QString &error) {
+        Total refused;
+        refused.amounts = amounts;
+        refused.error = error;
+        return refused;
+    };
+    for (qsizetype i = 0; i < total.amounts.size(); ++i) {
+        QString &text = total.amounts[i];
         if (!isNumericText(text))
             continue;
         const std::optional<double> value = numericValue(text);
-        if (!value) {
-            Total failed;
-            failed.amounts = amounts;
-            failed.error = noNumberText(text);
-            return failed;
-        }
+        if (!value)
+            return failed(noNumberText(text));
+        const shell::CheckedNumber amount = shell::checkNumber(
+            *value, amountField(i == 3 ? QStringLiteral("管理费") : QStringLiteral("金额")));
+        if (!amount)
+            return failed(amount.reason);
         // The sum is taken over the amounts as they are shown, so it equals the lines written.
-        const qint64 cents = toCents(*value);
-        text = formatAmount(shell::centsToValue(cents));
-        total.cents += cents;
+        text = formatAmount(*amount.value);
+        total.cents += amount.units;
     }
+    // Four amounts each within the column stay far inside 64-bit cents; their sum may not fit.
+    if (const shell::CheckedNumber sum =
+            shell::checkNumber(shell::centsToValue(total.cents), amountField(QStringLiteral("合计金额")));
+        !sum)
+        return failed(sum.reason);
     if (total.cents > 0) {
         total.figures = formatAmount(shell::centsToValue(total.cents));
         shell::TConvertUpperCase words;
@@ -371,6 +398,9 @@ QString itemFiguresError(const std::array<IssueItem, 3> &items)
             if (isNumericText(text) && !numericValue(text))
                 return noNumberText(text);
         }
+        // A quantity times its price the invoice cannot hold, even if the amount was not redone.
+        if (const ItemAmount amount = itemAmount(item.quantity, item.unitPrice); !amount.error.isEmpty())
+            return amount.error;
     }
     return QString();
 }

@@ -112,7 +112,8 @@ ItemAmount itemAmount(const QString &quantity, const QString &unitPrice);
 
 // RecalcTotal over the three item amounts and the management fee, in this order: every
 // numeric text is rewritten "#.00" and added. A total above 0 gives its figures and words;
-// otherwise both are empty. `error` names a text that is no number (nothing else is valid then).
+// otherwise both are empty. `error` names a text that is no number, or an amount or a sum the
+// invoice cannot hold (nothing else is valid then).
 struct Total
 {
     QStringList amounts;

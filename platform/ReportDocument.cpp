@@ -1,5 +1,7 @@
 #include "platform/ReportDocument.h"
 
+#include "platform/DbSession.h"
+
 #include "platform/ReportFormat.h"
 #include "platform/ReportTableFit.h"
 #include "platform/ReportVariables.h"
@@ -30,6 +32,13 @@ const QString reportFontFamily = QStringLiteral("WenQuanYi Micro Hei");
 // Space between a cell's border and its text.
 constexpr double cellPadding = 0.8;
 
+// Rows measured to fit the columns, laid out when the document is made, and per step after.
+constexpr int kSampleRows = 200;
+constexpr int kEagerRows = 2000;
+constexpr int kLayoutStep = 2000;
+// Characters of a title that never wraps over a number, date or id.
+constexpr int kShortTitle = 4;
+
 QString headerName(const QAbstractItemModel *model, int column)
 {
     return model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
@@ -51,7 +60,8 @@ ReportDocument::ReportDocument() : ReportDocument(ReportTemplate()) {}
 
 ReportDocument::ReportDocument(const ReportTemplate &reportTemplate, const ReportGrid &grid)
     : m_template(reportTemplate), m_table(reportTemplate.table()), m_layout(reportTemplate.pageLayout()),
-      m_variables(ReportVariables::all()), m_model(grid.model), m_valueRole(grid.valueRole)
+      m_variables(ReportVariables::all()), m_model(grid.model), m_valueRole(grid.valueRole),
+      m_openRows(grid.openRows)
 {
     if (m_model) {
         // A SQL model hands its rows over in batches; the printout must hold all of them.
@@ -79,6 +89,9 @@ void ReportDocument::resolveColumns(const ReportGrid &grid)
             c.alignment = g.alignment & Qt::AlignHorizontal_Mask;
             c.summed = g.summed;
             c.format = g.format;
+            c.group = g.group;
+            c.widest = g.widest;
+            c.longest = g.longest;
             const QString source = c.modelColumn >= 0 ? headerName(m_model, c.modelColumn) : QString();
             for (const ReportTableColumn &d : designed) {
                 if (d.title == g.title ||
@@ -170,8 +183,9 @@ void ReportDocument::setPageLayout(const QPageLayout &layout)
 void ReportDocument::layoutColumns()
 {
     const double available = m_layout.paintRect(QPageLayout::Millimeter).width();
-    m_lineHeights.clear();
     m_headerHeight = m_table.headerHeight;
+    m_groupHeight = 0;
+    m_ownHeights = false;
     if (m_model && m_hasGrid) {
         fitColumnsToContent(available);
         return;
@@ -199,40 +213,114 @@ void ReportDocument::layoutColumns()
 
 void ReportDocument::fitColumnsToContent(double available)
 {
-    // Printed rows are as wide as their longest text (the template's width being the least), and
-    // where the paper is too narrow for all of them the longest texts wrap onto more lines of a
-    // taller row instead of being cut at the column's edge.
+    // Printed columns are as wide as their widest value (the template's width being the least),
+    // known without reading every row: what the grid reports of the whole result (a number's
+    // extremes, a text's most characters) and the first rows as measured. Where the paper is too
+    // narrow for all of them the longest texts wrap onto more lines of a taller row; a number, a
+    // date or an id (a text without a break in it) never wraps and is never cut.
     const ReportTextMeasure plain(m_table.fontSize, false);
     const ReportTextMeasure bold(m_table.fontSize, true);
-    const int lines = m_rowCount + (m_footer.isEmpty() ? 0 : 1);
-    const auto text = [this](int line, int column) {
-        return line < m_rowCount ? cellText(line, column) : m_footer.value(column);
-    };
+    const int sampled = std::min(m_rowCount, kSampleRows);
     QList<double> natural;
+    QList<double> minimum;
+    QList<double> valueWidths;
     for (int i = 0; i < m_columns.size(); ++i) {
-        double widest = bold.width(m_columns[i].title);
-        for (int line = 0; line < lines; ++line)
-            widest = std::max(widest, (line < m_rowCount ? plain : bold).width(text(line, i)));
-        natural.append(std::max({widest + 2 * cellPadding + 0.5, m_columns[i].templateWidth, 8.0}));
+        Column &c = m_columns[i];
+        double values = 0;
+        double perCharacter = 0;
+        bool breakable = false;
+        bool seen = false;
+        for (int r = 0; r < sampled; ++r) {
+            const QString t = cellText(r, i);
+            if (t.isEmpty())
+                continue;
+            const double w = plain.width(t);
+            values = std::max(values, w);
+            perCharacter = std::max(perCharacter, w / t.size());
+            breakable = breakable || hasBreak(t);
+            seen = true;
+        }
+        if (!c.widest.isEmpty()) {
+            values = std::max(values, plain.width(c.widest));
+            breakable = breakable || hasBreak(c.widest);
+            seen = true;
+        }
+        if (c.longest > 0 && perCharacter > 0)
+            values = std::max(values, c.longest * perCharacter);
+        const QString footer = m_footer.value(i);
+        if (!footer.isEmpty() && (i > 0 || !m_table.footerLabel.contains(footer)))
+            values = std::max(values, bold.width(footer));
+        c.values = values + 2 * cellPadding + 0.5;
+        const bool unbreakable =
+            isNumberPattern(c.format) || c.format.contains(QLatin1String("yyyy")) || (seen && !breakable);
+        const double title = bold.width(c.title) + 2 * cellPadding + 0.5;
+        natural.append(std::max({c.values, title, c.templateWidth, 8.0}));
+        // A short title ("差异率") stays on one line over a column that keeps its width.
+        minimum.append(unbreakable ? std::max(c.values, c.title.size() <= kShortTitle ? title : 0.0) : 0.0);
+        valueWidths.append(std::max({c.values, c.templateWidth, 8.0}));
     }
-    const QList<double> widths = fitColumnWidths(natural, available);
-    for (int i = 0; i < m_columns.size(); ++i)
+    const QList<double> widths = fitColumnWidths(natural, available, minimum, valueWidths);
+    for (int i = 0; i < m_columns.size(); ++i) {
         m_columns[i].width = widths[i];
+        // Values wider than their column wrap: the rows then take heights of their own.
+        m_ownHeights = m_ownHeights || mayWrap(m_columns[i]);
+    }
 
     const auto heightOf = [&](const ReportTextMeasure &measure, const QString &t, const Column &c) {
         const double inner = std::max(c.width - 2 * cellPadding, 0.0);
         return measure.width(t) <= inner ? 0.0 : measure.wrappedHeight(t, inner) + 1.0;
     };
-    for (const Column &c : std::as_const(m_columns))
+    for (const Column &c : std::as_const(m_columns)) {
         m_headerHeight = std::max(m_headerHeight, heightOf(bold, c.title, c));
-    m_lineHeights.reserve(lines);
-    for (int line = 0; line < lines; ++line) {
-        double height = m_table.rowHeight;
-        for (int i = 0; i < m_columns.size(); ++i)
-            height =
-                std::max(height, heightOf(line < m_rowCount ? plain : bold, text(line, i), m_columns[i]));
-        m_lineHeights.append(height);
+        if (!c.group.isEmpty())
+            m_groupHeight = m_table.headerHeight;
     }
+}
+
+bool ReportDocument::mayWrap(const Column &column)
+{
+    return column.values > column.width + 1e-6;
+}
+
+bool ReportDocument::hasBreak(const QString &text)
+{
+    for (const QChar ch : text) {
+        if (ch.isSpace() || ch.unicode() >= 0x2E80)
+            return true;
+    }
+    return false;
+}
+
+double ReportDocument::lineHeight(const QStringList &texts, bool footer) const
+{
+    // Measured only where a text may pass its column: a row of short values costs no measuring.
+    static thread_local std::unique_ptr<ReportTextMeasure> plain;
+    static thread_local std::unique_ptr<ReportTextMeasure> bold;
+    static thread_local double measuredSize = -1;
+    if (measuredSize != m_table.fontSize) {
+        plain = std::make_unique<ReportTextMeasure>(m_table.fontSize, false);
+        bold = std::make_unique<ReportTextMeasure>(m_table.fontSize, true);
+        measuredSize = m_table.fontSize;
+    }
+    const ReportTextMeasure &measure = footer ? *bold : *plain;
+    double height = m_table.rowHeight;
+    for (int i = 0; i < m_columns.size() && i < texts.size(); ++i) {
+        const QString &t = texts[i];
+        const double inner = std::max(m_columns[i].width - 2 * cellPadding, 0.0);
+        if (t.isEmpty() || t.size() * m_table.fontSize * 0.36 <= inner)
+            continue; // no character is wider than the font's size
+        // Shaping a text is dear; the sum of its characters' widths is cheap and tells the texts
+        // that fit with room to spare.
+        const double sum = measure.characterWidths(t);
+        if (sum < inner * 0.97)
+            continue;
+        // A column as wide as its widest value holds a text near its width all the same.
+        if (!mayWrap(m_columns[i]) && sum <= inner * 1.03)
+            continue;
+        if (measure.width(t) > inner)
+            height = std::max(height, measure.wrappedHeight(t, inner) + 1.0);
+    }
+    return height;
 }
 
 void ReportDocument::layoutPages()
@@ -242,28 +330,134 @@ void ReportDocument::layoutPages()
     m_tableTop = paint.top() + m_template.header().height;
     m_pageCount = 1;
     m_rowsPerPage = 1;
+    m_lineHeights.clear();
+    m_pageFirst.clear();
+    m_pageUsed = 0;
+    m_layoutRows.reset();
+    m_laidOut = true;
     if (!m_hasGrid)
         return;
     const double bottom = paint.bottom() - m_template.footer().height;
-    const double forRows = bottom - m_tableTop - m_headerHeight;
-    m_rowsPerPage = std::max(1, int(std::floor(forRows / m_table.rowHeight + 1e-9)));
+    m_forRows = bottom - m_tableTop - m_groupHeight - m_headerHeight;
+    m_rowsPerPage = std::max(1, int(std::floor(m_forRows / m_table.rowHeight + 1e-9)));
     // The sum footer is one more line after the last row and may start a page of its own.
-    const int lines = m_rowCount + (m_footer.isEmpty() ? 0 : 1);
-    m_pageCount = std::max(1, (lines + m_rowsPerPage - 1) / m_rowsPerPage);
-    m_pageFirst.clear();
-    if (!m_lineHeights.isEmpty()) {
-        // Rows of their own heights: a page takes rows while they fit, and at least one.
+    m_pageCount = std::max(1, (lineCount() + m_rowsPerPage - 1) / m_rowsPerPage);
+    if (m_ownHeights) {
+        // Rows of their own heights: a page takes rows while they fit, and at least one. The first
+        // rows are laid out now; the rest as the preview or a printout asks.
+        m_laidOut = false;
         m_pageFirst.append(0);
-        double used = 0;
-        for (int line = 0; line < lines; ++line) {
-            if (used > 0 && used + m_lineHeights[line] > forRows + 1e-9) {
-                m_pageFirst.append(line);
-                used = 0;
-            }
-            used += m_lineHeights[line];
-        }
-        m_pageCount = int(m_pageFirst.size());
+        m_pageCount = 1;
+        layOutMore(kEagerRows);
     }
+}
+
+void ReportDocument::placeLine(double height) const
+{
+    if (m_pageUsed > 0 && m_pageUsed + height > m_forRows + 1e-9) {
+        m_pageFirst.append(int(m_lineHeights.size()));
+        m_pageUsed = 0;
+    }
+    m_pageUsed += height;
+    m_lineHeights.append(float(height));
+    m_pageCount = int(m_pageFirst.size());
+}
+
+bool ReportDocument::layOutMore(int rows) const
+{
+    if (m_laidOut)
+        return true;
+    try {
+        if (!m_layoutRows)
+            m_layoutRows = openRows();
+        QVariantList values;
+        for (int n = 0; n < rows && m_lineHeights.size() < m_rowCount; ++n) {
+            if (!m_layoutRows || !m_layoutRows->next(values)) {
+                m_rowCount = int(m_lineHeights.size()); // rows went away since they were counted
+                break;
+            }
+            placeLine(lineHeight(rowTexts(values), false));
+        }
+    } catch (const DbError &) {
+        // Rows that cannot be read end the printout where they end.
+        m_rowCount = int(m_lineHeights.size());
+    }
+    if (m_lineHeights.size() >= m_rowCount) {
+        if (!m_footer.isEmpty())
+            placeLine(lineHeight(m_footer, true));
+        m_layoutRows.reset();
+        m_laidOut = true;
+    }
+    return m_laidOut;
+}
+
+bool ReportDocument::layOut(const ReportProgress &progress) const
+{
+    while (!layOutMore(kLayoutStep)) {
+        if (progress && !progress(rowsLaidOut(), lineCount()))
+            return false;
+    }
+    return true;
+}
+
+int ReportDocument::rowsLaidOut() const
+{
+    return m_laidOut ? m_rowCount : int(m_lineHeights.size());
+}
+
+std::pair<int, int> ReportDocument::pageLines(int pageIndex) const
+{
+    if (!m_ownHeights) {
+        const int first = pageIndex * m_rowsPerPage;
+        return {first, std::min(lineCount(), first + m_rowsPerPage)};
+    }
+    const int first = m_pageFirst.value(pageIndex);
+    const int last =
+        pageIndex + 1 < m_pageFirst.size() ? m_pageFirst[pageIndex + 1] : int(m_lineHeights.size());
+    return {first, last};
+}
+
+QStringList ReportDocument::rowTexts(const QVariantList &values) const
+{
+    QStringList texts;
+    texts.reserve(m_columns.size());
+    for (const Column &c : m_columns)
+        texts.append(c.modelColumn >= 0 ? formatReportValue(values.value(c.modelColumn), c.format)
+                                        : QString());
+    return texts;
+}
+
+namespace {
+
+// The rows of a model that offers no cursor of its own, read in order through the model.
+class ModelRows : public ReportRowCursor
+{
+public:
+    ModelRows(const QAbstractItemModel *model, int role) : m_model(model), m_role(role) {}
+    bool next(QVariantList &values) override
+    {
+        if (!m_model || m_row >= m_model->rowCount())
+            return false;
+        values.resize(m_model->columnCount());
+        for (int c = 0; c < values.size(); ++c)
+            values[c] = m_model->data(m_model->index(m_row, c), m_role);
+        ++m_row;
+        return true;
+    }
+
+private:
+    const QAbstractItemModel *m_model;
+    int m_role;
+    int m_row = 0;
+};
+
+} // namespace
+
+std::unique_ptr<ReportRowCursor> ReportDocument::openRows() const
+{
+    if (m_openRows)
+        return m_openRows();
+    return std::make_unique<ModelRows>(m_model, m_valueRole);
 }
 
 QStringList ReportDocument::columnTitles() const
@@ -332,24 +526,20 @@ void ReportDocument::addBand(ReportPage &page, const ReportBand &band, const QPo
     }
 }
 
-void ReportDocument::addTable(ReportPage &page, int pageIndex) const
+void ReportDocument::addTable(ReportPage &page, int pageIndex, const CellText &text) const
 {
     const double left = m_layout.paintRect(QPageLayout::Millimeter).left();
-    const int lines = m_rowCount + (m_footer.isEmpty() ? 0 : 1);
-    const bool ownHeights = !m_pageFirst.isEmpty();
-    const int first = ownHeights ? m_pageFirst.value(pageIndex) : pageIndex * m_rowsPerPage;
-    const int last = ownHeights ? (pageIndex + 1 < m_pageFirst.size() ? m_pageFirst[pageIndex + 1] : lines)
-                                : std::min(lines, first + m_rowsPerPage); // exclusive
+    const auto [first, last] = pageLines(pageIndex); // last exclusive
 
-    auto cell = [&](const QString &text, double x, double y, double w, double h, Qt::Alignment align,
-                    bool bold) {
+    auto cell = [&](const QString &t, double x, double y, double w, double h, Qt::Alignment align, bool bold,
+                    bool wrap) {
         ReportElement e;
         e.rect = QRectF(x + cellPadding, y, std::max(w - 2 * cellPadding, 0.0), h);
-        e.text = text;
+        e.text = t;
         e.fontSize = m_table.fontSize;
         e.bold = bold;
         e.alignment = align | Qt::AlignVCenter;
-        e.wrap = ownHeights;
+        e.wrap = wrap;
         page.elements.append(e);
     };
     auto line = [&](double x1, double y1, double x2, double y2) {
@@ -359,24 +549,45 @@ void ReportDocument::addTable(ReportPage &page, int pageIndex) const
         page.elements.append(e);
     };
 
+    // The group headings over their columns; a column of no group has its title through both lines.
+    const double titlesTop = m_tableTop + m_groupHeight;
     double x = left;
-    for (const Column &c : m_columns) {
-        cell(c.title, x, m_tableTop, c.width, m_headerHeight, Qt::AlignHCenter, true);
-        x += c.width;
+    for (int i = 0; i < m_columns.size();) {
+        const Column &c = m_columns[i];
+        int end = i + 1;
+        double width = c.width;
+        while (!c.group.isEmpty() && end < m_columns.size() && m_columns[end].group == c.group)
+            width += m_columns[end++].width;
+        if (!c.group.isEmpty()) {
+            cell(c.group, x, m_tableTop, width, m_groupHeight, Qt::AlignHCenter, true, true);
+            line(x, titlesTop, x + width, titlesTop);
+        }
+        for (int j = i; j < end; ++j) {
+            const Column &t = m_columns[j];
+            const double top = t.group.isEmpty() ? m_tableTop : titlesTop;
+            cell(t.title, x, top, t.width, titlesTop + m_headerHeight - top, Qt::AlignHCenter, true, true);
+            if (j > i)
+                line(x, titlesTop, x, titlesTop + m_headerHeight);
+            x += t.width;
+        }
+        line(x, m_tableTop, x, titlesTop + m_headerHeight);
+        i = end;
     }
     const double right = x;
-    double y = m_tableTop + m_headerHeight;
+    double y = titlesTop + m_headerHeight;
     line(left, m_tableTop, right, m_tableTop);
     line(left, y, right, y);
+    const double rowsTop = y;
     for (int r = first; r < last; ++r) {
         const bool footer = r >= m_rowCount;
-        const double rowHeight = ownHeights ? m_lineHeights[r] : m_table.rowHeight;
+        const double rowHeight =
+            m_ownHeights ? double(m_lineHeights.value(r, float(m_table.rowHeight))) : m_table.rowHeight;
         x = left;
         for (int i = 0; i < m_columns.size(); ++i) {
             const Column &c = m_columns[i];
-            const QString text = footer ? m_footer.value(i) : cellText(r, i);
+            const QString t = footer ? m_footer.value(i) : text(r, i);
             const Qt::Alignment align = footer && i == 0 ? Qt::AlignHCenter : c.alignment;
-            cell(text, x, y, c.width, rowHeight, align, footer);
+            cell(t, x, y, c.width, rowHeight, align, footer, m_ownHeights && mayWrap(c));
             x += c.width;
         }
         y += rowHeight;
@@ -386,11 +597,16 @@ void ReportDocument::addTable(ReportPage &page, int pageIndex) const
     line(x, m_tableTop, x, y);
     for (const Column &c : m_columns) {
         x += c.width;
-        line(x, m_tableTop, x, y);
+        line(x, rowsTop, x, y);
     }
 }
 
 ReportPage ReportDocument::page(int index) const
+{
+    return buildPage(index, [this](int row, int column) { return cellText(row, column); });
+}
+
+ReportPage ReportDocument::buildPage(int index, const CellText &text) const
 {
     ReportPage page;
     if (index < 0 || index >= m_pageCount)
@@ -398,7 +614,7 @@ ReportPage ReportDocument::page(int index) const
     const QRectF paint = m_layout.paintRect(QPageLayout::Millimeter);
     addBand(page, m_template.header(), paint.topLeft(), index);
     if (m_hasGrid)
-        addTable(page, index);
+        addTable(page, index, text);
     addBand(page, m_template.footer(), QPointF(paint.left(), paint.bottom() - m_template.footer().height),
             index);
     return page;
@@ -406,7 +622,11 @@ ReportPage ReportDocument::page(int index) const
 
 void ReportDocument::render(QPainter *painter, int pageIndex, double pixelsPerMm) const
 {
-    const ReportPage p = page(pageIndex);
+    paintPage(painter, page(pageIndex), pixelsPerMm);
+}
+
+void ReportDocument::paintPage(QPainter *painter, const ReportPage &p, double pixelsPerMm) const
+{
     // Point sizes are for the paper: on a zoomed screen page the font grows with the zoom.
     const double dpi = painter->device() ? painter->device()->logicalDpiY() : 96.0;
     const double pointScale = 25.4 * pixelsPerMm / dpi;
@@ -452,63 +672,6 @@ void ReportDocument::render(QPainter *painter, int pageIndex, double pixelsPerMm
         }
     }
     painter->restore();
-}
-
-bool ReportDocument::paintAll(QPainter *painter, int fromPage, int toPage,
-                              const std::function<bool()> &newPage) const
-{
-    const double pixelsPerMm = painter->device()->logicalDpiX() / 25.4;
-    for (int i = fromPage; i <= toPage; ++i) {
-        if (i > fromPage && !newPage())
-            return false;
-        render(painter, i, pixelsPerMm);
-    }
-    return true;
-}
-
-bool ReportDocument::print(QPrinter *printer, QString *error) const
-{
-    // The paper and our own margins, as laid out: the printer draws from the paper's corner.
-    printer->setPageLayout(m_layout);
-    printer->setFullPage(true);
-    QPainter painter;
-    if (!painter.begin(printer)) {
-        if (error)
-            *error = QStringLiteral("无法打开打印机%1！").arg(printer->printerName());
-        return false;
-    }
-    int from = 0;
-    int to = m_pageCount - 1;
-    if (printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0) {
-        from = std::min(printer->fromPage() - 1, to);
-        to = std::clamp(printer->toPage() > 0 ? printer->toPage() - 1 : to, from, to);
-    }
-    const bool ok = paintAll(&painter, from, to, [printer] { return printer->newPage(); });
-    painter.end();
-    if (!ok && error)
-        *error = QStringLiteral("打印机%1未能打印到最后一页！").arg(printer->printerName());
-    return ok;
-}
-
-bool ReportDocument::exportPdf(const QString &path, QString *error) const
-{
-    QPdfWriter writer(path);
-    writer.setCreator(QStringLiteral("tarnxt"));
-    QPageLayout full = m_layout;
-    full.setMargins(QMarginsF());
-    writer.setPageLayout(full);
-    writer.setResolution(600);
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-        if (error)
-            *error = QStringLiteral("无法写入文件%1！").arg(path);
-        return false;
-    }
-    const bool ok = paintAll(&painter, 0, m_pageCount - 1, [&writer] { return writer.newPage(); });
-    painter.end();
-    if (!ok && error)
-        *error = QStringLiteral("文件%1未能完整写入！").arg(path);
-    return ok;
 }
 
 } // namespace platform

@@ -8,22 +8,31 @@
 #include <QPageLayout>
 #include <QVariant>
 #include <functional>
+#include <memory>
+#include <utility>
 
 class QPainter;
 class QPrinter;
 
 namespace platform {
 
+// How far a long printout has come: `done` of `total` lines. Returning false stops the work.
+using ReportProgress = std::function<bool(qint64 done, qint64 total)>;
+
 // A template filled with the report variables and, for a grid report, the grid's rows, laid out
-// into pages. The variables are taken from ReportVariables when the document is built; the rows
-// are read from the grid's model page by page when a page is drawn, so a long listing costs
-// memory per page, not per row. The model must not change while the document is in use.
+// into pages. The variables are taken from ReportVariables when the document is built. Columns
+// are fitted to the widest values the grid reports and to the first rows, never by reading every
+// row; printing and the exports read the rows once, in order, from the grid's row cursor, and the
+// preview reads a page's rows from the model when the page is drawn, so a long listing costs
+// memory per page, not per row. Where rows take heights of their own (a long name wrapping), the
+// pages are laid out by reading the rows in order, the first ones at once and the rest as asked
+// (layOutMore, layOut). The model must not change while the document is in use.
 class ReportDocument
 {
 public:
     // An empty report: one blank A4 page (what a print window shows when its template is missing).
     ReportDocument();
-    // Fetches every row the model can still fetch, then lays the pages out.
+    // Fetches every row the model can still fetch, fits the columns and lays out the first pages.
     explicit ReportDocument(const ReportTemplate &reportTemplate, const ReportGrid &grid = ReportGrid());
 
     const ReportTemplate &reportTemplate() const { return m_template; }
@@ -31,7 +40,16 @@ public:
     // Another paper or margins (the preview's page set-up); the pages are laid out anew.
     void setPageLayout(const QPageLayout &layout);
 
+    // The pages laid out so far: all of them once isLaidOut().
     int pageCount() const { return m_pageCount; }
+    bool isLaidOut() const { return m_laidOut; }
+    // Lays out up to `rows` more rows; returns isLaidOut(). A row that cannot be read ends the
+    // layout where it is.
+    bool layOutMore(int rows) const;
+    // Lays out every row, telling `progress` as it goes; false when progress stopped it.
+    bool layOut(const ReportProgress &progress = {}) const;
+    // The rows laid out so far.
+    int rowsLaidOut() const;
     // The elements of one page (0-based), built on demand.
     ReportPage page(int index) const;
 
@@ -51,10 +69,12 @@ public:
     void render(QPainter *painter, int pageIndex, double pixelsPerMm) const;
 
     // Each returns false with a reason in error; nothing is shown to the operator.
-    bool print(QPrinter *printer, QString *error = nullptr) const;
-    bool exportPdf(const QString &path, QString *error = nullptr) const;
+    // `progress` hears of every page (every thousand rows for Excel) and may stop the work, which
+    // then fails with the reason that it was cancelled (a file begun is removed).
+    bool print(QPrinter *printer, QString *error = nullptr, const ReportProgress &progress = {}) const;
+    bool exportPdf(const QString &path, QString *error = nullptr, const ReportProgress &progress = {}) const;
     // Grid reports only: a header line, one line per row and the footer line.
-    bool exportXlsx(const QString &path, QString *error = nullptr) const;
+    bool exportXlsx(const QString &path, QString *error = nullptr, const ReportProgress &progress = {}) const;
 
 private:
     struct Column
@@ -66,17 +86,36 @@ private:
         QString format;
         double templateWidth = 0; // 0: shares the width the other columns leave
         double width = 0;         // as laid out on the current paper
+        QString group;
+        QString widest;
+        int longest = 0;
+        double values = 0; // the widest value, as far as known (mm)
     };
+    using CellText = std::function<QString(int line, int column)>;
 
     void resolveColumns(const ReportGrid &grid);
     void computeFooter(const QStringList &given);
     void layoutColumns();
     void fitColumnsToContent(double available);
     void layoutPages();
+    void placeLine(double height) const;
+    // Whether a text may wrap: it has a blank or a Chinese character to break at.
+    static bool hasBreak(const QString &text);
+    // Whether values of `column` may pass its width and wrap.
+    static bool mayWrap(const Column &column);
+    double lineHeight(const QStringList &texts, bool footer) const;
+    QStringList rowTexts(const QVariantList &values) const;
+    std::unique_ptr<ReportRowCursor> openRows() const;
+    int lineCount() const { return m_rowCount + (m_footer.isEmpty() ? 0 : 1); }
+    // The lines [first, last) of a page.
+    std::pair<int, int> pageLines(int pageIndex) const;
+    ReportPage buildPage(int index, const CellText &text) const;
+    void paintPage(QPainter *painter, const ReportPage &page, double pixelsPerMm) const;
     QString substitute(const ReportItem &item, int pageIndex) const;
     void addBand(ReportPage &page, const ReportBand &band, const QPointF &origin, int pageIndex) const;
-    void addTable(ReportPage &page, int pageIndex) const;
-    bool paintAll(QPainter *painter, int fromPage, int toPage, const std::function<bool()> &newPage) const;
+    void addTable(ReportPage &page, int pageIndex, const CellText &text) const;
+    bool paintAll(QPainter *painter, int fromPage, int toPage, const std::function<bool()> &newPage,
+                  const ReportProgress &progress, QString *error) const;
 
     ReportTemplate m_template;
     ReportTable m_table;
@@ -87,12 +126,21 @@ private:
     bool m_hasGrid = false;
     QList<Column> m_columns;
     QStringList m_footer;
-    int m_rowCount = 0;
+    mutable int m_rowCount = 0; // fewer when rows went away before they were laid out
+    std::function<std::unique_ptr<ReportRowCursor>()> m_openRows;
     int m_rowsPerPage = 1;
     double m_headerHeight = 0;
-    QList<double> m_lineHeights; // per row and footer line when rows take their own heights
-    QList<int> m_pageFirst;      // the first line of each page then
-    int m_pageCount = 1;
+    double m_groupHeight = 0; // the group headings' line above the titles; 0: none
+    double m_forRows = 0;     // the height a page has for lines
+    bool m_ownHeights = false;
+    // Laid out as the rows are read, when rows take their own heights: the height of every line
+    // laid out, the first line of each page begun, and the rows still to read.
+    mutable QList<float> m_lineHeights;
+    mutable QList<int> m_pageFirst;
+    mutable double m_pageUsed = 0;
+    mutable std::shared_ptr<ReportRowCursor> m_layoutRows;
+    mutable bool m_laidOut = true;
+    mutable int m_pageCount = 1;
     double m_tableTop = 0;
 };
 

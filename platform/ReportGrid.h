@@ -3,7 +3,11 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <Qt>
+
+#include <functional>
+#include <memory>
 
 class QAbstractItemModel;
 
@@ -18,6 +22,22 @@ struct ReportGridColumn
     Qt::Alignment alignment = Qt::AlignLeft;
     bool summed = false;
     QString format; // number pattern ("0.00", "#.00", "#,##0.00") or date pattern; empty: as shown
+    QString group;  // a heading over consecutive columns of the same group, above their titles
+    // What the whole result holds at its widest, as the database tells it cheaply: the widest
+    // text the column prints (a number's extremes, formatted), or for texts the most characters
+    // of a value. A column is never narrower than a number, date or id it holds.
+    QString widest;
+    int longest = 0;
+};
+
+// The rows of a grid report in order, once from the first: what printing and the exports read,
+// so that a long result is read in one pass instead of a page at a time.
+class ReportRowCursor
+{
+public:
+    virtual ~ReportRowCursor() = default;
+    // The next row's values by model column, as the grid's value role gives them; false at the end.
+    virtual bool next(QVariantList &values) = 0;
 };
 
 // The rows of a grid report. The model is read, not owned, and must outlive the document built
@@ -32,6 +52,8 @@ struct ReportGrid
     // The model role that gives a cell's value as stored (a date as a date, an amount as a number),
     // so that the column's format prints it and the Excel export keeps its type.
     int valueRole = Qt::DisplayRole;
+    // Opens the rows in order (the model's rows when not given). Throws DbError.
+    std::function<std::unique_ptr<ReportRowCursor>()> openRows;
 };
 
 } // namespace platform

@@ -5,12 +5,17 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -20,7 +25,36 @@ namespace {
 
 const QList<int> zoomPercents = {50, 75, 100, 125, 150, 200};
 
+// Rows laid out per step while the preview is shown: a step takes a few milliseconds, so the
+// window keeps answering.
+constexpr int kLayoutStep = 500;
+
 } // namespace
+
+bool runWithProgress(QWidget *parent, const QString &label,
+                     const std::function<bool(const ReportProgress &)> &work)
+{
+    QProgressDialog dialog(label, QStringLiteral("取消"), 0, 0, parent);
+    dialog.setObjectName(QStringLiteral("ProgressDialog"));
+    dialog.setWindowTitle(QStringLiteral("请稍候"));
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setMinimumDuration(300);
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    const bool done = work([&](qint64 done, qint64 total) {
+        if (total > 0 && dialog.maximum() != int(total))
+            dialog.setMaximum(int(total));
+        dialog.setValue(int(std::min(done, total)));
+        // Windows repaint and the cancel is heard a few times a second, not at every page.
+        if (sinceEvents.elapsed() >= 40) {
+            QCoreApplication::processEvents();
+            sinceEvents.restart();
+        }
+        return !dialog.wasCanceled();
+    });
+    dialog.reset();
+    return done;
+}
 
 ReportPreview::ReportPreview(const ReportDocument &document, Prompter *prompter, QWidget *parent)
     : QDialog(parent), m_prompter(prompter), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
@@ -52,6 +86,18 @@ ReportPreview::ReportPreview(const ReportDocument &document, Prompter *prompter,
     QAction *close = toolBar->addAction(QStringLiteral("关闭"));
     close->setObjectName(QStringLiteral("act_close"));
     connect(close, &QAction::triggered, this, &QDialog::reject);
+    m_layoutProgress = new QProgressBar(toolBar);
+    m_layoutProgress->setObjectName(QStringLiteral("pb_layout"));
+    m_layoutProgress->setFormat(QStringLiteral("正在排版 %v/%m 行"));
+    m_layoutProgress->setMaximumWidth(240);
+    m_layoutProgressAction = toolBar->addWidget(m_layoutProgress);
+    m_cancelLayout = toolBar->addAction(QStringLiteral("取消"));
+    m_cancelLayout->setObjectName(QStringLiteral("act_cancel"));
+    connect(m_cancelLayout, &QAction::triggered, this, &QDialog::reject);
+    const bool laying = !document.isLaidOut();
+    m_layoutProgressAction->setVisible(laying);
+    m_cancelLayout->setVisible(laying);
+    m_layoutProgress->setRange(0, std::max(document.rowCount(), 1));
 
     m_preview = new ReportPreviewWidget(this);
     m_preview->setDocument(document);
@@ -62,6 +108,31 @@ ReportPreview::ReportPreview(const ReportDocument &document, Prompter *prompter,
     layout->setSpacing(0);
     layout->addWidget(toolBar);
     layout->addWidget(m_preview, 1);
+
+    m_layoutTimer = new QTimer(this);
+    m_layoutTimer->setInterval(0);
+    connect(m_layoutTimer, &QTimer::timeout, this, &ReportPreview::layOutStep);
+    connect(m_cancelLayout, &QAction::triggered, m_layoutTimer, &QTimer::stop);
+    if (laying) {
+        m_layoutProgress->setValue(document.rowsLaidOut());
+        m_layoutTimer->start();
+    }
+}
+
+void ReportPreview::layOutStep()
+{
+    const bool done = m_preview->layOutMore(kLayoutStep);
+    m_layoutProgress->setValue(document().rowsLaidOut());
+    if (done) {
+        m_layoutTimer->stop();
+        m_cancelLayout->setVisible(false);
+        m_layoutProgressAction->setVisible(false);
+    }
+}
+
+bool ReportPreview::isLaidOut() const
+{
+    return document().isLaidOut();
 }
 
 ReportPreview::~ReportPreview() = default;
@@ -71,30 +142,36 @@ const ReportDocument &ReportPreview::document() const
     return m_preview->document();
 }
 
-bool ReportPreview::exportPdf(const QString &path, QString *error) const
+bool ReportPreview::exportPdf(const QString &path, QString *error, const ReportProgress &progress) const
 {
-    return document().exportPdf(path, error);
+    return document().exportPdf(path, error, progress);
 }
 
-bool ReportPreview::exportXlsx(const QString &path, QString *error) const
+bool ReportPreview::exportXlsx(const QString &path, QString *error, const ReportProgress &progress) const
 {
-    return document().exportXlsx(path, error);
+    return document().exportXlsx(path, error, progress);
 }
 
-bool ReportPreview::print(QPrinter *printer, QString *error) const
+bool ReportPreview::print(QPrinter *printer, QString *error, const ReportProgress &progress) const
 {
-    return document().print(printer, error);
+    return document().print(printer, error, progress);
 }
 
 void ReportPreview::printWithDialog()
 {
     m_printer->setPageLayout(document().pageLayout());
+    // The page range needs every page laid out.
+    if (!runWithProgress(this, QStringLiteral("正在排版……"),
+                         [this](const ReportProgress &progress) { return document().layOut(progress); }))
+        return;
     QPrintDialog dialog(m_printer.get(), this);
     dialog.setMinMax(1, document().pageCount());
     if (dialog.exec() != QDialog::Accepted)
         return;
     QString error;
-    if (!print(m_printer.get(), &error))
+    if (!runWithProgress(this, QStringLiteral("正在打印……"), [&](const ReportProgress &progress) {
+            return print(m_printer.get(), &error, progress);
+        }))
         reportFailure(error);
 }
 
@@ -130,7 +207,8 @@ void ReportPreview::exportPdfWithDialog()
     if (path.isEmpty())
         return;
     QString error;
-    if (!exportPdf(path, &error))
+    if (!runWithProgress(this, QStringLiteral("正在导出PDF……"),
+                         [&](const ReportProgress &progress) { return exportPdf(path, &error, progress); }))
         reportFailure(error);
 }
 
@@ -141,7 +219,8 @@ void ReportPreview::exportXlsxWithDialog()
     if (path.isEmpty())
         return;
     QString error;
-    if (!exportXlsx(path, &error))
+    if (!runWithProgress(this, QStringLiteral("正在导出Excel……"),
+                         [&](const ReportProgress &progress) { return exportXlsx(path, &error, progress); }))
         reportFailure(error);
 }
 
@@ -152,7 +231,8 @@ void ReportPreview::zoomChosen(int index)
 
 void ReportPreview::reportFailure(const QString &error)
 {
-    if (m_prompter)
+    // The operator's own cancel needs no message.
+    if (m_prompter && error != QStringLiteral("已取消"))
         m_prompter->message(this, QStringLiteral("导出或打印失败！\n%1").arg(error), Prompter::Icon::Warning);
 }
 

@@ -5,8 +5,11 @@
 #include <QDialog>
 #include <memory>
 
+class QAction;
 class QComboBox;
 class QPrinter;
+class QProgressBar;
+class QTimer;
 
 namespace platform {
 
@@ -15,8 +18,10 @@ class ReportPreviewWidget;
 
 // The report preview window: the pages with a tool bar to print, set the page up, zoom, export
 // to PDF or Excel and close. The export functions take the path directly, so they can be driven
-// without a file dialog; the buttons ask for the path first. Failures are told through the
-// prompter.
+// without a file dialog; the buttons ask for the path first and show a progress dialog with a
+// cancel. Failures are told through the prompter. The first page shows at once; where rows
+// take their own heights the rest are laid out meanwhile, with a progress bar and a cancel
+// (pb_layout, act_cancel) that closes the preview.
 class ReportPreview : public QDialog
 {
     Q_OBJECT
@@ -27,9 +32,11 @@ public:
     ReportPreviewWidget *previewWidget() const { return m_preview; }
     const ReportDocument &document() const;
 
-    bool exportPdf(const QString &path, QString *error = nullptr) const;
-    bool exportXlsx(const QString &path, QString *error = nullptr) const;
-    bool print(QPrinter *printer, QString *error = nullptr) const;
+    bool exportPdf(const QString &path, QString *error = nullptr, const ReportProgress &progress = {}) const;
+    bool exportXlsx(const QString &path, QString *error = nullptr, const ReportProgress &progress = {}) const;
+    bool print(QPrinter *printer, QString *error = nullptr, const ReportProgress &progress = {}) const;
+    // Whether every page is laid out.
+    bool isLaidOut() const;
 
 private:
     void printWithDialog();
@@ -38,11 +45,22 @@ private:
     void exportXlsxWithDialog();
     void zoomChosen(int index);
     void reportFailure(const QString &error);
+    void layOutStep();
 
     Prompter *m_prompter;
     ReportPreviewWidget *m_preview = nullptr;
     QComboBox *m_zoom = nullptr;
     std::unique_ptr<QPrinter> m_printer;
+    QProgressBar *m_layoutProgress = nullptr;
+    QAction *m_layoutProgressAction = nullptr;
+    QAction *m_cancelLayout = nullptr;
+    QTimer *m_layoutTimer = nullptr;
 };
+
+// Runs `work` of a long printout with a progress dialog over `parent` showing `label`, how far
+// the work is and a cancel: the progress `work` is given keeps the windows repainting and
+// answers false once the operator cancels. Returns what `work` returns.
+bool runWithProgress(QWidget *parent, const QString &label,
+                     const std::function<bool(const ReportProgress &)> &work);
 
 } // namespace platform

@@ -83,6 +83,17 @@ void ReportPreviewWidget::setPageLayout(const QPageLayout &layout)
     emit documentChanged();
 }
 
+bool ReportPreviewWidget::layOutMore(int rows)
+{
+    const int pages = m_document.pageCount();
+    const bool done = m_document.layOutMore(rows);
+    if (m_document.pageCount() != pages || done) {
+        relayout();
+        m_view->update(); // the page count printed on every page may have grown
+    }
+    return done;
+}
+
 void ReportPreviewWidget::setZoom(double zoom)
 {
     m_zoom = std::clamp(zoom, 0.1, 8.0);

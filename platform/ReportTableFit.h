@@ -16,6 +16,9 @@ public:
 
     // The width of `text` on one line.
     double width(const QString &text) const;
+    // The sum of the widths of `text`'s characters each on its own: near width(), and much
+    // cheaper for deciding whether a text may pass a column.
+    double characterWidths(const QString &text) const;
     // The height `text` takes when wrapped at word (and Chinese character) breaks into `width`.
     double wrappedHeight(const QString &text, double width) const;
 
@@ -25,8 +28,12 @@ private:
 };
 
 // Column widths that fit `available`: columns keep their natural width when all fit (the spare
-// width is shared in proportion); otherwise columns narrower than an even share keep theirs and
-// the wider ones share what is left evenly, so only the longest texts wrap.
-QList<double> fitColumnWidths(const QList<double> &natural, double available);
+// width is shared in proportion). Otherwise titles wider than their column's `values` wrap
+// first; then columns narrower than an even share keep theirs and the wider ones share what is
+// left evenly, so only the longest texts wrap. A column is never narrower than its `minimum` (a
+// number, date or id that must not wrap), unless the minimums alone pass the paper's width.
+// `values` and `minimum` default to the natural widths and to nothing.
+QList<double> fitColumnWidths(const QList<double> &natural, double available,
+                              const QList<double> &minimum = {}, const QList<double> &values = {});
 
 } // namespace platform

@@ -24,7 +24,7 @@ bool hasTimeOfDay(const QString &pattern)
 
 } // namespace
 
-bool ReportDocument::exportXlsx(const QString &path, QString *error) const
+bool ReportDocument::exportXlsx(const QString &path, QString *error, const ReportProgress &progress) const
 {
     if (!m_hasGrid) {
         if (error)
@@ -73,38 +73,59 @@ bool ReportDocument::exportXlsx(const QString &path, QString *error) const
 
     for (int c = 0; c < columns; ++c)
         writeText(0, c, m_columns[c].title, bold);
-    for (int r = 0; r < m_rowCount; ++r) {
-        const lxw_row_t row = lxw_row_t(r + 1);
-        for (int c = 0; c < columns; ++c) {
-            const QVariant v = cellValue(r, c);
-            // Numbers stay numbers so the sheet can be summed again, and dates dates so it can
-            // sort and filter by them; everything else as printed (a taxpayer id of digits is a
-            // text in the database and stays one here). A column with a number or date pattern
-            // also takes numbers and date-times that a driver hands over as text.
-            bool isNumber = isNumericValue(v);
-            double number = isNumber ? v.toDouble() : 0;
-            if (!isNumber && numberFormats[c] && v.typeId() == QMetaType::QString)
-                number = v.toString().toDouble(&isNumber);
-            if (isNumber) {
-                worksheet_write_number(sheet, row, lxw_col_t(c), number, numberFormats[c]);
-                continue;
+    // The rows once, in order, straight from the grid's statement.
+    int r = 0;
+    QString failure;
+    try {
+        std::unique_ptr<ReportRowCursor> rows = m_model ? openRows() : nullptr;
+        QVariantList values;
+        for (; r < m_rowCount && rows && rows->next(values); ++r) {
+            if (progress && r % 1000 == 999 && !progress(r + 1, m_rowCount)) {
+                failure = QStringLiteral("已取消");
+                break;
             }
-            if (dateFormats[c] && !v.isNull()) {
-                const QDateTime when =
-                    v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : DbSession::toDateTime(v);
-                if (when.isValid()) {
-                    lxw_datetime stamp = {
-                        when.date().year(),   when.date().month(),
-                        when.date().day(),    when.time().hour(),
-                        when.time().minute(), when.time().second() + when.time().msec() / 1000.0};
-                    worksheet_write_datetime(sheet, row, lxw_col_t(c), &stamp, dateFormats[c]);
+            const lxw_row_t row = lxw_row_t(r + 1);
+            for (int c = 0; c < columns; ++c) {
+                const QVariant v =
+                    m_columns[c].modelColumn >= 0 ? values.value(m_columns[c].modelColumn) : QVariant();
+                // Numbers stay numbers so the sheet can be summed again, and dates dates so it can
+                // sort and filter by them; everything else as printed (a taxpayer id of digits is a
+                // text in the database and stays one here). A column with a number or date pattern
+                // also takes numbers and date-times that a driver hands over as text.
+                bool isNumber = isNumericValue(v);
+                double number = isNumber ? v.toDouble() : 0;
+                if (!isNumber && numberFormats[c] && v.typeId() == QMetaType::QString)
+                    number = v.toString().toDouble(&isNumber);
+                if (isNumber) {
+                    worksheet_write_number(sheet, row, lxw_col_t(c), number, numberFormats[c]);
                     continue;
                 }
+                if (dateFormats[c] && !v.isNull()) {
+                    const QDateTime when =
+                        v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : DbSession::toDateTime(v);
+                    if (when.isValid()) {
+                        lxw_datetime stamp = {
+                            when.date().year(),   when.date().month(),
+                            when.date().day(),    when.time().hour(),
+                            when.time().minute(), when.time().second() + when.time().msec() / 1000.0};
+                        worksheet_write_datetime(sheet, row, lxw_col_t(c), &stamp, dateFormats[c]);
+                        continue;
+                    }
+                }
+                writeText(row, c, formatReportValue(v, m_columns[c].format), nullptr);
             }
-            writeText(row, c, formatReportValue(v, m_columns[c].format), nullptr);
         }
+    } catch (const DbError &e) {
+        failure = e.message();
     }
-    const lxw_row_t footerRow = lxw_row_t(m_rowCount + 1);
+    if (!failure.isEmpty()) {
+        workbook_close(workbook);
+        QFile::remove(path);
+        if (error)
+            *error = failure;
+        return false;
+    }
+    const lxw_row_t footerRow = lxw_row_t(r + 1);
     for (int c = 0; c < m_footer.size(); ++c) {
         bool isNumber = false;
         const double d = QString(m_footer[c]).remove(QLatin1Char(',')).toDouble(&isNumber);

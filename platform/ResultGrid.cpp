@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QHeaderView>
 #include <QSqlQuery>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -82,6 +83,7 @@ qint64 ResultGrid::open(DbSession &db, const QueryBuilder &query, const QString 
         m_view->setColumnWidth(i, m_columns.at(i).width);
         m_view->setColumnHidden(i, m_columns.at(i).hidden);
     }
+    widenToValues();
     updateGroups();
 
     if (m_model->isRowCountKnown()) {
@@ -107,6 +109,34 @@ qint64 ResultGrid::open(DbSession &db, const QueryBuilder &query, const QString 
     return rowCount();
 }
 
+void ResultGrid::widenToValues()
+{
+    // A number, a date or an id (a text without a blank or a Chinese character in it) is never
+    // cut to "…": its column is at least as wide as the widest of the rows shown first and the
+    // footer's figure. Names keep the width their window gives them.
+    const QFontMetrics values = m_view->fontMetrics();
+    QFont boldFont = m_footer->font();
+    boldFont.setBold(true);
+    const QFontMetrics footer(boldFont);
+    const int padding = 2 * m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 8;
+    const int rows = std::min(m_model->rowCount(), m_model->pageRows());
+    for (int c = 0; c < m_columns.size(); ++c) {
+        const bool numberOrDate = m_columns.at(c).kind != GridColumn::Kind::Text;
+        int widest = 0;
+        bool id = !numberOrDate;
+        for (int r = 0; r < rows; ++r) {
+            const QString text = m_model->data(m_model->index(r, c)).toString();
+            for (const QChar ch : text)
+                id = id && !ch.isSpace() && ch.unicode() < 0x2E80;
+            widest = std::max(widest, values.horizontalAdvance(text));
+        }
+        if (numberOrDate)
+            widest = std::max(widest, footer.horizontalAdvance(m_footer->text(c)));
+        if ((numberOrDate || id) && widest > 0 && m_view->columnWidth(c) < widest + padding)
+            m_view->setColumnWidth(c, widest + padding);
+    }
+}
+
 void ResultGrid::totalsFinished(const ResultGridTotals::Result &result)
 {
     if (result.ok) {
@@ -114,10 +144,12 @@ void ResultGrid::totalsFinished(const ResultGridTotals::Result &result)
         for (int i = 0; i < m_summed.size() && i < result.sums.size(); ++i)
             m_sums.insert(m_summed.at(i), result.sums.at(i));
         m_model->setTotalRows(result.rows);
-        if (result.rows == 0)
+        if (result.rows == 0) {
             clear();
-        else
+        } else {
             updateFooter();
+            widenToValues(); // the sums may be wider than any row
+        }
     }
     emit totalsReady();
 }

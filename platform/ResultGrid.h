@@ -18,8 +18,9 @@ class ResultGridModel;
 // The result grid of query windows: a table view over rows fetched lazily from the database,
 // optional group headers above the column titles, and a sum footer ("合计", the row count and
 // column sums from one aggregate over the same conditions) shown only while rows are shown.
-// The first page shows at once; the aggregate runs on a connection of its own off the window
-// thread and fills the footer when it is ready, so a long count never holds the window.
+// Columns of numbers, dates and ids are widened to their widest value shown and the footer's
+// figure, so these are never cut. The first page shows at once; the aggregate runs on a connection of its own
+// off the window thread and fills the footer when it is ready, so a long count never holds the window.
 class ResultGrid : public QWidget
 {
     Q_OBJECT
@@ -74,6 +75,7 @@ private:
     void totalsFinished(const ResultGridTotals::Result &result);
     void updateFooter();
     void updateGroups();
+    void widenToValues();
 
     QList<GridColumn> m_columns;
     QTableView *m_view = nullptr;

@@ -302,6 +302,23 @@ QString ResultGridModel::displayText(const GridColumn &column, const QVariant &v
     return value.toString();
 }
 
+QVariant ResultGridModel::typedValue(const GridColumn &column, const QVariant &value)
+{
+    if (value.isNull())
+        return value;
+    switch (column.kind) {
+    case GridColumn::Kind::DateTime:
+        return DbSession::toDateTime(value);
+    case GridColumn::Kind::Date:
+        return DbSession::toDateTime(value).date();
+    case GridColumn::Kind::Number:
+        return value.toDouble();
+    case GridColumn::Kind::Text:
+        break;
+    }
+    return value;
+}
+
 QVariant ResultGridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
@@ -315,19 +332,7 @@ QVariant ResultGridModel::data(const QModelIndex &index, int role) const
     }
     case ValueRole: {
         const QVariant value = rawValue(index.row(), index.column());
-        if (!described || value.isNull())
-            return value;
-        switch (m_columns.at(index.column()).kind) {
-        case GridColumn::Kind::DateTime:
-            return DbSession::toDateTime(value);
-        case GridColumn::Kind::Date:
-            return DbSession::toDateTime(value).date();
-        case GridColumn::Kind::Number:
-            return value.toDouble();
-        case GridColumn::Kind::Text:
-            break;
-        }
-        return value;
+        return described ? typedValue(m_columns.at(index.column()), value) : value;
     }
     case Qt::TextAlignmentRole:
         return described ? QVariant::fromValue(m_columns.at(index.column()).alignment) : QVariant();

@@ -65,6 +65,15 @@ public:
 
     // The text a value of `column` shows (also used by printouts).
     static QString displayText(const GridColumn &column, const QVariant &value);
+    // A value as ValueRole gives it for `column`.
+    static QVariant typedValue(const GridColumn &column, const QVariant &value);
+
+    // What a printout reads the whole result with in one pass: the session (null when unbound),
+    // the query and its whole order, and the columns.
+    DbSession *session() const { return m_db; }
+    const QueryBuilder &query() const { return m_query; }
+    const QString &order() const { return m_order; }
+    const QList<GridColumn> &columns() const { return m_columns; }
 
 private:
     // Each row holds the selected values and, last, the value of the first order column.

@@ -11,6 +11,7 @@
 #include "shell/QueryWindowKit.h"
 #include "shell/ReportDisplay.h"
 #include "shell/SaveTransaction.h"
+#include "shell/TypedNumber.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -284,20 +285,33 @@ void TForm_xxbdc_pg::showAssessment(QTreeWidgetItem *item, bool byButton)
 
 void TForm_xxbdc_pg::print()
 {
-    // The areas and the land price print as numbers; empty edits (nothing shown) print nothing.
-    bool ok = false;
-    const double zdmj = ed_zdmj->text().toDouble(&ok);
-    if (!ok) {
-        m_context.prompter().error(this, QStringLiteral("'%1' 不是有效的数字").arg(ed_zdmj->text()));
-        return;
+    // The areas and the land price print as numbers their columns hold; an empty edit (nothing
+    // shown) prints nothing, a value that is no finite number is refused rather than printed.
+    QVariantMap variables{{QStringLiteral("qy_id"), ed_qyid->text()},
+                          {QStringLiteral("dwmc"), ed_dwmc->text()},
+                          {QStringLiteral("xmmc"), ed_xmmc->text()},
+                          {QStringLiteral("xmdz"), ed_xmdz->text()}};
+    const struct
+    {
+        const char *variable;
+        QLineEdit *edit;
+        QString name;
+    } figures[] = {{"zdmj", ed_zdmj, QStringLiteral("占地面积")},
+                   {"jzmj", ed_jzmj, QStringLiteral("建筑面积")},
+                   {"tdjk", ed_tdjk, QStringLiteral("土地价款")}};
+    for (const auto &figure : figures) {
+        QVariant value;
+        if (!figure.edit->text().trimmed().isEmpty()) {
+            const shell::CheckedNumber checked =
+                shell::checkTypedNumber(figure.edit->text(), shell::NumberField{figure.name, 18, 2, false});
+            if (!checked) {
+                m_context.prompter().error(this, checked.reason);
+                return;
+            }
+            value = *checked.value;
+        }
+        variables.insert(QString::fromLatin1(figure.variable), value);
     }
-    const QVariantMap variables{{QStringLiteral("qy_id"), ed_qyid->text()},
-                                {QStringLiteral("dwmc"), ed_dwmc->text()},
-                                {QStringLiteral("xmmc"), ed_xmmc->text()},
-                                {QStringLiteral("xmdz"), ed_xmdz->text()},
-                                {QStringLiteral("zdmj"), zdmj},
-                                {QStringLiteral("jzmj"), ed_jzmj->text().toDouble()},
-                                {QStringLiteral("tdjk"), ed_tdjk->text().toDouble()}};
     shell::ShowReportTemplate(m_context, this, QStringLiteral("report_xxbdc_pg.rmf"), variables,
                               shell::MissingTemplate::Silent, platform::reportGridOf(*DBGridEh_pgmx));
 }

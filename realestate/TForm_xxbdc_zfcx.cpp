@@ -19,6 +19,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace realestate {
 
 TForm_xxbdc_zfcx::TForm_xxbdc_zfcx(shell::AppContext &context, QWidget *parent)
@@ -99,7 +101,8 @@ void TForm_xxbdc_zfcx::find()
     if (cbb_zf_tj->currentIndex() >= 0 && !ed_zf_je->text().isEmpty()) {
         bool ok = false;
         filter.amount = ed_zf_je->text().trimmed().toDouble(&ok);
-        if (!ok) {
+        // "NaN" and "inf" would filter on nothing sensible: they are no amount.
+        if (!ok || !std::isfinite(filter.amount)) {
             // The grid keeps what it showed.
             m_context.prompter().error(this,
                                        QStringLiteral("作废金额“%1”不是有效的数字！").arg(ed_zf_je->text()));

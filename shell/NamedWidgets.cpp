@@ -3,6 +3,7 @@
 #include "schema/Schema.h"
 #include "shell/DialogRoutines.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -192,7 +193,16 @@ bool leftForAnotherControl(const QEvent *event)
     if (event->type() != QEvent::FocusOut)
         return false;
     const Qt::FocusReason reason = static_cast<const QFocusEvent *>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        return false;
+    if (reason != Qt::OtherFocusReason)
+        return true;
+    // The focus has moved before the control hears of it. With no control holding it now, it
+    // was taken away, not moved on: so a window that is closing or being destroyed takes it
+    // from its edits (on some desktops the window system tells of the hidden window only
+    // later), and a handler then would reach into controls that are already gone.
+    const QWidget *next = QApplication::focusWidget();
+    return next && next->window()->isVisible();
 }
 
 } // namespace shell

@@ -48,7 +48,8 @@ int columnWidth(const char *table, const char *column);
 
 // Whether `event` is the focus leaving a control for another control of its window, which is
 // when a "when the edit is left" handler runs; a message box or pop-up taking the focus for a
-// moment does not count.
+// moment does not count, nor the focus taken with no control to hold it (a window closing or
+// being destroyed), so no handler runs on a window that is going.
 bool leftForAnotherControl(const QEvent *event);
 
 } // namespace shell

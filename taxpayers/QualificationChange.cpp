@@ -4,9 +4,12 @@
 #include "shell/CommonRoutines.h"
 #include "shell/QueryFilters.h"
 #include "shell/SaveTransaction.h"
+#include "shell/TypedNumber.h"
 
 #include <QColor>
+#include <QLocale>
 
+#include <cmath>
 #include <exception>
 
 using platform::DbSession;
@@ -17,14 +20,20 @@ namespace {
 
 const QString kChangeFailed = QStringLiteral("保存失败！");
 
+// The grant's counts and whole-yuan amounts are integer columns (below 2^31): nine digits of
+// yuan stay inside them. The shared check refuses "NaN", "inf" and a minus sign.
+shell::NumberField wholeYuanField(const QString &name)
+{
+    return shell::NumberField{name, 11, 2, true};
+}
+
 // A non-negative amount typed as a decimal, in whole cents; none for anything else.
 std::optional<qint64> typedCents(const QString &text)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || value < 0)
+    const shell::CheckedNumber checked = shell::checkTypedNumber(text, wholeYuanField(QString()));
+    if (!checked)
         return std::nullopt;
-    return shell::toCents(value);
+    return checked.units;
 }
 
 // The code of the single-invoice limit of `limitText`, compared in whole cents; none when no
@@ -102,6 +111,19 @@ std::optional<qint64> wholeYuanAmount(const QString &text)
     return *cents / 100;
 }
 
+QString wholeYuanRefusal(const QString &text, const QString &field)
+{
+    const shell::CheckedNumber checked = shell::checkTypedNumber(text, wholeYuanField(field));
+    if (checked && checked.units % 100 == 0)
+        return QString();
+    // A number beyond what the column holds is told as such; anything else is no whole number.
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!checked && ok && std::isfinite(value) && value >= 0)
+        return checked.reason;
+    return QStringLiteral("%1必须是非负整数！").arg(field);
+}
+
 bool printerNumberAcceptable(const QString &text)
 {
     const QString trimmed = text.trimmed();
@@ -121,14 +143,15 @@ Outcome saveGrantChange(DbSession &db, const shell::OfficeList &operateOffices,
     const std::optional<qint64> monthly = wholeYuanAmount(change.monthlyAmount);
     const std::optional<qint64> monthlyVoid = wholeYuanAmount(change.monthlyVoidAmount);
     // A figure that is no whole number is named, so the operator knows which field to mend.
-    const std::pair<const std::optional<qint64> &, const char *> figures[] = {
-        {count, "开票份数"}, {monthly, "月开票金额"}, {monthlyVoid, "月作废金额"}};
-    for (const auto &[figure, field] : figures) {
-        if (!figure)
-            return {false,
-                    shell::failureText(kChangeFailed,
-                                       QStringLiteral("%1必须是非负整数！").arg(QString::fromUtf8(field)))};
+    const std::pair<const QString &, const char *> figures[] = {{change.invoiceCount, "开票份数"},
+                                                                {change.monthlyAmount, "月开票金额"},
+                                                                {change.monthlyVoidAmount, "月作废金额"}};
+    for (const auto &[text, field] : figures) {
+        if (const QString refusal = wholeYuanRefusal(text, QString::fromUtf8(field)); !refusal.isEmpty())
+            return {false, shell::failureText(kChangeFailed, refusal)};
     }
+    if (!count || !monthly || !monthlyVoid)
+        return {false, kChangeFailed};
     if (grantNo.isEmpty() || change.status.isEmpty() || !change.validTo.isValid())
         return {false, kChangeFailed};
     try {

@@ -53,8 +53,11 @@ struct GrantDetails
 std::optional<GrantDetails> loadGrant(platform::DbSession &db, const QString &grantNo);
 
 // A count or amount of whole yuan as typed ("100" or "100.00", compared in whole cents); none for
-// a fraction, a negative amount or a text that is no number.
+// a fraction, a negative amount, a text that is no finite number or one beyond the column.
 std::optional<qint64> wholeYuanAmount(const QString &text);
+// Why a typed count or amount of `field` cannot be stored as whole yuan, naming the field: beyond
+// what its column holds, or no non-negative whole number. Empty when it can.
+QString wholeYuanRefusal(const QString &text, const QString &field);
 
 // The printer number's length check on leaving its field: empty or 12 characters pass.
 bool printerNumberAcceptable(const QString &text);

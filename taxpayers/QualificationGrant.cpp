@@ -3,6 +3,7 @@
 #include "platform/DbSession.h"
 #include "shell/CommonRoutines.h"
 #include "shell/DocumentNumbers.h"
+#include "shell/SaveTransaction.h"
 
 #include <QSqlQuery>
 
@@ -27,6 +28,9 @@ QStringList firstColumn(QSqlQuery query)
 }
 
 // A whole number as the save converts it; none for anything else (a fraction, letters).
+// The largest count or amount of a grant: nine digits fit every integer column of both databases.
+constexpr qint64 kLargestWholeNumber = 999999999;
+
 std::optional<qint64> wholeNumber(const QString &text, bool emptyIsZero)
 {
     const QString trimmed = text.trimmed();
@@ -154,6 +158,11 @@ Outcome saveGrant(DbSession &db, const shell::OfficeList &operateOffices, const 
             return refused(QStringLiteral("%1须为整数").arg(QString::fromUtf8(typed[i].name)));
         if (*value < 0)
             return refused(QStringLiteral("%1不能为负数").arg(QString::fromUtf8(typed[i].name)));
+        // The counts and amounts are integer columns: a figure beyond them would be stored on
+        // the embedded file and refused by the server with its own words.
+        if (*value > kLargestWholeNumber)
+            return refused(QStringLiteral("%1超出了允许的范围：整数部分最多9位！")
+                               .arg(QString::fromUtf8(typed[i].name)));
         values[i] = *value;
     }
     QString number;
@@ -198,10 +207,9 @@ Outcome saveGrant(DbSession &db, const shell::OfficeList &operateOffices, const 
                  {QStringLiteral("yzfje"), values[2]},
                  {QStringLiteral("syfwybj"), barred ? QStringLiteral("1") : QStringLiteral("0")}});
         transaction.commit();
-    } catch (const platform::DbError &error) {
-        return refused(error.message());
-    } catch (const std::exception &) {
-        return {false, failure};
+    } catch (const std::exception &e) {
+        // Whatever stopped the save, its reason is shown beneath the failure text.
+        return refused(shell::reasonOf(e));
     }
     if (documentNumber)
         *documentNumber = number;

@@ -71,8 +71,8 @@ TEST_F(ProjectQueryWindowsTest, ProjectListFindsFootsPrintsAndShowsTheProjectAnd
     installTemplates({QStringLiteral("sjcx_gcxmcx.rls"), QStringLiteral("dpcx_jzaz.rmf")});
     print();
     const QString printed = printedText();
-    for (const QString &expected :
-         {u("建筑安装工程项目查询"), u("阳光大厦"), u("四月工程"), u("合计"), QStringLiteral("5300.00")})
+    for (const QString &expected : {u("建筑安装工程项目查询"), u("阳光大厦"), u("四月工程"), u("合计"),
+                                    QStringLiteral("5300.00"), kTaxpayer1}) // ids print whole
         EXPECT_TRUE(printed.contains(expected)) << expected.toStdString() << "\n" << printed.toStdString();
 
     // A double-click shows the project of the row; a double-click on its invoice shows the invoice as

@@ -163,11 +163,15 @@ TEST_F(IssuedTabTest, AmountTheComparisonComboFollowsTheChoiceAndATextThatIsNoNu
     click("sb_kp_find"); // empty is 0: every invoice
     EXPECT_EQ(grid->rowCount(), 5);
 
-    control<QLineEdit>("ed_kp_jqcx")->setText(u("12a"));
-    click("sb_kp_find");
-    ASSERT_EQ(prompter.texts.size(), 1);
-    EXPECT_TRUE(prompter.texts.first().contains(u("12a")));
-    EXPECT_EQ(grid->rowCount(), 5); // the last result stays
+    // "NaN" and "inf" are no amount either: no query, rather than a filter that matches nothing.
+    for (const char *typed : {"12a", "NaN", "inf", "-inf"}) {
+        SCOPED_TRACE(typed);
+        prompter.clear();
+        control<QLineEdit>("ed_kp_jqcx")->setText(u(typed));
+        click("sb_kp_find");
+        EXPECT_EQ(prompter.texts, QStringList{u("“%1”不是有效的数值").arg(u(typed))});
+        EXPECT_EQ(grid->rowCount(), 5); // the last result stays
+    }
 
     choose("cbb_kp_jqcx", u("发票号码"));
     EXPECT_FALSE(control<QComboBox>("cbb_kp_tj")->isVisible());

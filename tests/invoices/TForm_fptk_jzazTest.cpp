@@ -4,6 +4,7 @@
 #include "shell/AppContext.h"
 #include "shell/DialogRegistry.h"
 #include "tests/invoices/WindowIssuingFixture.h"
+#include "tests/support/RealClicks.h"
 #include "tests/support/RefusedWrites.h"
 
 #include <QComboBox>
@@ -359,7 +360,8 @@ TEST_F(TForm_fptk_jzazTest, AFigureThatIsNoNumberClearsTheTotalAndStopsTheSave)
     EXPECT_TRUE(text("ed_xxje").isEmpty());
     prompter.clear();
     click("sb_save");
-    EXPECT_EQ(prompter.texts, QStringList{QStringLiteral("“1.2.5”不是有效的数值")});
+    EXPECT_EQ(prompter.texts,
+              QStringList{invoices::kIssueFailed + QStringLiteral("\n“1.2.5”不是有效的数值")});
     EXPECT_TRUE(text("ed_xxje").isEmpty());
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from fp_fptkzb")).toInt(), 0);
 
@@ -370,6 +372,49 @@ TEST_F(TForm_fptk_jzazTest, AFigureThatIsNoNumberClearsTheTotalAndStopsTheSave)
     click("sb_save");
     EXPECT_EQ(prompter.texts, QStringList{invoices::kIssueSaved});
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select kpje from fp_fptkzb")).toDouble(), 220.0);
+}
+
+TEST_F(TForm_fptk_jzazTest, AnAmountTheInvoiceCannotHoldIsRefusedBeforeAnythingIsWritten)
+{
+    // Amounts are numeric(18,2): 20 digits and more would overflow the cents; 17 to 19 digits
+    // are more than the column holds; two amounts that fit may not fit as their sum.
+    struct Case
+    {
+        const char *field;
+        QString typed;
+        QString reason;
+    };
+    const QString amountTooLarge = QStringLiteral("金额超出了允许的范围：整数部分最多16位！");
+    const QList<Case> cases{
+        {"ed_je1", QStringLiteral("123456789012345678901"), amountTooLarge},
+        {"ed_je1", QStringLiteral("10000000000000000"), amountTooLarge},
+        {"ed_glfy", QStringLiteral("99999999999999999999"),
+         QStringLiteral("管理费超出了允许的范围：整数部分最多16位！")},
+        {"ed_je2", QStringLiteral("6000000000000000"),
+         QStringLiteral("合计金额超出了允许的范围：整数部分最多16位！")},
+        {"ed_dj1", QStringLiteral("10000000000000"), amountTooLarge},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        SCOPED_TRACE(c.typed.toStdString());
+        open();
+        lookUpTaxpayerAndProject();
+        fillInvoice();
+        type("ed_je3", QStringLiteral("5000000000000000"));
+        type("ed_sl1", QStringLiteral("10000"));
+        type("ed_dj1", QString());
+        QLineEdit *edit = find(c.field);
+        ASSERT_TRUE(testing_support::focusForRealClicks(m_form.get(), edit));
+        edit->setText(c.typed);
+        prompter.clear();
+        QTest::mouseClick(find<QPushButton>("sb_save"), Qt::LeftButton);
+        ASSERT_FALSE(prompter.texts.isEmpty());
+        EXPECT_EQ(prompter.last(), invoices::kIssueFailed + QLatin1Char('\n') + c.reason);
+        EXPECT_TRUE(text("ed_xxje").isEmpty());
+        EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from fp_fptkzb")).toInt(), 0);
+        EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from fp_fptkmx")).toInt(), 0);
+        m_form.reset();
+    }
 }
 
 TEST_F(TForm_fptk_jzazTest, AFailedCheckShowsItsMessageAndWritesNothing)

@@ -223,6 +223,9 @@ TEST_F(AgreementQueryWindowsTest, PrintoutRendersTheListedAgreements)
     EXPECT_TRUE(printed.contains(u("销售不动产客户协议查询"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("HT-2014-003")));
     EXPECT_TRUE(printed.contains(QStringLiteral("1167400.00"))) << printed.toStdString();
+    // Ids print whole, never cut or wrapped: the developer's taxpayer id and the buyers' id cards.
+    for (const char *id : {"144000000000101", "440102198001011234", "440102197003033456"})
+        EXPECT_TRUE(printed.contains(QString::fromLatin1(id))) << id << "\n" << printed.toStdString();
 }
 
 TEST_F(AgreementQueryWindowsTest, DoubleClickShowsTheAgreementWithEachInvoiceSummedOnce)

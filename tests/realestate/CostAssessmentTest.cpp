@@ -196,6 +196,41 @@ TEST_F(CostAssessmentTest, AssessesAProjectWithTheHandCheckedAmountsAndRates)
     EXPECT_TRUE(printed.contains(u("阳光花园一期"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(u("小区道路"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("240000"))) << printed.toStdString();
+    // The group headings tell the two 差异额/差异率 pairs apart on paper as on screen.
+    for (const char *heading : {"决算预算差异", "决算与警戒值差异"})
+        EXPECT_TRUE(printed.contains(u(heading))) << heading << "\n" << printed.toStdString();
+}
+
+// A stored area or land price that is no finite number (PostgreSQL's numeric takes 'NaN'; SQLite
+// keeps the text) is refused by name, and nothing is printed.
+TEST_F(CostAssessmentTest, AnAreaOrLandPriceThatIsNoNumberIsNotPrinted)
+{
+    checkProjects({u("阳光花园一期")});
+    click("sb_pg");
+    ASSERT_EQ(count("jk_xxbdc_zb"), 1);
+    const struct
+    {
+        const char *column;
+        const char *reason;
+    } cases[] = {{"zdmj", "占地面积"}, {"jzmj", "建筑面积"}, {"tdjk", "土地价款"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.column);
+        const QString column = QString::fromLatin1(c.column);
+        const QVariant stored = db().scalar(QStringLiteral("select %1 from jk_xxbdc_zb").arg(column));
+        db().exec(QStringLiteral("update jk_xxbdc_zb set %1='NaN'").arg(column));
+        form->findChild<QTreeWidget *>(QStringLiteral("ctr_xmmc"))
+            ->setCurrentItem(checkProjects({u("阳光花园一期")}));
+        prompter.clear();
+        click("bsSkinButton3");
+        ASSERT_TRUE(control<QPushButton>("sb_print")->isEnabled());
+        click("sb_print");
+        ASSERT_EQ(prompter.texts.size(), 1);
+        EXPECT_TRUE(prompter.last().startsWith(u(c.reason))) << prompter.last().toStdString();
+        EXPECT_TRUE(prompter.last().contains(u("不是有效的数字"))) << prompter.last().toStdString();
+        EXPECT_EQ(form->findChild<platform::ReportPreview *>(), nullptr);
+        db().exec(QStringLiteral("update jk_xxbdc_zb set %1=:v").arg(column),
+                  {{QStringLiteral("v"), stored}});
+    }
 }
 
 // A division by zero fails the project's assessment as a whole.

@@ -162,6 +162,7 @@ TEST_F(CostLedgerQueriesTest, EachLedgerListsItsRowsAndPrintsThem)
         const QString printed = printedText();
         EXPECT_TRUE(printed.contains(u(c.printedTitle))) << printed.toStdString();
         EXPECT_TRUE(printed.contains(u("阳光花园二期"))) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(QString::fromLatin1(kDeveloper))) << printed.toStdString(); // whole
         EXPECT_TRUE(printed.contains(QString::fromLatin1(c.sum))) << printed.toStdString();
     }
 }

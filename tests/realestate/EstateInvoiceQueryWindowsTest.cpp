@@ -216,10 +216,14 @@ TEST_F(EstateInvoiceQueryWindowsTest, VoidQueryListsLinesAndSumsEachInvoiceOnce)
     click("sb_zf_find");
     ASSERT_EQ(grid->rowCount(), 2);
     control<QComboBox>("cbb_zf_tj")->setCurrentIndex(1);
-    control<QLineEdit>("ed_zf_je")->setText(QStringLiteral("abc"));
-    click("sb_zf_find");
-    EXPECT_EQ(prompter.texts, QStringList{u("作废金额“abc”不是有效的数字！")});
-    EXPECT_EQ(grid->rowCount(), 2);
+    for (const QString &typed : {QStringLiteral("abc"), QStringLiteral("NaN"), QStringLiteral("inf")}) {
+        SCOPED_TRACE(typed.toStdString());
+        prompter.clear();
+        control<QLineEdit>("ed_zf_je")->setText(typed);
+        click("sb_zf_find");
+        EXPECT_EQ(prompter.texts, QStringList{u("作废金额“%1”不是有效的数字！").arg(typed)});
+        EXPECT_EQ(grid->rowCount(), 2);
+    }
 
     click("sb_zf_print");
     const QString printed = printedText();

@@ -185,6 +185,18 @@ TEST_F(QualificationChangeTest, SaveValidatesInWholeCentsAndWritesTheConfirmedGr
          QStringLiteral("保存失败！\n月开票金额必须是非负整数！")},
         {"empty count", QStringLiteral("RD001"), [](auto &c) { c.invoiceCount.clear(); },
          QStringLiteral("保存失败！\n开票份数必须是非负整数！")},
+        {"count not a finite number", QStringLiteral("RD001"),
+         [](auto &c) { c.invoiceCount = QStringLiteral("inf"); },
+         QStringLiteral("保存失败！\n开票份数必须是非负整数！")},
+        {"amount not a number", QStringLiteral("RD001"),
+         [](auto &c) { c.monthlyAmount = QStringLiteral("NaN"); },
+         QStringLiteral("保存失败！\n月开票金额必须是非负整数！")},
+        {"amount beyond the integer column", QStringLiteral("RD001"),
+         [](auto &c) { c.monthlyAmount = QStringLiteral("3000000000"); },
+         QStringLiteral("保存失败！\n月开票金额超出了允许的范围：整数部分最多9位！")},
+        {"amount that would overflow the cents", QStringLiteral("RD001"),
+         [](auto &c) { c.monthlyVoidAmount = QStringLiteral("123456789012345678901"); },
+         QStringLiteral("保存失败！\n月作废金额超出了允许的范围：整数部分最多9位！")},
         {"no status", QStringLiteral("RD001"), [](auto &c) { c.status.clear(); },
          QStringLiteral("保存失败！")},
         {"no confirmed grant", QString(), [](auto &) {}, QStringLiteral("保存失败！")},
@@ -363,6 +375,12 @@ TEST_F(TForm_xg_zgrdTest, ChangesToTheWindowGrantAreWhatWindowIssuingEnforces)
     in<QLineEdit>(window, "ed_ykpje")->setText(QStringLiteral("12.5"));
     save->click();
     EXPECT_EQ(prompter.last(), QStringLiteral("保存失败！\n月开票金额必须是非负整数！"));
+    EXPECT_EQ(column(QStringLiteral("select ykpje from dy_kpzg where rdwdh='RD005'")),
+              QStringLiteral("50000"));
+    // So does an amount its integer column cannot hold, named with the reason.
+    in<QLineEdit>(window, "ed_ykpje")->setText(QStringLiteral("99999999999999999999"));
+    save->click();
+    EXPECT_EQ(prompter.last(), QStringLiteral("保存失败！\n月开票金额超出了允许的范围：整数部分最多9位！"));
     EXPECT_EQ(column(QStringLiteral("select ykpje from dy_kpzg where rdwdh='RD005'")),
               QStringLiteral("50000"));
     window->close();

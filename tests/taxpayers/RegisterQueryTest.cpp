@@ -242,7 +242,9 @@ TEST_F(TForm_djdccxTest, DefaultDatesListUpToTodaysEndBoundAndPrintTheShownColum
     QString error;
     ASSERT_TRUE(preview->exportPdf(pdf, &error)) << error.toStdString();
     const QString printed = report_test::pdfText(pdf);
-    for (const char *expected : {"开票人登记底册", "甲建筑公司", "丁今日公司", "主管税务机关"})
+    // Taxpayer ids print whole, never cut or wrapped.
+    for (const char *expected :
+         {"开票人登记底册", "甲建筑公司", "丁今日公司", "主管税务机关", "141010100000001", "141010100000004"})
         EXPECT_TRUE(printed.contains(QString::fromUtf8(expected))) << expected;
     EXPECT_FALSE(printed.contains(QStringLiteral("戊晚到公司")));
     preview->close();

@@ -137,9 +137,9 @@ TEST_F(TForm_zgrdTest, LeavingAnEmptyAmountFieldSetsZero)
     }
 }
 
-// Typed values that would store a grant no issuing can use are refused with the reason, and
-// nothing is written. Pasted text passes the key filter, so a sign can reach the save.
-TEST_F(TForm_zgrdTest, NegativeCountsAndUnknownLimitsAreRefused)
+// Typed values that would store a grant no issuing can use, or that its columns cannot hold, are
+// refused with the reason, and nothing is written. Pasted text passes the key filter, so a sign can reach the save.
+TEST_F(TForm_zgrdTest, NegativeOrOversizedCountsAndUnknownLimitsAreRefused)
 {
     const struct
     {
@@ -151,6 +151,7 @@ TEST_F(TForm_zgrdTest, NegativeCountsAndUnknownLimitsAreRefused)
         {"ed_kpfs", "-1", "10000", "数据保存失败！\n发票份数不能为负数"},
         {"ed_ykpje", "-1", "10000", "数据保存失败！\n月开票金额不能为负数"},
         {"ed_yzfje", "-20", "10000", "数据保存失败！\n月作废金额不能为负数"},
+        {"ed_ykpje", "3000000000", "10000", "数据保存失败！\n月开票金额超出了允许的范围：整数部分最多9位！"},
         {"ed_kpfs", "5", "12345", "数据保存失败！\n单张开票限额12345不是启用的限额"},
         {"ed_kpfs", "5", "1000000", "数据保存失败！\n单张开票限额1000000不是启用的限额"},
     };

@@ -1,0 +1,268 @@
+// Measures the printout of a long result: the issued-invoices tab of the invoice data query over
+// 200,000 invoices printed to the preview, to PDF and to Excel, and whether the windows keep
+// repainting meanwhile.
+//
+//   printout_bench fill    sqlite|postgres DIR   fills DIR's database with 200,000 invoices
+//   printout_bench measure sqlite|postgres DIR
+//
+// SQLite keeps its file in DIR; PostgreSQL uses the server named by TARNXT_TEST_PG and the
+// database tarnxt_bench (the query benchmark's, filled anew). The figures to meet: the
+// preview's first page within 2 s, the whole PDF within 30 s, the Excel file within 5 s, and no
+// pause of the window's events longer than a quarter of a second.
+
+#include "bench/BenchSupport.h"
+#include "invoices/TForm_fpcx_kpsj.h"
+#include "platform/DbSession.h"
+#include "platform/ReportDocument.h"
+#include "platform/ReportPreview.h"
+#include "platform/ReportPreviewWidget.h"
+#include "platform/ReportTableFit.h"
+#include "platform/ResultGrid.h"
+#include "platform/ResultGridReport.h"
+#include "schema/Schema.h"
+#include "shell/AppContext.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+using bench::connection;
+using bench::insertMany;
+using bench::officeCode;
+
+constexpr int kInvoices = 200000;
+constexpr int kOffices = 20;
+constexpr int kTaxpayers = 20000;
+constexpr int kDays = 365;
+
+QString taxpayerId(int i)
+{
+    return QStringLiteral("24010000%1").arg(i, 7, 10, QLatin1Char('0'));
+}
+
+int fill(const QString &backend, const QString &dir)
+{
+    platform::ConnectionParams params = connection(backend, dir);
+    if (backend == QLatin1String("postgres")) {
+        platform::DbSession server(QStringLiteral("server"));
+        server.configure(params);
+        if (!server.open())
+            return std::fprintf(stderr, "%s\n", qPrintable(server.lastError())), 1;
+        server.exec(QStringLiteral("drop database if exists tarnxt_bench"));
+        server.exec(QStringLiteral("create database tarnxt_bench encoding 'UTF8'"));
+        params.database = QStringLiteral("tarnxt_bench");
+    } else {
+        QFile::remove(params.database);
+    }
+    platform::DbSession db(QStringLiteral("fill"));
+    db.configure(params);
+    if (!db.open())
+        return std::fprintf(stderr, "%s\n", qPrintable(db.lastError())), 1;
+    schema::createSchema(db);
+    insertMany(db, QStringLiteral("dy_swjg"), {QStringLiteral("swjgbm"), QStringLiteral("swjgmc")}, kOffices,
+               [](int i) {
+                   return QVariantList{officeCode(i), QStringLiteral("第%1税务分局").arg(i)};
+               });
+    insertMany(db, QStringLiteral("dy_kpdw"),
+               {QStringLiteral("qy_id"), QStringLiteral("dwmc"), QStringLiteral("swjgbm")}, kTaxpayers,
+               [](int i) {
+                   return QVariantList{taxpayerId(i), QStringLiteral("开票单位%1有限公司").arg(i),
+                                       officeCode(i % kOffices)};
+               });
+    const QDateTime end = QDateTime::currentDateTime();
+    QRandomGenerator random(20140305);
+    insertMany(db, QStringLiteral("fp_fptkzb"),
+               {QStringLiteral("kpwdh"), QStringLiteral("qy_id"), QStringLiteral("skdwmc"),
+                QStringLiteral("skdwswdjzh"), QStringLiteral("fkdw"), QStringLiteral("kprq"),
+                QStringLiteral("fplxbm"), QStringLiteral("fpdm"), QStringLiteral("fphm"),
+                QStringLiteral("jdph"), QStringLiteral("skzzh"), QStringLiteral("skfwh"),
+                QStringLiteral("kpje"), QStringLiteral("fpztbj")},
+               kInvoices, [&](int i) {
+                   const int unit = int(random.bounded(kTaxpayers));
+                   const QDateTime when = end.addSecs(-qint64(random.bounded(kDays * 86400)));
+                   // Payers' names as long as a bureau's longest, so that rows wrap.
+                   const QString payer =
+                       i % 7 ? QStringLiteral("付款人%1").arg(i % 99991)
+                             : QStringLiteral("某某市某某区某某街道某某房地产开发有限责任公司%1").arg(i);
+                   return QVariantList{QStringLiteral("KP%1").arg(i, 12, 10, QLatin1Char('0')),
+                                       taxpayerId(unit),
+                                       QStringLiteral("开票单位%1有限公司").arg(unit),
+                                       QStringLiteral("4401016900%1").arg(unit, 5, 10, QLatin1Char('0')),
+                                       payer,
+                                       platform::DbSession::dateTimeValue(when),
+                                       QStringLiteral("400"),
+                                       QStringLiteral("344011400001"),
+                                       QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0')),
+                                       i % 1000,
+                                       QStringLiteral("JQ%1").arg(unit),
+                                       QStringLiteral("FW%1").arg(i),
+                                       double(random.bounded(1000000)) / 100.0 + 10000.0,
+                                       QStringLiteral("01")};
+               });
+    db.exec(QStringLiteral("analyze"));
+    std::printf("filled %d invoices\n", kInvoices);
+    return 0;
+}
+
+// The longest pause of the window thread's events while `work` runs: a timer asks every 10 ms.
+struct PauseWatch
+{
+    QTimer timer;
+    QElapsedTimer since;
+    qint64 longest = 0;
+    PauseWatch()
+    {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this] { longest = std::max(longest, since.restart()); });
+        since.start();
+        timer.start();
+    }
+};
+
+// Progress that keeps the events going as the console's progress dialog does.
+platform::ReportProgress keepRepainting()
+{
+    return [](qint64, qint64) {
+        QCoreApplication::processEvents();
+        return true;
+    };
+}
+
+int measure(const QString &backend, const QString &dir)
+{
+    bench::BenchConsole console(backend, dir, kOffices);
+    if (!console.connected())
+        return 1;
+    shell::AppContext &context = console.context();
+    // The templates the console installs beside itself.
+    QDir().mkpath(QDir(dir).filePath(QStringLiteral("report")));
+    QFile::copy(QStringLiteral(CONSOLE_BIN_DIR "/report/report_fptk.rmf"),
+                QDir(dir).filePath(QStringLiteral("report/report_fptk.rmf")));
+    context.login().canQuery = true;
+
+    invoices::TForm_fpcx_kpsj form(context);
+    form.findChild<QTabWidget *>(QStringLiteral("pc_kpsj"))->setCurrentIndex(2);
+    const QDate today = QDate::currentDate();
+    form.findChild<QDateEdit *>(QStringLiteral("dtp_kp_rq1"))->setDate(today.addDays(-kDays - 1));
+    form.findChild<QDateEdit *>(QStringLiteral("dtp_kp_rq2"))->setDate(today);
+    form.show();
+    QApplication::processEvents();
+    auto *grid = form.findChild<platform::ResultGrid *>(QStringLiteral("DBGridEh_kpcx"));
+    form.findChild<QPushButton *>(QStringLiteral("sb_kp_find"))->click();
+    grid->waitForTotals();
+    std::printf("%s: %lld rows shown\n", qPrintable(backend), grid->rowCount());
+
+    QElapsedTimer timer;
+    if (qEnvironmentVariableIsSet("PRINTOUT_BENCH_ROWS")) {
+        // The rows alone, read once in order as the printouts read them.
+        timer.start();
+        const platform::ReportGrid rows = platform::reportGridOf(*grid);
+        const double prepared = timer.nsecsElapsed() / 1e9;
+        std::unique_ptr<platform::ReportRowCursor> cursor = rows.openRows();
+        const double opened = timer.nsecsElapsed() / 1e9;
+        QVariantList values;
+        int n = 0;
+        while (cursor->next(values))
+            ++n;
+        std::printf("rows %d: grid report %.2f s, statement %.2f s, read %.2f s\n", n, prepared,
+                    opened - prepared, timer.nsecsElapsed() / 1e9 - opened);
+    }
+    timer.start();
+    form.findChild<QPushButton *>(QStringLiteral("sb_kp_print"))->click();
+    auto *preview = form.findChild<platform::ReportPreview *>();
+    if (!preview)
+        return std::fprintf(stderr, "no preview\n"), 1;
+    preview->previewWidget()->grab(); // the first page painted
+    const double firstPage = timer.nsecsElapsed() / 1e9;
+
+    double laidOut = 0;
+    qint64 layoutPause = 0;
+    {
+        PauseWatch watch;
+        timer.restart();
+        while (!preview->isLaidOut())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        laidOut = timer.nsecsElapsed() / 1e9;
+        layoutPause = watch.longest;
+    }
+    const platform::ReportDocument &document = preview->document();
+
+    const QString pdf = QDir(dir).filePath(QStringLiteral("printout.pdf"));
+    const QString xlsx = QDir(dir).filePath(QStringLiteral("printout.xlsx"));
+    QString error;
+    double pdfSeconds = 0;
+    qint64 pdfPause = 0;
+    {
+        PauseWatch watch;
+        timer.restart();
+        if (!preview->exportPdf(pdf, &error, keepRepainting()))
+            return std::fprintf(stderr, "PDF: %s\n", qPrintable(error)), 1;
+        pdfSeconds = timer.nsecsElapsed() / 1e9;
+        pdfPause = watch.longest;
+    }
+    double xlsxSeconds = 0;
+    qint64 xlsxPause = 0;
+    {
+        PauseWatch watch;
+        timer.restart();
+        if (!preview->exportXlsx(xlsx, &error, keepRepainting()))
+            return std::fprintf(stderr, "Excel: %s\n", qPrintable(error)), 1;
+        xlsxSeconds = timer.nsecsElapsed() / 1e9;
+        xlsxPause = watch.longest;
+    }
+
+    // The footer's sum is whole in its column.
+    const int sumColumn = int(document.columnTitles().indexOf(QStringLiteral("开票金额")));
+    const QString sum = document.footerTexts().value(sumColumn);
+    const platform::ReportTextMeasure bold(document.reportTemplate().table().fontSize, true);
+    const bool sumFits = bold.width(sum) + 1.6 <= document.columnWidth(sumColumn) + 1e-6;
+
+    std::printf("pages %d\n", document.pageCount());
+    std::printf("preview, first page  %6.2f s   (within 2 s)\n", firstPage);
+    std::printf("preview, all laid out %6.2f s, longest pause %lld ms\n", laidOut, layoutPause);
+    std::printf("PDF                  %6.2f s   (within 30 s), longest pause %lld ms, %lld kB\n", pdfSeconds,
+                pdfPause, QFileInfo(pdf).size() / 1024);
+    std::printf("Excel                %6.2f s   (within 5 s), longest pause %lld ms, %lld kB\n", xlsxSeconds,
+                xlsxPause, QFileInfo(xlsx).size() / 1024);
+    std::printf("footer sum \"%s\" in %.1f mm: %s\n", qPrintable(sum), document.columnWidth(sumColumn),
+                sumFits ? "whole" : "CUT");
+    const bool met = firstPage <= 2 && pdfSeconds <= 30 && xlsxSeconds <= 5 && sumFits &&
+                     std::max({layoutPause, pdfPause, xlsxPause}) <= 250;
+    std::printf("%s\n", met ? "figures met" : "figures NOT met");
+    return met ? 0 : 3;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 4) {
+        std::fprintf(stderr, "usage: %s fill|measure sqlite|postgres DIR\n", argv[0]);
+        return 2;
+    }
+    QDir().mkpath(args.at(3));
+    try {
+        if (args.at(1) == QLatin1String("fill"))
+            return fill(args.at(2), args.at(3));
+        return measure(args.at(2), args.at(3));
+    } catch (const platform::DbError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+}
