@@ -38,12 +38,9 @@ AgreementQueryWindow::AgreementQueryWindow(Kind kind, shell::AppContext &context
                                                  QStringLiteral("包含"), ed_tj);
 
     Lb_rq = shell::namedLabel(QStringLiteral("录入日期"), QStringLiteral("Lb_rq"));
-    dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
-    dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
-    scb_swjg = shell::officeCombo(QStringLiteral("scb_swjg"));
-    cb_all = shell::allOfficesBox(QStringLiteral("cb_all"));
-    QGroupBox *basic = shell::basicConditionsGroup(QStringLiteral("gb_rq"), Lb_rq, dtp_rq1, dtp_rq2, scb_swjg,
-                                                   cb_all, shell::DatesRow::First);
+    QGroupBox *basic = shell::makeBasicConditions(
+        QStringLiteral("gb_rq"), Lb_rq, shell::DatesRow::First, dtp_rq1, dtp_rq2, scb_swjg, cb_all,
+        shell::BasicConditionNames::withOffice(QStringLiteral("scb_swjg")));
 
     rb_1 = new QRadioButton(QStringLiteral("全部协议"));
     rb_1->setObjectName(QStringLiteral("rb_1"));

@@ -25,14 +25,11 @@ TForm_fpcx_jjsyf::TForm_fpcx_jjsyf(shell::AppContext &context, QWidget *parent)
     setObjectName(QStringLiteral("Form_fpcx_jjsyf"));
     setWindowTitle(QStringLiteral("经济适用房信息查询"));
 
-    dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
-    dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
-    scb_swjg = shell::officeCombo(QStringLiteral("scb_swjg"));
-    cb_all = shell::allOfficesBox(QStringLiteral("cb_all"));
     // This window's office row has no caption.
-    QGroupBox *basic = shell::basicConditionsGroup(
+    QGroupBox *basic = shell::makeBasicConditions(
         QStringLiteral("gb_jbtj"), shell::namedLabel(QStringLiteral("录入日期"), QStringLiteral("lb_lrrq")),
-        dtp_rq1, dtp_rq2, scb_swjg, cb_all, shell::DatesRow::First, QString());
+        shell::DatesRow::First, dtp_rq1, dtp_rq2, scb_swjg, cb_all,
+        shell::BasicConditionNames::withOffice(QStringLiteral("scb_swjg")), QString());
 
     cbb_tj1 =
         shell::namedCombo(QStringLiteral("cbb_tj1"),

@@ -31,13 +31,12 @@ TForm_fpcx_xxbdc::TForm_fpcx_xxbdc(shell::AppContext &context, QWidget *parent)
     setObjectName(QStringLiteral("Form_fpcx_xxbdc"));
     setWindowTitle(QStringLiteral("销售不动产开票数据查询"));
 
-    dtp_kp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_kp_rq1"));
-    dtp_kp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_kp_rq2"));
-    scb_kpswjg = shell::officeCombo(QStringLiteral("scb_kpswjg"));
-    cb_kpall = shell::allOfficesBox(QStringLiteral("cb_kpall"));
-    QGroupBox *basic = shell::basicConditionsGroup(
+    QGroupBox *basic = shell::makeBasicConditions(
         QStringLiteral("gb_jbtj"), shell::namedLabel(QStringLiteral("协议录入日期"), QStringLiteral("lb_rq")),
-        dtp_kp_rq1, dtp_kp_rq2, scb_kpswjg, cb_kpall, shell::DatesRow::First, QStringLiteral("税务机关:"));
+        shell::DatesRow::First, dtp_kp_rq1, dtp_kp_rq2, scb_kpswjg, cb_kpall,
+        {QStringLiteral("dtp_kp_rq1"), QStringLiteral("dtp_kp_rq2"), QStringLiteral("scb_kpswjg"),
+         QStringLiteral("cb_kpall")},
+        QStringLiteral("税务机关:"));
 
     cbb_kp_mhcx =
         shell::conditionCombo(kEstateInvoiceFuzzy, kEstateInvoiceFuzzyCount, QStringLiteral("cbb_kp_mhcx"));

@@ -41,13 +41,10 @@ TForm_xxbdc_djtz::TForm_xxbdc_djtz(shell::AppContext &context, QWidget *parent)
     QGroupBox *conditionGroup = shell::conditionGroup(QStringLiteral("查询条件"), QStringLiteral("gb_tj"),
                                                       cbb_tj, QStringLiteral("包含"), ed_tj);
 
-    dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
-    dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
-    scb_swjg = shell::officeCombo(QStringLiteral("scb_swjg"));
-    cb_all = shell::allOfficesBox(QStringLiteral("cb_all"));
-    QGroupBox *basic = shell::basicConditionsGroup(
+    QGroupBox *basic = shell::makeBasicConditions(
         QStringLiteral("gb_rq"), shell::namedLabel(QStringLiteral("录入日期"), QStringLiteral("lb_lrrq")),
-        dtp_rq1, dtp_rq2, scb_swjg, cb_all, shell::DatesRow::First);
+        shell::DatesRow::First, dtp_rq1, dtp_rq2, scb_swjg, cb_all,
+        shell::BasicConditionNames::withOffice(QStringLiteral("scb_swjg")));
 
     // The year and month are spin boxes: edit and up-down in one control.
     ed_yy = new QSpinBox;

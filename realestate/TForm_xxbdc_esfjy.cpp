@@ -30,13 +30,10 @@ TForm_xxbdc_esfjy::TForm_xxbdc_esfjy(shell::AppContext &context, QWidget *parent
     cbb_zjjg = shell::conditionCombo(kAgencyConditions, kAgencyConditionCount, QStringLiteral("cbb_zjjg"));
     ed_zjjg = shell::namedEdit(QStringLiteral("ed_zjjg"));
 
-    dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
-    dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
-    scb_swjg = shell::officeCombo(QStringLiteral("scb_swjg"));
-    cb_all = shell::allOfficesBox(QStringLiteral("cb_all"));
-    QGroupBox *basic = shell::basicConditionsGroup(
+    QGroupBox *basic = shell::makeBasicConditions(
         QStringLiteral("gb_rq"), shell::namedLabel(QStringLiteral("录入日期"), QStringLiteral("lb_lrrq")),
-        dtp_rq1, dtp_rq2, scb_swjg, cb_all, shell::DatesRow::First);
+        shell::DatesRow::First, dtp_rq1, dtp_rq2, scb_swjg, cb_all,
+        shell::BasicConditionNames::withOffice(QStringLiteral("scb_swjg")));
 
     shell::makeQueryButtons(this, sb_find, sb_print, sb_close);
     QVBoxLayout *buttons = shell::buttonColumn({sb_find, sb_print, sb_close});

@@ -29,13 +29,12 @@ TForm_xxbdc_zfcx::TForm_xxbdc_zfcx(shell::AppContext &context, QWidget *parent)
     setObjectName(QStringLiteral("Form_xxbdc_zfcx"));
     setWindowTitle(QStringLiteral("销售不动产作废发票查询"));
 
-    dtp_zf_rq1 = shell::namedDatePicker(QStringLiteral("dtp_zf_rq1"));
-    dtp_zf_rq2 = shell::namedDatePicker(QStringLiteral("dtp_zf_rq2"));
-    scb_zfswjg = shell::officeCombo(QStringLiteral("scb_zfswjg"));
-    cb_zfall = shell::allOfficesBox(QStringLiteral("cb_zfall"));
-    QGroupBox *basic = shell::basicConditionsGroup(
+    QGroupBox *basic = shell::makeBasicConditions(
         QStringLiteral("gb_jbtj"), shell::namedLabel(QStringLiteral("作废日期:"), QStringLiteral("lb_zfrq")),
-        dtp_zf_rq1, dtp_zf_rq2, scb_zfswjg, cb_zfall, shell::DatesRow::First, QStringLiteral("税务机关:"));
+        shell::DatesRow::First, dtp_zf_rq1, dtp_zf_rq2, scb_zfswjg, cb_zfall,
+        {QStringLiteral("dtp_zf_rq1"), QStringLiteral("dtp_zf_rq2"), QStringLiteral("scb_zfswjg"),
+         QStringLiteral("cb_zfall")},
+        QStringLiteral("税务机关:"));
 
     // The invoice kind list is given no items: the kind never narrows the list.
     cbb_zf_fplx = shell::namedCombo(QStringLiteral("cbb_zf_fplx"));

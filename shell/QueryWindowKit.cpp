@@ -40,13 +40,14 @@ QGroupBox *basicConditionsGroup(const QString &name, QLabel *dateLabel, QDateEdi
 }
 
 QGroupBox *makeBasicConditions(const QString &name, QLabel *dateLabel, DatesRow datesRow, QDateEdit *&from,
-                               QDateEdit *&to, QComboBox *&office, QCheckBox *&all)
+                               QDateEdit *&to, QComboBox *&office, QCheckBox *&all,
+                               const BasicConditionNames &names, const QString &officeCaption)
 {
-    from = namedDatePicker(QStringLiteral("dtp_rq1"));
-    to = namedDatePicker(QStringLiteral("dtp_rq2"));
-    office = officeCombo(QStringLiteral("cbb_swjg"));
-    all = allOfficesBox(QStringLiteral("cb_all"));
-    return basicConditionsGroup(name, dateLabel, from, to, office, all, datesRow);
+    from = namedDatePicker(names.from);
+    to = namedDatePicker(names.to);
+    office = officeCombo(names.office);
+    all = allOfficesBox(names.all);
+    return basicConditionsGroup(name, dateLabel, from, to, office, all, datesRow, officeCaption);
 }
 
 QComboBox *conditionCombo(const platform::QueryCondition *conditions, int count, const QString &name)

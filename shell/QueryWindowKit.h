@@ -46,10 +46,27 @@ QGroupBox *basicConditionsGroup(const QString &name, QLabel *dateLabel, QDateEdi
                                 QComboBox *office, QCheckBox *all, DatesRow datesRow,
                                 const QString &officeCaption = QStringLiteral("税务机关："));
 
-// basicConditionsGroup with its controls made here: the range dtp_rq1 .. dtp_rq2, the office combo
-// cbb_swjg and its box cb_all.
+// The names of the controls of the basic conditions; most windows use these.
+struct BasicConditionNames
+{
+    QString from = QStringLiteral("dtp_rq1");
+    QString to = QStringLiteral("dtp_rq2");
+    QString office = QStringLiteral("cbb_swjg");
+    QString all = QStringLiteral("cb_all");
+
+    // The usual names with the office combo named `office`.
+    static BasicConditionNames withOffice(const QString &office)
+    {
+        BasicConditionNames names;
+        names.office = office;
+        return names;
+    }
+};
+// basicConditionsGroup with its controls made here and named by `names`.
 QGroupBox *makeBasicConditions(const QString &name, QLabel *dateLabel, DatesRow datesRow, QDateEdit *&from,
-                               QDateEdit *&to, QComboBox *&office, QCheckBox *&all);
+                               QDateEdit *&to, QComboBox *&office, QCheckBox *&all,
+                               const BasicConditionNames &names = {},
+                               const QString &officeCaption = QStringLiteral("税务机关："));
 // A combo of condition names, nothing chosen.
 QComboBox *conditionCombo(const platform::QueryCondition *conditions, int count, const QString &name);
 // A group "模糊查询" or "精确查询": the combo, the relation ("包含" or "等于") and the edit. The
