@@ -1,8 +1,8 @@
 #include "invoices/InvoiceDataQueries.h"
 
-#include "invoices/GridColumns.h"
 #include "platform/DbSession.h"
 #include "shell/CommonRoutines.h"
+#include "shell/GridColumns.h"
 #include "shell/QueryFilters.h"
 
 #include <QSqlQuery>
@@ -10,6 +10,9 @@
 #include <cmath>
 
 namespace invoices {
+
+using shell::footed;
+using shell::gridColumn;
 
 namespace {
 

@@ -1,10 +1,12 @@
 #include "invoices/OtherWindowInvoiceQueries.h"
 
-#include "invoices/GridColumns.h"
 #include "shell/CommonRoutines.h"
+#include "shell/GridColumns.h"
 #include "shell/QueryFilters.h"
 
 namespace invoices {
+
+using shell::gridColumn;
 
 namespace {
 
@@ -44,8 +46,8 @@ QueryBuilder taxDataInvoiceQuery(const OtherWindowInvoiceFilter &filter)
         {{QStringLiteral("bj"), QStringLiteral("01")}, {QStringLiteral("fplxbm"), QStringLiteral("262")}});
     query.bindDateTime(QStringLiteral("rq1"), shell::StartOfDay(filter.from));
     query.bindDateTime(QStringLiteral("rq2"), shell::EndOfDay50(filter.to));
-    addTypedConditions(query, kTaxDataFuzzy, kTaxDataFuzzyCount, kTaxDataExact, kTaxDataExactCount,
-                       filter.conditions);
+    shell::addTypedConditions(query, kTaxDataFuzzy, kTaxDataFuzzyCount, kTaxDataExact, kTaxDataExactCount,
+                              filter.conditions);
     return query;
 }
 
@@ -96,8 +98,8 @@ QueryBuilder estateWindowInvoiceQuery(const OtherWindowInvoiceFilter &filter,
         {{QStringLiteral("fplxbm"), QStringLiteral("362")}, {QStringLiteral("bj"), QStringLiteral("01")}});
     query.bindDateTime(QStringLiteral("rq1"), shell::StartOfDay(filter.from));
     query.bindDateTime(QStringLiteral("rq2"), shell::EndOfDay50(filter.to));
-    addTypedConditions(query, kEstateFuzzy, kEstateFuzzyCount, kEstateExact, kEstateExactCount,
-                       filter.conditions);
+    shell::addTypedConditions(query, kEstateFuzzy, kEstateFuzzyCount, kEstateExact, kEstateExactCount,
+                              filter.conditions);
     static constexpr shell::OfficeFilter kOffice{" and c.swjgmc=:mc", "mc", " and c.swjgbm"};
     shell::addOfficeFilter(query, kOffice, filter.allOffices, filter.officeName, queryOffices);
     return query;

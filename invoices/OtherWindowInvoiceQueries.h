@@ -17,7 +17,7 @@ struct OtherWindowInvoiceFilter
 {
     QDate from;
     QDate to;
-    ConditionInput conditions;
+    shell::ConditionInput conditions;
     bool allOffices = true; // real-estate invoices only
     QString officeName;
 };

@@ -1,11 +1,11 @@
 #include "invoices/OtherWindowInvoiceWindow.h"
 
 #include "invoices/OtherWindowInvoiceQueries.h"
-#include "invoices/QueryWindowParts.h"
 #include "platform/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,10 +34,8 @@ OtherWindowInvoiceWindow::OtherWindowInvoiceWindow(Kind kind, shell::AppContext 
     basic->setObjectName(QStringLiteral("gb_jbtj"));
     auto *basicLayout = new QGridLayout(basic);
     if (estate) {
-        cbb_swjg = new QComboBox;
-        cbb_swjg->setObjectName(QStringLiteral("cbb_swjg"));
-        cb_all = new QCheckBox(QStringLiteral("全部"));
-        cb_all->setObjectName(QStringLiteral("cb_all"));
+        cbb_swjg = shell::officeCombo(QStringLiteral("cbb_swjg"));
+        cb_all = shell::allOfficesBox(QStringLiteral("cb_all"));
         basicLayout->addWidget(shell::namedLabel(QStringLiteral("税务机关："), QStringLiteral("lb_swjg")), 0,
                                0);
         basicLayout->addWidget(cbb_swjg, 0, 1);
@@ -53,47 +51,43 @@ OtherWindowInvoiceWindow::OtherWindowInvoiceWindow(Kind kind, shell::AppContext 
         basicLayout->addWidget(dtp_rq2, 1, 1);
     }
 
-    cbb_mhcxtj = estate ? conditionCombo(kEstateFuzzy, kEstateFuzzyCount, QStringLiteral("cbb_mhcxtj"))
-                        : conditionCombo(kTaxDataFuzzy, kTaxDataFuzzyCount, QStringLiteral("cbb_mhcxtj"));
+    cbb_mhcxtj = estate
+                     ? shell::conditionCombo(kEstateFuzzy, kEstateFuzzyCount, QStringLiteral("cbb_mhcxtj"))
+                     : shell::conditionCombo(kTaxDataFuzzy, kTaxDataFuzzyCount, QStringLiteral("cbb_mhcxtj"));
     ed_mhcxtj = shell::namedEdit(QStringLiteral("ed_mhcxtj"));
-    cbb_jqcxtj = estate ? conditionCombo(kEstateExact, kEstateExactCount, QStringLiteral("cbb_jqcxtj"))
-                        : conditionCombo(kTaxDataExact, kTaxDataExactCount, QStringLiteral("cbb_jqcxtj"));
+    cbb_jqcxtj = estate
+                     ? shell::conditionCombo(kEstateExact, kEstateExactCount, QStringLiteral("cbb_jqcxtj"))
+                     : shell::conditionCombo(kTaxDataExact, kTaxDataExactCount, QStringLiteral("cbb_jqcxtj"));
     ed_jqcxtj = shell::namedEdit(QStringLiteral("ed_jqcxtj"));
 
-    sb_find = shell::namedButton(QStringLiteral("查找"), QStringLiteral("sb_find"));
-    sb_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
-    sb_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
-    auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {sb_find, sb_print, sb_close})
-        buttons->addWidget(b);
+    shell::makeQueryButtons(this, sb_find, sb_print, sb_close, QStringLiteral("查找"));
+    QVBoxLayout *buttons = shell::buttonColumn({sb_find, sb_print, sb_close});
 
     auto *conditions = new QHBoxLayout;
     conditions->addWidget(basic);
-    conditions->addWidget(conditionGroup(QStringLiteral("模糊查询"), QStringLiteral("gb_mhcx"), cbb_mhcxtj,
-                                         QStringLiteral("包含"), ed_mhcxtj));
-    conditions->addWidget(conditionGroup(QStringLiteral("精确查询"), QStringLiteral("gb_jqcx"), cbb_jqcxtj,
-                                         QStringLiteral("等于"), ed_jqcxtj));
+    conditions->addWidget(shell::conditionGroup(QStringLiteral("模糊查询"), QStringLiteral("gb_mhcx"),
+                                                cbb_mhcxtj, QStringLiteral("包含"), ed_mhcxtj));
+    conditions->addWidget(shell::conditionGroup(QStringLiteral("精确查询"), QStringLiteral("gb_jqcx"),
+                                                cbb_jqcxtj, QStringLiteral("等于"), ed_jqcxtj));
     conditions->addLayout(buttons);
 
-    DBGridEh_fpcx = new platform::ResultGrid;
-    DBGridEh_fpcx->setObjectName(QStringLiteral("DBGridEh_fpcx"));
-    DBGridEh_fpcx->setColumns(estate ? estateWindowInvoiceColumns() : taxDataInvoiceColumns());
+    DBGridEh_fpcx = shell::resultGrid(QStringLiteral("DBGridEh_fpcx"),
+                                      estate ? estateWindowInvoiceColumns() : taxDataInvoiceColumns());
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(conditions);
     layout->addWidget(DBGridEh_fpcx, 1);
     resize(1100, 600);
 
-    startWithCurrentMonth(dtp_rq1, dtp_rq2);
+    shell::startWithCurrentMonth(dtp_rq1, dtp_rq2);
     if (estate) {
-        setUpOfficeChoice(cbb_swjg, cb_all, m_context, this);
+        shell::setUpOfficeChoice(cbb_swjg, cb_all, m_context, this);
         shell::EnterToNext(cbb_jqcxtj, sb_find);
     }
     sb_print->setEnabled(false);
 
     connect(sb_find, &QPushButton::clicked, this, &OtherWindowInvoiceWindow::find);
     connect(sb_print, &QPushButton::clicked, this, &OtherWindowInvoiceWindow::print);
-    connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
 }
 
 void OtherWindowInvoiceWindow::find()
@@ -101,16 +95,17 @@ void OtherWindowInvoiceWindow::find()
     OtherWindowInvoiceFilter filter;
     filter.from = dtp_rq1->date();
     filter.to = dtp_rq2->date();
-    filter.conditions = conditionInput(cbb_mhcxtj, ed_mhcxtj, cbb_jqcxtj, ed_jqcxtj);
+    filter.conditions = shell::conditionInput(cbb_mhcxtj, ed_mhcxtj, cbb_jqcxtj, ed_jqcxtj);
     bool shown = false;
     if (m_kind == Kind::RealEstate) {
         filter.allOffices = cb_all->isChecked();
         filter.officeName = cbb_swjg->currentText();
-        shown = openGrid(DBGridEh_fpcx, m_context, this,
-                         estateWindowInvoiceQuery(filter, m_context.login().queryOffices),
-                         estateWindowInvoiceOrder());
+        shown = shell::openGrid(DBGridEh_fpcx, m_context, this,
+                                estateWindowInvoiceQuery(filter, m_context.login().queryOffices),
+                                estateWindowInvoiceOrder());
     } else {
-        shown = openGrid(DBGridEh_fpcx, m_context, this, taxDataInvoiceQuery(filter), taxDataInvoiceOrder());
+        shown = shell::openGrid(DBGridEh_fpcx, m_context, this, taxDataInvoiceQuery(filter),
+                                taxDataInvoiceOrder());
     }
     sb_print->setEnabled(shown);
 }
@@ -118,10 +113,10 @@ void OtherWindowInvoiceWindow::find()
 void OtherWindowInvoiceWindow::print()
 {
     // The construction template's name is spelled as installations have always carried it.
-    printGrid(m_context, this, *DBGridEh_fpcx,
-              m_kind == Kind::RealEstate ? QStringLiteral("report_fpcx_xxbdcdk.rmf")
-                                         : QStringLiteral("rpeort_fpcx_jadk.rmf"),
-              shell::MissingTemplate::FormatMissing);
+    shell::printGrid(m_context, this, *DBGridEh_fpcx,
+                     m_kind == Kind::RealEstate ? QStringLiteral("report_fpcx_xxbdcdk.rmf")
+                                                : QStringLiteral("rpeort_fpcx_jadk.rmf"),
+                     shell::MissingTemplate::FormatMissing);
 }
 
 } // namespace invoices

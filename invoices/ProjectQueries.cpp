@@ -1,13 +1,15 @@
 #include "invoices/ProjectQueries.h"
 
-#include "invoices/GridColumns.h"
 #include "platform/DbSession.h"
 #include "shell/CommonRoutines.h"
+#include "shell/GridColumns.h"
 #include "shell/QueryFilters.h"
 
 #include <QSqlQuery>
 
 namespace invoices {
+
+using shell::gridColumn;
 
 namespace {
 
@@ -31,14 +33,6 @@ QVariantMap projectKey(const QString &taxpayerId, const QString &projectCode)
 
 } // namespace
 
-void addTypedConditions(QueryBuilder &query, const platform::QueryCondition *fuzzy, int fuzzyCount,
-                        const platform::QueryCondition *exact, int exactCount, const ConditionInput &input)
-{
-    query.addLike(fuzzy, fuzzyCount, input.fuzzyIndex, input.fuzzyText);
-    if (!input.exactText.isEmpty())
-        query.addEquals(exact, exactCount, input.exactIndex, input.exactText);
-}
-
 // ---- window invoice list
 
 const platform::QueryCondition kWindowInvoiceFuzzy[kWindowInvoiceFuzzyCount] = {
@@ -59,8 +53,8 @@ QueryBuilder windowInvoiceQuery(const WindowInvoiceFilter &filter)
         {{QStringLiteral("qyid"), DbSession::keyText(filter.windowUnit)}});
     query.bindDateTime(QStringLiteral("rq1"), shell::StartOfDay(filter.from));
     query.bindDateTime(QStringLiteral("rq2"), shell::EndOfDay(filter.to));
-    addTypedConditions(query, kWindowInvoiceFuzzy, kWindowInvoiceFuzzyCount, kWindowInvoiceExact,
-                       kWindowInvoiceExactCount, filter.conditions);
+    shell::addTypedConditions(query, kWindowInvoiceFuzzy, kWindowInvoiceFuzzyCount, kWindowInvoiceExact,
+                              kWindowInvoiceExactCount, filter.conditions);
     if (!filter.operatorName.isEmpty())
         query.add(QStringLiteral(" and c.czymc=:mc"),
                   {{QStringLiteral("mc"), DbSession::keyText(filter.operatorName)}});
@@ -132,8 +126,8 @@ QueryBuilder projectListQuery(const ProjectListFilter &filter, const shell::Offi
                        "a.lrrq>=:rq1 and a.lrrq<=:rq2"));
     query.bindDateTime(QStringLiteral("rq1"), shell::StartOfDay(filter.from));
     query.bindDateTime(QStringLiteral("rq2"), shell::EndOfDay50(filter.to));
-    addTypedConditions(query, kProjectListFuzzy, kProjectFuzzyCount, kProjectListExact, kProjectExactCount,
-                       filter.conditions);
+    shell::addTypedConditions(query, kProjectListFuzzy, kProjectFuzzyCount, kProjectListExact,
+                              kProjectExactCount, filter.conditions);
     static constexpr shell::OfficeFilter kOffice{" and c.swjgmc=:mc", "mc", " and c.swjgbm"};
     shell::addOfficeFilter(query, kOffice, filter.allOffices, filter.officeName, queryOffices);
     if (filter.origin == 1 || filter.origin == 2)
@@ -177,8 +171,8 @@ QueryBuilder finalAccountsQuery(const ProjectListFilter &filter, const shell::Of
             "a.czrq>=:rq1 and a.czrq<=:rq2"));
     query.bindDateTime(QStringLiteral("rq1"), shell::StartOfDay(filter.from));
     query.bindDateTime(QStringLiteral("rq2"), shell::EndOfDay50(filter.to));
-    addTypedConditions(query, kFinalAccountsFuzzy, kProjectFuzzyCount, kFinalAccountsExact,
-                       kProjectExactCount, filter.conditions);
+    shell::addTypedConditions(query, kFinalAccountsFuzzy, kProjectFuzzyCount, kFinalAccountsExact,
+                              kProjectExactCount, filter.conditions);
     // The taxpayers of one office, named by the combo; or those of the query jurisdiction.
     static constexpr shell::OfficeFilter kOffice{
         " and c.swjgbm in (select swjgbm from dy_swjg where swjgmc=:mc)", "mc", " and c.swjgbm"};

@@ -3,6 +3,7 @@
 #include "platform/GridColumn.h"
 #include "platform/QueryBuilder.h"
 #include "shell/OfficeList.h"
+#include "shell/QueryFilters.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -17,28 +18,13 @@ class DbSession;
 
 namespace invoices {
 
-// The conditions of a construction query window as its controls hold them. An index of -1 means
-// no condition chosen in that combo; a condition applies only when its edit holds a text.
-struct ConditionInput
-{
-    int fuzzyIndex = -1;
-    QString fuzzyText;
-    int exactIndex = -1;
-    QString exactText;
-};
-
-// Appends the fuzzy condition (with "%" around the text) and the exact one (the text as typed),
-// each only when chosen and typed.
-void addTypedConditions(platform::QueryBuilder &query, const platform::QueryCondition *fuzzy, int fuzzyCount,
-                        const platform::QueryCondition *exact, int exactCount, const ConditionInput &input);
-
 // The window invoice list of the window unit: by invoice date (end day to 23:59:59.999).
 struct WindowInvoiceFilter
 {
     QDate from;
     QDate to;
     QString windowUnit;
-    ConditionInput conditions;
+    shell::ConditionInput conditions;
     QString operatorName; // empty: every operator
     int status = 0;       // 0 all, 1 valid ("01"), 2 voided ("02")
 };
@@ -58,7 +44,7 @@ struct ProjectListFilter
 {
     QDate from;
     QDate to;
-    ConditionInput conditions;
+    shell::ConditionInput conditions;
     bool allOffices = true;
     QString officeName;
     int origin = 0; // project list only: 0 all, 1 entered by the taxpayer ("01"), 2 at the office ("02")

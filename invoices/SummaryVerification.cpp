@@ -1,11 +1,11 @@
 #include "invoices/SummaryVerification.h"
 
-#include "invoices/GridColumns.h"
 #include "invoices/StockReceipt.h"
 #include "invoices/TaxpayerLock.h"
 #include "invoices/WindowInvoicePrint.h"
 #include "platform/DbSession.h"
 #include "shell/DocumentNumbers.h"
+#include "shell/GridColumns.h"
 
 #include <QSqlQuery>
 
@@ -15,6 +15,8 @@ using platform::DbSession;
 using platform::GridColumn;
 
 namespace invoices {
+
+using shell::gridColumn;
 
 namespace {
 

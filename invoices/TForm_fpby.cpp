@@ -3,13 +3,14 @@
 #include "invoices/CaptionedFields.h"
 #include "invoices/DetailSubmission.h"
 #include "invoices/DetailVerification.h"
-#include "invoices/GridColumns.h"
 #include "platform/DbSession.h"
 #include "platform/QueryBuilder.h"
 #include "platform/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
+#include "shell/GridColumns.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -27,6 +28,8 @@
 #include <QVBoxLayout>
 
 namespace invoices {
+
+using shell::gridColumn;
 
 using platform::DbError;
 using platform::DbSession;
@@ -93,8 +96,7 @@ TForm_fpby::TForm_fpby(shell::AppContext &context, QWidget *parent) : QDialog(pa
     ed_dwmc = shell::namedEdit(QStringLiteral("ed_dwmc"));
     ed_dwmc->setReadOnly(true);
     lb_fplx = shell::namedLabel(QStringLiteral("发票类型："), QStringLiteral("lb_fplx"));
-    cbb_fplx = new QComboBox;
-    cbb_fplx->setObjectName(QStringLiteral("cbb_fplx"));
+    cbb_fplx = shell::namedCombo(QStringLiteral("cbb_fplx"));
     cbb_fplx->setMinimumContentsLength(12);
     // The current year is always within reach, and five years back.
     se_year = spinBox(QStringLiteral("se_year"), thisYear - 5, thisYear);
@@ -107,9 +109,7 @@ TForm_fpby::TForm_fpby(shell::AppContext &context, QWidget *parent) : QDialog(pa
     tv_byml = new QTreeWidget;
     tv_byml->setObjectName(QStringLiteral("tv_byml"));
     tv_byml->setHeaderHidden(true);
-    DBGridEh_bymx = new platform::ResultGrid;
-    DBGridEh_bymx->setObjectName(QStringLiteral("DBGridEh_bymx"));
-    DBGridEh_bymx->setColumns(lineColumns());
+    DBGridEh_bymx = shell::resultGrid(QStringLiteral("DBGridEh_bymx"), lineColumns());
     DBGridEh_bymx->view()->setItemDelegateForColumn(9, new CompactDateDelegate(DBGridEh_bymx));
     DBGridEh_bymx->setForegroundRule([](const QAbstractItemModel &, int, int column) {
         return column == kReversedCodeColumn || column == kReversedNumberColumn ? QColor(Qt::red) : QColor();

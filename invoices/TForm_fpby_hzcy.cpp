@@ -10,6 +10,7 @@
 #include "shell/CommonRoutines.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 #include "shell/SaveTransaction.h"
 
 #include <QComboBox>
@@ -70,8 +71,7 @@ TForm_fpby_hzcy::TForm_fpby_hzcy(shell::AppContext &context, QWidget *parent)
     ed_qyid = namedEdit(QStringLiteral("ed_qyid"), "fp_fpbyzb", "qy_id");
     ed_dwmc = namedEdit(QStringLiteral("ed_dwmc"));
     ed_dwmc->setReadOnly(true);
-    cbb_fplx = new QComboBox;
-    cbb_fplx->setObjectName(QStringLiteral("cbb_fplx"));
+    cbb_fplx = shell::namedCombo(QStringLiteral("cbb_fplx"));
     cbb_fplx->setMinimumContentsLength(12);
     // Today can always be chosen: the years run from five years back to this one.
     se_year = spinBox(QStringLiteral("se_year"), thisYear - 5, thisYear);
@@ -79,9 +79,7 @@ TForm_fpby_hzcy::TForm_fpby_hzcy(shell::AppContext &context, QWidget *parent)
     ed_fpqh = namedEdit(QStringLiteral("ed_fpqh"));
     ed_fpzh = namedEdit(QStringLiteral("ed_fpzh"));
     sb_find = namedButton(QStringLiteral("查询未查验发票"), QStringLiteral("sb_find"));
-    DBGridEh_fpcy = new platform::ResultGrid;
-    DBGridEh_fpcy->setObjectName(QStringLiteral("DBGridEh_fpcy"));
-    DBGridEh_fpcy->setColumns(unverifiedInvoiceColumns());
+    DBGridEh_fpcy = shell::resultGrid(QStringLiteral("DBGridEh_fpcy"), unverifiedInvoiceColumns());
 
     ed_fpzl = namedEdit(QStringLiteral("ed_fpzl"));
     ed_fpcydm = namedEdit(QStringLiteral("ed_fpcydm"), "fp_fpbymx", "fpdm");
@@ -98,9 +96,7 @@ TForm_fpby_hzcy::TForm_fpby_hzcy(shell::AppContext &context, QWidget *parent)
     tv_byml = new QTreeWidget;
     tv_byml->setObjectName(QStringLiteral("tv_byml"));
     tv_byml->setHeaderHidden(true);
-    DBGridEh_bymx = new platform::ResultGrid;
-    DBGridEh_bymx->setObjectName(QStringLiteral("DBGridEh_bymx"));
-    DBGridEh_bymx->setColumns(batchLineColumns());
+    DBGridEh_bymx = shell::resultGrid(QStringLiteral("DBGridEh_bymx"), batchLineColumns());
     DBGridEh_bymx->setForegroundRule([](const QAbstractItemModel &, int, int column) {
         return column == kReversedCodeColumn || column == kReversedNumberColumn ? QColor(Qt::red) : QColor();
     });

@@ -5,6 +5,7 @@
 #include "platform/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -35,9 +36,7 @@ TForm_fpcx_fpkc::TForm_fpcx_fpkc(shell::AppContext &context, QWidget *parent)
     m_tree = new QTreeWidget;
     m_tree->setObjectName(QStringLiteral("tv_fpkc"));
     m_tree->setHeaderHidden(true);
-    m_grid = new platform::ResultGrid;
-    m_grid->setObjectName(QStringLiteral("DBGridEh_fpkc"));
-    m_grid->setColumns(windowStockColumns());
+    m_grid = shell::resultGrid(QStringLiteral("DBGridEh_fpkc"), windowStockColumns());
 
     auto *body = new QHBoxLayout;
     body->addWidget(m_tree);
@@ -90,14 +89,9 @@ void TForm_fpcx_fpkc::treeClicked(QTreeWidgetItem *item)
 {
     if (!item || !item->parent())
         return;
-    try {
-        m_grid->open(
-            m_context.db(),
-            windowStockRollQuery(m_context.login().currentOperatorUnit, voucherOfNode(item->text(0))),
-            windowStockOrder());
-    } catch (const platform::DbError &error) {
-        m_context.prompter().error(this, error.message());
-    }
+    shell::openGrid(m_grid, m_context, this,
+                    windowStockRollQuery(m_context.login().currentOperatorUnit, voucherOfNode(item->text(0))),
+                    windowStockOrder());
 }
 
 } // namespace invoices

@@ -2,12 +2,12 @@
 
 #include "invoices/CaptionedFields.h"
 #include "invoices/ProjectQueries.h"
-#include "invoices/QueryWindowParts.h"
 #include "invoices/TForm_fpcx_xmbm.h"
 #include "platform/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -51,17 +51,13 @@ TForm_fpcx_jaxm::TForm_fpcx_jaxm(shell::AppContext &context, QWidget *parent)
                         {"是否决算:", "lb_sfjs", field(QStringLiteral("ed_sfjs"))}},
                        2);
 
-    DBGridEh_fpkj = new platform::ResultGrid;
-    DBGridEh_fpkj->setObjectName(QStringLiteral("DBGridEh_fpkj"));
-    DBGridEh_fpkj->setColumns(projectValidInvoicesColumns());
+    DBGridEh_fpkj = shell::resultGrid(QStringLiteral("DBGridEh_fpkj"), projectValidInvoicesColumns());
     auto *invoices = new QGroupBox(QStringLiteral("发票开具信息"));
     invoices->setObjectName(QStringLiteral("gb_fpkj"));
     auto *invoicesLayout = new QVBoxLayout(invoices);
     invoicesLayout->addWidget(DBGridEh_fpkj);
 
-    sb_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
-    sb_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
-    sb_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
+    shell::makeQueryButtons(this, sb_find, sb_print, sb_close);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     for (QPushButton *b : {sb_find, sb_print, sb_close})
@@ -82,7 +78,6 @@ TForm_fpcx_jaxm::TForm_fpcx_jaxm(shell::AppContext &context, QWidget *parent)
     connect(sb_xmbm, &QPushButton::clicked, this, &TForm_fpcx_jaxm::pickCode);
     connect(sb_find, &QPushButton::clicked, this, &TForm_fpcx_jaxm::find);
     // The print button of this window prints nothing.
-    connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
 }
 
 QLineEdit *TForm_fpcx_jaxm::field(const QString &name)
@@ -141,7 +136,8 @@ void TForm_fpcx_jaxm::find()
         m_context.prompter().error(this, error.message());
         return;
     }
-    openGrid(DBGridEh_fpkj, m_context, this, projectValidInvoicesQuery(code), projectValidInvoicesOrder());
+    shell::openGrid(DBGridEh_fpkj, m_context, this, projectValidInvoicesQuery(code),
+                    projectValidInvoicesOrder());
 }
 
 void TForm_fpcx_jaxm::pickCode()

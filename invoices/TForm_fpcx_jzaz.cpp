@@ -1,10 +1,10 @@
 #include "invoices/TForm_fpcx_jzaz.h"
 
 #include "invoices/ProjectQueries.h"
-#include "invoices/QueryWindowParts.h"
 #include "platform/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,19 +26,15 @@ TForm_fpcx_jzaz::TForm_fpcx_jzaz(shell::AppContext &context, QWidget *parent)
     setObjectName(QStringLiteral("Form_fpcx_jzaz"));
     setWindowTitle(QStringLiteral("建筑安装发票填开查询"));
 
-    dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
-    dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
-    cbb_swjg = new QComboBox;
-    cbb_swjg->setObjectName(QStringLiteral("cbb_swjg"));
-    cb_all = new QCheckBox(QStringLiteral("全部"));
-    cb_all->setObjectName(QStringLiteral("cb_all"));
-    QGroupBox *basic = shell::basicConditionsGroup(
+    QGroupBox *basic = shell::makeBasicConditions(
         QStringLiteral("gb_jbtj"), shell::namedLabel(QStringLiteral("开票日期"), QStringLiteral("lb_kprq")),
-        dtp_rq1, dtp_rq2, cbb_swjg, cb_all, shell::DatesRow::Second);
+        shell::DatesRow::Second, dtp_rq1, dtp_rq2, cbb_swjg, cb_all);
 
-    cbb_mhcxtj = conditionCombo(kWindowInvoiceFuzzy, kWindowInvoiceFuzzyCount, QStringLiteral("cbb_mhcxtj"));
+    cbb_mhcxtj =
+        shell::conditionCombo(kWindowInvoiceFuzzy, kWindowInvoiceFuzzyCount, QStringLiteral("cbb_mhcxtj"));
     ed_mhcxtj = shell::namedEdit(QStringLiteral("ed_mhcxtj"));
-    cbb_jqcxtj = conditionCombo(kWindowInvoiceExact, kWindowInvoiceExactCount, QStringLiteral("cbb_jqcxtj"));
+    cbb_jqcxtj =
+        shell::conditionCombo(kWindowInvoiceExact, kWindowInvoiceExactCount, QStringLiteral("cbb_jqcxtj"));
     ed_jqcxtj = shell::namedEdit(QStringLiteral("ed_jqcxtj"));
 
     rb_1 = new QRadioButton(QStringLiteral("全部"));
@@ -54,19 +50,15 @@ TForm_fpcx_jzaz::TForm_fpcx_jzaz(shell::AppContext &context, QWidget *parent)
         statusLayout->addWidget(rb);
     rb_1->setChecked(true);
 
-    sb_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
-    sb_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
-    sb_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
-    auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {sb_find, sb_print, sb_close})
-        buttons->addWidget(b);
+    shell::makeQueryButtons(this, sb_find, sb_print, sb_close);
+    QVBoxLayout *buttons = shell::buttonColumn({sb_find, sb_print, sb_close});
 
     auto *conditions = new QHBoxLayout;
     conditions->addWidget(basic);
-    conditions->addWidget(conditionGroup(QStringLiteral("模糊查询"), QStringLiteral("gb_mhcx"), cbb_mhcxtj,
-                                         QStringLiteral("包含"), ed_mhcxtj));
-    conditions->addWidget(conditionGroup(QStringLiteral("精确查询"), QStringLiteral("gb_jqcx"), cbb_jqcxtj,
-                                         QStringLiteral("等于"), ed_jqcxtj));
+    conditions->addWidget(shell::conditionGroup(QStringLiteral("模糊查询"), QStringLiteral("gb_mhcx"),
+                                                cbb_mhcxtj, QStringLiteral("包含"), ed_mhcxtj));
+    conditions->addWidget(shell::conditionGroup(QStringLiteral("精确查询"), QStringLiteral("gb_jqcx"),
+                                                cbb_jqcxtj, QStringLiteral("等于"), ed_jqcxtj));
     conditions->addWidget(status);
     conditions->addLayout(buttons);
 
@@ -74,9 +66,7 @@ TForm_fpcx_jzaz::TForm_fpcx_jzaz(shell::AppContext &context, QWidget *parent)
     tv_czy->setObjectName(QStringLiteral("tv_czy"));
     tv_czy->setHeaderHidden(true);
     tv_czy->setMaximumWidth(160);
-    DBGridEh_fpcx = new platform::ResultGrid;
-    DBGridEh_fpcx->setObjectName(QStringLiteral("DBGridEh_fpcx"));
-    DBGridEh_fpcx->setColumns(windowInvoiceColumns());
+    DBGridEh_fpcx = shell::resultGrid(QStringLiteral("DBGridEh_fpcx"), windowInvoiceColumns());
     auto *body = new QHBoxLayout;
     body->addWidget(tv_czy);
     body->addWidget(DBGridEh_fpcx, 1);
@@ -86,14 +76,13 @@ TForm_fpcx_jzaz::TForm_fpcx_jzaz(shell::AppContext &context, QWidget *parent)
     layout->addLayout(body, 1);
     resize(1100, 600);
 
-    startWithCurrentMonth(dtp_rq1, dtp_rq2);
-    setUpOfficeChoice(cbb_swjg, cb_all, m_context, this);
+    shell::startWithCurrentMonth(dtp_rq1, dtp_rq2);
+    shell::setUpOfficeChoice(cbb_swjg, cb_all, m_context, this);
     sb_print->setEnabled(false);
     loadOperators();
 
     connect(sb_find, &QPushButton::clicked, this, &TForm_fpcx_jzaz::find);
     connect(sb_print, &QPushButton::clicked, this, &TForm_fpcx_jzaz::print);
-    connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
 }
 
 void TForm_fpcx_jzaz::loadOperators()
@@ -114,19 +103,19 @@ void TForm_fpcx_jzaz::find()
     filter.from = dtp_rq1->date();
     filter.to = dtp_rq2->date();
     filter.windowUnit = m_context.login().currentOperatorUnit;
-    filter.conditions = conditionInput(cbb_mhcxtj, ed_mhcxtj, cbb_jqcxtj, ed_jqcxtj);
+    filter.conditions = shell::conditionInput(cbb_mhcxtj, ed_mhcxtj, cbb_jqcxtj, ed_jqcxtj);
     const QTreeWidgetItem *chosen = tv_czy->currentItem();
     if (chosen && chosen->parent())
         filter.operatorName = chosen->text(0);
     filter.status = rb_2->isChecked() ? 1 : rb_3->isChecked() ? 2 : 0;
     sb_print->setEnabled(
-        openGrid(DBGridEh_fpcx, m_context, this, windowInvoiceQuery(filter), windowInvoiceOrder()));
+        shell::openGrid(DBGridEh_fpcx, m_context, this, windowInvoiceQuery(filter), windowInvoiceOrder()));
 }
 
 void TForm_fpcx_jzaz::print()
 {
-    printGrid(m_context, this, *DBGridEh_fpcx, QStringLiteral("fpcx_jzaz.rls"),
-              shell::MissingTemplate::FormatMissing);
+    shell::printGrid(m_context, this, *DBGridEh_fpcx, QStringLiteral("fpcx_jzaz.rls"),
+                     shell::MissingTemplate::FormatMissing);
 }
 
 } // namespace invoices

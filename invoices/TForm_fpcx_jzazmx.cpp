@@ -2,11 +2,11 @@
 
 #include "invoices/CaptionedFields.h"
 #include "invoices/ProjectQueries.h"
-#include "invoices/QueryWindowParts.h"
 #include "invoices/TForm_dpxs.h"
 #include "platform/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,14 +28,11 @@ TForm_fpcx_jzazmx::TForm_fpcx_jzazmx(shell::AppContext &context, QWidget *owner)
     setObjectName(QStringLiteral("Form_fpcx_jzazmx"));
     setWindowTitle(QStringLiteral("显示建安工程信息"));
 
-    cbb_xmfl = new QComboBox;
-    cbb_xmfl->setObjectName(QStringLiteral("cbb_xmfl"));
+    cbb_xmfl = shell::namedCombo(QStringLiteral("cbb_xmfl"));
     dtp_qdrq = shell::namedDatePicker(QStringLiteral("dtp_qdrq"));
     dtp_jgrq = shell::namedDatePicker(QStringLiteral("dtp_jgrq"));
-    cb_zcbr = new QCheckBox(QStringLiteral("是总承包人"));
-    cb_zcbr->setObjectName(QStringLiteral("cb_zcbr"));
-    cb_fcbr = new QCheckBox(QStringLiteral("是分承包人"));
-    cb_fcbr->setObjectName(QStringLiteral("cb_fcbr"));
+    cb_zcbr = shell::namedCheck(QStringLiteral("是总承包人"), QStringLiteral("cb_zcbr"));
+    cb_fcbr = shell::namedCheck(QStringLiteral("是分承包人"), QStringLiteral("cb_fcbr"));
 
     auto *contract = new QWidget;
     contract->setObjectName(QStringLiteral("ts_htxx"));
@@ -78,9 +75,7 @@ TForm_fpcx_jzazmx::TForm_fpcx_jzazmx(shell::AppContext &context, QWidget *owner)
     pc_xm->addTab(contract, QStringLiteral("项目合同信息"));
     pc_xm->addTab(accounts, QStringLiteral("项目决算信息"));
 
-    DBGridEh_kpxx = new platform::ResultGrid;
-    DBGridEh_kpxx->setObjectName(QStringLiteral("DBGridEh_kpxx"));
-    DBGridEh_kpxx->setColumns(projectInvoiceLinesColumns());
+    DBGridEh_kpxx = shell::resultGrid(QStringLiteral("DBGridEh_kpxx"), projectInvoiceLinesColumns());
     auto *invoices = new QGroupBox(QStringLiteral("开票信息"));
     invoices->setObjectName(QStringLiteral("gb_kpxx"));
     auto *invoicesLayout = new QVBoxLayout(invoices);
@@ -144,9 +139,9 @@ void TForm_fpcx_jzazmx::load()
     } catch (const platform::DbError &error) {
         m_context.prompter().error(this, error.message());
     }
-    openGrid(DBGridEh_kpxx, m_context, this,
-             projectInvoiceLinesQuery(login.selectedTaxpayerId, login.selectedDocumentKey),
-             projectInvoiceLinesOrder());
+    shell::openGrid(DBGridEh_kpxx, m_context, this,
+                    projectInvoiceLinesQuery(login.selectedTaxpayerId, login.selectedDocumentKey),
+                    projectInvoiceLinesOrder());
 }
 
 void TForm_fpcx_jzazmx::showDetail(const ProjectDetail &p)
@@ -182,15 +177,15 @@ void TForm_fpcx_jzazmx::showDetail(const ProjectDetail &p)
 
 void TForm_fpcx_jzazmx::showInvoice()
 {
-    const int row = currentRow(DBGridEh_kpxx);
+    const int row = shell::currentRow(DBGridEh_kpxx);
     if (row < 0)
         return;
     // The display looks the invoice up under its own issuer: window invoices are filed under the
     // window unit, not under the project's taxpayer.
     shell::LoginState &login = m_context.login();
-    login.selectedInvoiceCode = rowText(DBGridEh_kpxx, row, kLineCodeColumn);
-    login.selectedInvoiceNumber = rowText(DBGridEh_kpxx, row, kLineNumberColumn);
-    login.selectedTaxpayerId = rowText(DBGridEh_kpxx, row, kLineIssuerColumn);
+    login.selectedInvoiceCode = shell::rowText(DBGridEh_kpxx, row, kLineCodeColumn);
+    login.selectedInvoiceNumber = shell::rowText(DBGridEh_kpxx, row, kLineNumberColumn);
+    login.selectedTaxpayerId = shell::rowText(DBGridEh_kpxx, row, kLineIssuerColumn);
     TForm_dpxs::showSelectedInvoice(m_context, this);
 }
 

@@ -2,13 +2,22 @@
 
 #include "invoices/InvoiceDataQueries.h"
 #include "invoices/InvoiceDataQueryParts.h"
-#include "invoices/QueryWindowParts.h"
 #include "invoices/TForm_dpxs.h"
 #include "platform/DbSession.h"
 #include "platform/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
+#include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -72,23 +81,8 @@ void TForm_fpcx_kpsj::fillKinds()
     }
 }
 
-void TForm_fpcx_kpsj::resetOffice(QComboBox *office, QCheckBox *all)
-{
-    office->clear();
-    try {
-        shell::FillOfficeCombo(office, m_context, shell::OfficeScope::QueryJurisdiction);
-    } catch (const platform::DbError &error) {
-        m_context.prompter().error(this, error.message());
-    }
-    office->setCurrentIndex(-1);
-    all->setChecked(true);
-    office->setEnabled(false);
-}
-
 void TForm_fpcx_kpsj::initTab(int index)
 {
-    const QDate today = QDate::currentDate();
-    const QDate monthStart(today.year(), today.month(), 1);
     const QDate longAgo(2005, 1, 1);
     const auto reset = [](std::initializer_list<QComboBox *> combos,
                           std::initializer_list<QLineEdit *> edits) {
@@ -100,39 +94,34 @@ void TForm_fpcx_kpsj::initTab(int index)
     switch (index) {
     case 0:
         reset({cbb_lrtj, cbb_lr_fplx}, {ed_lrtj});
-        dtp_rq1->setDate(monthStart);
-        dtp_rq2->setDate(today);
-        resetOffice(scb_lrswjg, cb_lrall);
+        shell::startWithCurrentMonth(dtp_rq1, dtp_rq2);
+        shell::resetOfficeChoice(scb_lrswjg, cb_lrall, m_context, this);
         DBGridEh_fplr->clear();
         sb_print->setEnabled(false);
         break;
     case 1:
         reset({cbb_kc_cxtj, cbb_kc_fplx}, {ed_kc_cxtj});
-        dtp_kc_rq1->setDate(longAgo);
-        dtp_kc_rq2->setDate(today);
-        resetOffice(scb_kcswjg, cb_kcall);
+        shell::startFrom(longAgo, dtp_kc_rq1, dtp_kc_rq2);
+        shell::resetOfficeChoice(scb_kcswjg, cb_kcall, m_context, this);
         DBGridEh_kccx->clear();
         sb_kc_print->setEnabled(false);
         break;
     case 2:
         reset({cbb_kp_mhcx, cbb_kp_jqcx, cbb_kp_fplx}, {ed_kp_mhcx, ed_kp_jqcx});
-        dtp_kp_rq1->setDate(monthStart);
-        dtp_kp_rq2->setDate(today);
-        resetOffice(scb_kpswjg, cb_kpall);
+        shell::startWithCurrentMonth(dtp_kp_rq1, dtp_kp_rq2);
+        shell::resetOfficeChoice(scb_kpswjg, cb_kpall, m_context, this);
         cbb_kp_tj->hide();
         lb_kp_tj->show();
         rb_kp1->setChecked(true);
         break;
     case 3:
         reset({cbb_zf_cxtj, cbb_zf_tj, cbb_zf_fplx}, {ed_zf_cxtj, ed_zf_je});
-        dtp_zf_rq1->setDate(monthStart);
-        dtp_zf_rq2->setDate(today);
-        resetOffice(scb_zfswjg, cb_zfall);
+        shell::startWithCurrentMonth(dtp_zf_rq1, dtp_zf_rq2);
+        shell::resetOfficeChoice(scb_zfswjg, cb_zfall, m_context, this);
         break;
     case 4:
         reset({cbb_jx_cxtj, cbb_jx_fplx}, {ed_jx_cxtj, ed_jx_fpdm, ed_jx_fphm});
-        dtp_jx_rq1->setDate(longAgo);
-        dtp_jx_rq2->setDate(today);
+        shell::startFrom(longAgo, dtp_jx_rq1, dtp_jx_rq2);
         break;
     default:
         break;
@@ -145,11 +134,12 @@ QWidget *TForm_fpcx_kpsj::buildIssuedTab()
 {
     dtp_kp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_kp_rq1"));
     dtp_kp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_kp_rq2"));
-    cbb_kp_mhcx = namedCombo(QStringLiteral("cbb_kp_mhcx"), issuedFuzzyNames(m_context.login().canQuery));
+    cbb_kp_mhcx =
+        shell::namedCombo(QStringLiteral("cbb_kp_mhcx"), issuedFuzzyNames(m_context.login().canQuery));
     ed_kp_mhcx = shell::namedEdit(QStringLiteral("ed_kp_mhcx"));
-    cbb_kp_jqcx = namedCombo(QStringLiteral("cbb_kp_jqcx"), issuedExactNames());
-    cbb_kp_tj = namedCombo(QStringLiteral("cbb_kp_tj"),
-                           {QStringLiteral(">="), QStringLiteral("="), QStringLiteral("<=")});
+    cbb_kp_jqcx = shell::namedCombo(QStringLiteral("cbb_kp_jqcx"), issuedExactNames());
+    cbb_kp_tj = shell::namedCombo(QStringLiteral("cbb_kp_tj"),
+                                  {QStringLiteral(">="), QStringLiteral("="), QStringLiteral("<=")});
     lb_kp_tj = shell::namedLabel(QStringLiteral("等于"), QStringLiteral("lb_kp_tj"));
     ed_kp_jqcx = shell::namedEdit(QStringLiteral("ed_kp_jqcx"));
     rb_kp1 = new QRadioButton(QStringLiteral("全部"));
@@ -158,31 +148,30 @@ QWidget *TForm_fpcx_kpsj::buildIssuedTab()
     rb_kp2->setObjectName(QStringLiteral("rb_kp2"));
     rb_kp3 = new QRadioButton(QStringLiteral("代开"));
     rb_kp3->setObjectName(QStringLiteral("rb_kp3"));
-    cbb_kp_fplx = namedCombo(QStringLiteral("cbb_kp_fplx"));
-    scb_kpswjg = namedCombo(QStringLiteral("scb_kpswjg"));
-    cb_kpall = namedCheck(QStringLiteral("全部"), QStringLiteral("cb_kpall"));
+    cbb_kp_fplx = shell::namedCombo(QStringLiteral("cbb_kp_fplx"));
+    scb_kpswjg = shell::namedCombo(QStringLiteral("scb_kpswjg"));
+    cb_kpall = shell::namedCheck(QStringLiteral("全部"), QStringLiteral("cb_kpall"));
     sb_kp_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_kp_find"));
     sb_kp_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_kp_print"));
     sb_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
-    DBGridEh_kpcx = new platform::ResultGrid;
-    DBGridEh_kpcx->setObjectName(QStringLiteral("DBGridEh_kpcx"));
-    DBGridEh_kpcx->setColumns(issuedColumns(false));
+    DBGridEh_kpcx = shell::resultGrid(QStringLiteral("DBGridEh_kpcx"), issuedColumns(false));
     sb_kp_print->setEnabled(false);
 
     auto *conditions = new QHBoxLayout;
     conditions->addWidget(
-        groupOf(QStringLiteral("开票日期"), QStringLiteral("gb_kp_kprq"), {dtp_kp_rq1, dtp_kp_rq2}));
-    conditions->addWidget(groupOf(
+        shell::groupOf(QStringLiteral("开票日期"), QStringLiteral("gb_kp_kprq"), {dtp_kp_rq1, dtp_kp_rq2}));
+    conditions->addWidget(shell::groupOf(
         QStringLiteral("模糊查询"), QStringLiteral("gb_kp_mhcx"),
         {cbb_kp_mhcx, shell::namedLabel(QStringLiteral("包含"), QStringLiteral("lb_kp_bh")), ed_kp_mhcx}));
-    conditions->addWidget(groupOf(QStringLiteral("精确查询"), QStringLiteral("gb_kp_jqcx"),
-                                  {cbb_kp_jqcx, cbb_kp_tj, lb_kp_tj, ed_kp_jqcx}));
+    conditions->addWidget(shell::groupOf(QStringLiteral("精确查询"), QStringLiteral("gb_kp_jqcx"),
+                                         {cbb_kp_jqcx, cbb_kp_tj, lb_kp_tj, ed_kp_jqcx}));
+    conditions->addWidget(shell::groupOf(QStringLiteral("发票填开来源"), QStringLiteral("gb_kp_tkly"),
+                                         {rb_kp1, rb_kp2, rb_kp3}));
     conditions->addWidget(
-        groupOf(QStringLiteral("发票填开来源"), QStringLiteral("gb_kp_tkly"), {rb_kp1, rb_kp2, rb_kp3}));
-    conditions->addWidget(groupOf(QStringLiteral("发票类型"), QStringLiteral("gb_kp_fplx"), {cbb_kp_fplx}));
+        shell::groupOf(QStringLiteral("发票类型"), QStringLiteral("gb_kp_fplx"), {cbb_kp_fplx}));
     conditions->addWidget(
-        groupOf(QStringLiteral("税务机关"), QStringLiteral("gb_kp_swjg"), {scb_kpswjg, cb_kpall}));
-    conditions->addLayout(buttonColumn(sb_kp_find, sb_kp_print, sb_close));
+        shell::groupOf(QStringLiteral("税务机关"), QStringLiteral("gb_kp_swjg"), {scb_kpswjg, cb_kpall}));
+    conditions->addLayout(shell::buttonColumn({sb_kp_find, sb_kp_print, sb_close}));
 
     connect(cbb_kp_jqcx, qOverload<int>(&QComboBox::activated), this, &TForm_fpcx_kpsj::chooseExactCondition);
     connect(sb_kp_find, &QPushButton::clicked, this, &TForm_fpcx_kpsj::findIssued);
@@ -217,7 +206,7 @@ void TForm_fpcx_kpsj::findIssued()
         filter.amount = *amount;
         filter.relation = AmountRelation(std::max(cbb_kp_tj->currentIndex(), 0));
     }
-    filter.kindName = chosenText(cbb_kp_fplx);
+    filter.kindName = shell::chosenText(cbb_kp_fplx);
     filter.office = {cb_kpall->isChecked(), scb_kpswjg->currentText()};
     filter.canQuery = m_context.login().canQuery;
     try {
@@ -232,19 +221,19 @@ void TForm_fpcx_kpsj::findIssued()
     // Without the query right the payer is shown nowhere: not on screen, so not in the printout.
     columns[kIssuedPayerColumn].hidden = !filter.canQuery;
     DBGridEh_kpcx->setColumns(columns);
-    sb_kp_print->setEnabled(openGrid(DBGridEh_kpcx, m_context, this,
-                                     issuedQuery(filter, m_context.login().queryOffices), issuedOrder()));
+    sb_kp_print->setEnabled(shell::openGrid(
+        DBGridEh_kpcx, m_context, this, issuedQuery(filter, m_context.login().queryOffices), issuedOrder()));
 }
 
 void TForm_fpcx_kpsj::showInvoice()
 {
-    const int row = currentRow(DBGridEh_kpcx);
+    const int row = shell::currentRow(DBGridEh_kpcx);
     if (row < 0 || !DBGridEh_kpcx->hasRows())
         return;
     // Read by field name, so that a hidden or moved column never hands over another field.
     const QStringList fields = issuedFields(m_issuedWithAgreement);
     const auto field = [&](const char *name) {
-        return rowText(DBGridEh_kpcx, row, int(fields.indexOf(QString::fromLatin1(name))));
+        return shell::rowText(DBGridEh_kpcx, row, int(fields.indexOf(QString::fromLatin1(name))));
     };
     shell::LoginState &login = m_context.login();
     login.selectedTaxpayerId = field("qy_id");
@@ -255,7 +244,7 @@ void TForm_fpcx_kpsj::showInvoice()
 
 void TForm_fpcx_kpsj::print(const platform::ResultGrid *grid, const QString &templateFile)
 {
-    printGrid(m_context, this, *grid, templateFile, shell::MissingTemplate::Silent);
+    shell::printGrid(m_context, this, *grid, templateFile, shell::MissingTemplate::Silent);
 }
 
 } // namespace invoices

@@ -41,7 +41,6 @@ private:
     void fillKinds();
     // Each time a tab is shown its conditions, dates and office choice start afresh.
     void initTab(int index);
-    void resetOffice(QComboBox *office, QCheckBox *all);
     void findReceived();
     void findStock();
     void findIssued();

@@ -1,10 +1,10 @@
 #include "invoices/TForm_fpcx_xmbm.h"
 
 #include "invoices/ProjectQueries.h"
-#include "invoices/QueryWindowParts.h"
 #include "platform/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,9 +29,7 @@ TForm_fpcx_xmbm::TForm_fpcx_xmbm(shell::AppContext &context, QLineEdit *codeFiel
     top->addWidget(ed_xmmc, 1);
     top->addWidget(sb_find);
 
-    DBGridEh_xmbm = new platform::ResultGrid;
-    DBGridEh_xmbm->setObjectName(QStringLiteral("DBGridEh_xmbm"));
-    DBGridEh_xmbm->setColumns(projectCodesColumns());
+    DBGridEh_xmbm = shell::resultGrid(QStringLiteral("DBGridEh_xmbm"), projectCodesColumns());
 
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(
@@ -54,7 +52,7 @@ void TForm_fpcx_xmbm::find()
 {
     if (ed_xmmc->text().isEmpty())
         return;
-    openGrid(DBGridEh_xmbm, m_context, this, projectCodesQuery(ed_xmmc->text()), projectCodesOrder());
+    shell::openGrid(DBGridEh_xmbm, m_context, this, projectCodesQuery(ed_xmmc->text()), projectCodesOrder());
 }
 
 void TForm_fpcx_xmbm::pick(const QModelIndex &index)
@@ -63,7 +61,7 @@ void TForm_fpcx_xmbm::pick(const QModelIndex &index)
     if (!index.isValid() || index.column() != 0)
         return;
     if (m_codeField)
-        m_codeField->setText(rowText(DBGridEh_xmbm, index.row(), 0));
+        m_codeField->setText(shell::rowText(DBGridEh_xmbm, index.row(), 0));
     close();
 }
 

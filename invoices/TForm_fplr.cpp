@@ -8,6 +8,7 @@
 #include "shell/CommonRoutines.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 #include "shell/SaveTransaction.h"
 #include "shell/ServiceBusClient.h"
 
@@ -124,9 +125,7 @@ TForm_fplr::TForm_fplr(shell::AppContext &context, QWidget *parent) : QDialog(pa
     m_tree = new QTreeWidget;
     m_tree->setObjectName(QStringLiteral("tv_fplr"));
     m_tree->setHeaderHidden(true);
-    m_grid = new platform::ResultGrid;
-    m_grid->setObjectName(QStringLiteral("DBGridEh_fplrmx"));
-    m_grid->setColumns(receiptColumns());
+    m_grid = shell::resultGrid(QStringLiteral("DBGridEh_fplrmx"), receiptColumns());
 
     m_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
     m_add = shell::namedButton(QStringLiteral("新增"), QStringLiteral("sb_add"));
@@ -377,14 +376,11 @@ void TForm_fplr::treeClicked(QTreeWidgetItem *item)
 {
     if (!item)
         return;
-    try {
-        if (!item->parent())
-            m_grid->open(m_context.db(), taxpayerReceiptsQuery(m_treeTaxpayer), receiptsOrder());
-        else
-            m_grid->open(m_context.db(), voucherReceiptsQuery(voucherOfNode(item->text(0))), receiptsOrder());
-    } catch (const platform::DbError &error) {
-        m_context.prompter().error(this, error.message());
-    }
+    if (!item->parent())
+        shell::openGrid(m_grid, m_context, this, taxpayerReceiptsQuery(m_treeTaxpayer), receiptsOrder());
+    else
+        shell::openGrid(m_grid, m_context, this, voucherReceiptsQuery(voucherOfNode(item->text(0))),
+                        receiptsOrder());
 }
 
 void TForm_fplr::clearReceiptFields()

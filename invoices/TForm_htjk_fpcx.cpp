@@ -1,10 +1,10 @@
 #include "invoices/TForm_htjk_fpcx.h"
 
 #include "invoices/OtherWindowInvoiceQueries.h"
-#include "invoices/QueryWindowParts.h"
 #include "platform/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -23,9 +23,7 @@ TForm_htjk_fpcx::TForm_htjk_fpcx(shell::AppContext &context, QWidget *parent)
 
     dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
     dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
-    sb_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
-    sb_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
-    sb_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
+    shell::makeQueryButtons(this, sb_find, sb_print, sb_close);
     auto *top = new QHBoxLayout;
     top->addWidget(shell::namedLabel(QStringLiteral("查询日期："), QStringLiteral("lb_cxrq")));
     top->addWidget(dtp_rq1);
@@ -35,9 +33,7 @@ TForm_htjk_fpcx::TForm_htjk_fpcx(shell::AppContext &context, QWidget *parent)
     for (QPushButton *b : {sb_find, sb_print, sb_close})
         top->addWidget(b);
 
-    DBGridEh_fpcx = new platform::ResultGrid;
-    DBGridEh_fpcx->setObjectName(QStringLiteral("DBGridEh_fpcx"));
-    DBGridEh_fpcx->setColumns(invoiceLookUpColumns());
+    DBGridEh_fpcx = shell::resultGrid(QStringLiteral("DBGridEh_fpcx"), invoiceLookUpColumns());
     auto *result = new QGroupBox(QStringLiteral("Orvane查询结果"));
     result->setObjectName(QStringLiteral("gb_cxjg"));
     auto *resultLayout = new QVBoxLayout(result);
@@ -48,16 +44,15 @@ TForm_htjk_fpcx::TForm_htjk_fpcx(shell::AppContext &context, QWidget *parent)
     layout->addWidget(result, 1);
     resize(1000, 600);
 
-    startWithCurrentMonth(dtp_rq1, dtp_rq2);
+    shell::startWithCurrentMonth(dtp_rq1, dtp_rq2);
     connect(sb_find, &QPushButton::clicked, this, &TForm_htjk_fpcx::find);
     // The print button of this window prints nothing.
-    connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
 }
 
 void TForm_htjk_fpcx::find()
 {
-    openGrid(DBGridEh_fpcx, m_context, this, invoiceLookUpQuery(dtp_rq1->date(), dtp_rq2->date()),
-             invoiceLookUpOrder());
+    shell::openGrid(DBGridEh_fpcx, m_context, this, invoiceLookUpQuery(dtp_rq1->date(), dtp_rq2->date()),
+                    invoiceLookUpOrder());
 }
 
 } // namespace invoices

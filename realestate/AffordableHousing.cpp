@@ -1,9 +1,9 @@
 #include "realestate/AffordableHousing.h"
 
-#include "invoices/GridColumns.h"
 #include "platform/DbSession.h"
 #include "shell/CommonRoutines.h"
 #include "shell/DocumentNumbers.h"
+#include "shell/GridColumns.h"
 
 #include <QSqlQuery>
 
@@ -11,10 +11,10 @@ namespace realestate {
 
 namespace {
 
-using invoices::gridColumn;
 using platform::DbSession;
 using platform::GridColumn;
 using platform::QueryBuilder;
+using shell::gridColumn;
 using Kind = GridColumn::Kind;
 
 QVariantMap unitBinds(const HousingUnit &unit)

@@ -1,8 +1,8 @@
 #include "realestate/AgreementQueries.h"
 
-#include "invoices/GridColumns.h"
 #include "platform/DbSession.h"
 #include "shell/CommonRoutines.h"
+#include "shell/GridColumns.h"
 #include "shell/QueryFilters.h"
 
 #include <QSqlQuery>
@@ -11,9 +11,9 @@ namespace realestate {
 
 namespace {
 
-using invoices::gridColumn;
 using platform::GridColumn;
 using platform::QueryBuilder;
+using shell::gridColumn;
 using Kind = GridColumn::Kind;
 using Footer = GridColumn::Footer;
 

@@ -1,12 +1,12 @@
 #include "realestate/AgreementQueryWindow.h"
 
-#include "invoices/QueryWindowParts.h"
 #include "platform/ResultGrid.h"
 #include "platform/ResultGridModel.h"
 #include "realestate/TForm_fpcx_fdcxy.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,19 +32,16 @@ AgreementQueryWindow::AgreementQueryWindow(Kind kind, shell::AppContext &context
                               : QStringLiteral("销售不动产明细数据查询"));
     m_fields = agreementFields(!agreements);
 
-    cbb_tj =
-        invoices::conditionCombo(kAgreementConditions, kAgreementConditionCount, QStringLiteral("cbb_tj"));
+    cbb_tj = shell::conditionCombo(kAgreementConditions, kAgreementConditionCount, QStringLiteral("cbb_tj"));
     ed_tj = shell::namedEdit(QStringLiteral("ed_tj"));
-    auto *conditionGroup = invoices::conditionGroup(QStringLiteral("查询条件"), QStringLiteral("gb_tj"),
-                                                    cbb_tj, QStringLiteral("包含"), ed_tj);
+    auto *conditionGroup = shell::conditionGroup(QStringLiteral("查询条件"), QStringLiteral("gb_tj"), cbb_tj,
+                                                 QStringLiteral("包含"), ed_tj);
 
     Lb_rq = shell::namedLabel(QStringLiteral("录入日期"), QStringLiteral("Lb_rq"));
     dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
     dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
-    scb_swjg = new QComboBox;
-    scb_swjg->setObjectName(QStringLiteral("scb_swjg"));
-    cb_all = new QCheckBox(QStringLiteral("全部"));
-    cb_all->setObjectName(QStringLiteral("cb_all"));
+    scb_swjg = shell::officeCombo(QStringLiteral("scb_swjg"));
+    cb_all = shell::allOfficesBox(QStringLiteral("cb_all"));
     QGroupBox *basic = shell::basicConditionsGroup(QStringLiteral("gb_rq"), Lb_rq, dtp_rq1, dtp_rq2, scb_swjg,
                                                    cb_all, shell::DatesRow::First);
 
@@ -58,9 +55,7 @@ AgreementQueryWindow::AgreementQueryWindow(Kind kind, shell::AppContext &context
     for (QRadioButton *b : {rb_1, rb_2, rb_3})
         statuses->addWidget(b);
 
-    sb_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
-    sb_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
-    sb_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
+    shell::makeQueryButtons(this, sb_find, sb_print, sb_close);
     auto *buttonPanel = new QWidget;
     buttonPanel->setObjectName(QStringLiteral("pl_con"));
     auto *buttons = new QHBoxLayout(buttonPanel);
@@ -76,9 +71,8 @@ AgreementQueryWindow::AgreementQueryWindow(Kind kind, shell::AppContext &context
     filters->addStretch(1);
     filters->addWidget(buttonPanel);
 
-    DBGridEh_xxbdc = new platform::ResultGrid;
-    DBGridEh_xxbdc->setObjectName(QStringLiteral("DBGridEh_xxbdc"));
-    DBGridEh_xxbdc->setColumns(agreementColumns(!agreements, AgreementFilter::Status::All));
+    DBGridEh_xxbdc = shell::resultGrid(QStringLiteral("DBGridEh_xxbdc"),
+                                       agreementColumns(!agreements, AgreementFilter::Status::All));
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(filterPanel);
@@ -92,9 +86,9 @@ AgreementQueryWindow::AgreementQueryWindow(Kind kind, shell::AppContext &context
     }
     resize(1100, 650);
 
-    invoices::startWithCurrentMonth(dtp_rq1, dtp_rq2);
+    shell::startWithCurrentMonth(dtp_rq1, dtp_rq2);
     rb_1->setChecked(true);
-    invoices::setUpOfficeChoice(scb_swjg, cb_all, m_context, this);
+    shell::setUpOfficeChoice(scb_swjg, cb_all, m_context, this);
     shell::EnterToNext(ed_tj, sb_find);
     sb_print->setEnabled(false);
 
@@ -118,7 +112,6 @@ AgreementQueryWindow::AgreementQueryWindow(Kind kind, shell::AppContext &context
                 &AgreementQueryWindow::showInvoicesOfCurrent);
     }
     connect(sb_find, &QPushButton::clicked, this, &AgreementQueryWindow::find);
-    connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
 }
 
 AgreementFilter::Status AgreementQueryWindow::status() const
@@ -148,9 +141,9 @@ void AgreementQueryWindow::find()
     // "全部协议" leaves the change-date column's title as it was.
     if (filter.status != AgreementFilter::Status::All)
         DBGridEh_xxbdc->setColumns(agreementColumns(masterDetail, filter.status));
-    const bool shown = invoices::openGrid(
-        DBGridEh_xxbdc, m_context, this, agreementQuery(filter, m_context.login().queryOffices, masterDetail),
-        agreementOrder());
+    const bool shown = shell::openGrid(DBGridEh_xxbdc, m_context, this,
+                                       agreementQuery(filter, m_context.login().queryOffices, masterDetail),
+                                       agreementOrder());
     const bool canQuery = m_context.login().canQuery;
     DBGridEh_xxbdc->setColumnHidden(fieldIndex(m_fields, QStringLiteral("gfrmc")), shown && !canQuery);
     DBGridEh_xxbdc->setColumnHidden(fieldIndex(m_fields, QStringLiteral("zjhm")), shown && !canQuery);
@@ -165,30 +158,30 @@ void AgreementQueryWindow::find()
 
 void AgreementQueryWindow::showInvoicesOfCurrent()
 {
-    const int row = invoices::currentRow(DBGridEh_xxbdc);
+    const int row = shell::currentRow(DBGridEh_xxbdc);
     if (row < 0 || !DBGridEh_xxbdc->hasRows()) {
         DBGridEh_kpcx->clear();
         return;
     }
-    const QString key = invoices::rowText(DBGridEh_xxbdc, row, fieldIndex(m_fields, QStringLiteral("wdh")));
-    invoices::openGrid(DBGridEh_kpcx, m_context, this, agreementInvoiceQuery(key), agreementInvoiceOrder());
+    const QString key = shell::rowText(DBGridEh_xxbdc, row, fieldIndex(m_fields, QStringLiteral("wdh")));
+    shell::openGrid(DBGridEh_kpcx, m_context, this, agreementInvoiceQuery(key), agreementInvoiceOrder());
 }
 
 void AgreementQueryWindow::print()
 {
-    invoices::printGrid(m_context, this, *DBGridEh_xxbdc, QStringLiteral("fpcx_xxbdcht.rls"),
-                        shell::MissingTemplate::Silent);
+    shell::printGrid(m_context, this, *DBGridEh_xxbdc, QStringLiteral("fpcx_xxbdcht.rls"),
+                     shell::MissingTemplate::Silent);
 }
 
 void AgreementQueryWindow::openAgreement()
 {
-    const int row = invoices::currentRow(DBGridEh_xxbdc);
+    const int row = shell::currentRow(DBGridEh_xxbdc);
     if (row < 0 || !DBGridEh_xxbdc->hasRows())
         return;
     m_context.login().selectedDocumentKey =
-        invoices::rowText(DBGridEh_xxbdc, row, fieldIndex(m_fields, QStringLiteral("sfdh")));
+        shell::rowText(DBGridEh_xxbdc, row, fieldIndex(m_fields, QStringLiteral("sfdh")));
     m_context.login().selectedTaxpayerId =
-        invoices::rowText(DBGridEh_xxbdc, row, fieldIndex(m_fields, QStringLiteral("qy_id")));
+        shell::rowText(DBGridEh_xxbdc, row, fieldIndex(m_fields, QStringLiteral("qy_id")));
     TForm_fpcx_fdcxy::showSelectedAgreement(m_context, this);
 }
 

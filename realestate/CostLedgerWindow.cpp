@@ -3,10 +3,10 @@
 #include "platform/DbSession.h"
 #include "platform/Prompter.h"
 #include "platform/ResultGrid.h"
-#include "platform/ResultGridReport.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 #include "shell/ReportDisplay.h"
 
 #include <QCheckBox>
@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 namespace realestate {
 
 CostLedgerWindow::CostLedgerWindow(CostLedger ledger, const char *gridName, const QString &templateFile,
@@ -26,14 +28,10 @@ CostLedgerWindow::CostLedgerWindow(CostLedger ledger, const char *gridName, cons
     : QDialog(parent), m_ledger(ledger), m_template(templateFile), m_context(context)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    sb_find = shell::namedButton(QStringLiteral("查找"), QStringLiteral("sb_find"));
-    sb_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
-    sb_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
+    shell::makeQueryButtons(this, sb_find, sb_print, sb_close, QStringLiteral("查找"));
 
-    cbb_swjg = new QComboBox;
-    cbb_swjg->setObjectName(QStringLiteral("cbb_swjg"));
-    cb_all = new QCheckBox(QStringLiteral("全部"));
-    cb_all->setObjectName(QStringLiteral("cb_all"));
+    cbb_swjg = shell::officeCombo(QStringLiteral("cbb_swjg"));
+    cb_all = shell::allOfficesBox(QStringLiteral("cb_all"));
     dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
     dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
     auto *basic = new QGroupBox(QStringLiteral("基本条件"));
@@ -47,34 +45,20 @@ CostLedgerWindow::CostLedgerWindow(CostLedger ledger, const char *gridName, cons
     basicLayout->addWidget(shell::namedLabel(QStringLiteral("至"), QStringLiteral("lb_zhi")));
     basicLayout->addWidget(dtp_rq2);
 
-    cbb_mhcx = new QComboBox;
-    cbb_mhcx->setObjectName(QStringLiteral("cbb_mhcx"));
-    for (const platform::QueryCondition &c : kCostLedgerFuzzy)
-        cbb_mhcx->addItem(QString::fromUtf8(c.caption));
+    cbb_mhcx =
+        shell::conditionCombo(kCostLedgerFuzzy, int(std::size(kCostLedgerFuzzy)), QStringLiteral("cbb_mhcx"));
     ed_mhcx = shell::namedEdit(QStringLiteral("ed_mhcx"));
-    auto *fuzzy = new QGroupBox(QStringLiteral("模糊查询"));
-    fuzzy->setObjectName(QStringLiteral("gb_mhcx"));
-    auto *fuzzyLayout = new QHBoxLayout(fuzzy);
-    fuzzyLayout->addWidget(cbb_mhcx);
-    fuzzyLayout->addWidget(shell::namedLabel(QStringLiteral("包含"), QStringLiteral("lb_bh")));
-    fuzzyLayout->addWidget(ed_mhcx);
+    QGroupBox *fuzzy = shell::conditionGroup(QStringLiteral("模糊查询"), QStringLiteral("gb_mhcx"), cbb_mhcx,
+                                             QStringLiteral("包含"), ed_mhcx, QStringLiteral("lb_bh"));
 
-    cbb_jqcx = new QComboBox;
-    cbb_jqcx->setObjectName(QStringLiteral("cbb_jqcx"));
-    for (const platform::QueryCondition &c : kCostLedgerExact)
-        cbb_jqcx->addItem(QString::fromUtf8(c.caption));
+    cbb_jqcx =
+        shell::conditionCombo(kCostLedgerExact, int(std::size(kCostLedgerExact)), QStringLiteral("cbb_jqcx"));
     cbb_jqcx->addItem(QString()); // adds no condition
     ed_jqcx = shell::namedEdit(QStringLiteral("ed_jqcx"), "hs_tdcb", "qy_id");
-    auto *exact = new QGroupBox(QStringLiteral("精确查询"));
-    exact->setObjectName(QStringLiteral("gb_jqcx"));
-    auto *exactLayout = new QHBoxLayout(exact);
-    exactLayout->addWidget(cbb_jqcx);
-    exactLayout->addWidget(shell::namedLabel(QStringLiteral("等于"), QStringLiteral("lb_dy")));
-    exactLayout->addWidget(ed_jqcx);
+    QGroupBox *exact = shell::conditionGroup(QStringLiteral("精确查询"), QStringLiteral("gb_jqcx"), cbb_jqcx,
+                                             QStringLiteral("等于"), ed_jqcx, QStringLiteral("lb_dy"));
 
-    m_grid = new platform::ResultGrid;
-    m_grid->setObjectName(QString::fromLatin1(gridName));
-    m_grid->setColumns(costLedgerColumns(ledger));
+    m_grid = shell::resultGrid(QString::fromLatin1(gridName), costLedgerColumns(ledger));
 
     auto *conditions = new QHBoxLayout;
     conditions->addWidget(basic);
@@ -93,24 +77,13 @@ CostLedgerWindow::CostLedgerWindow(CostLedger ledger, const char *gridName, cons
     shell::WhenLeft(ed_jqcx, [this] { completeExactId(); });
     connect(sb_find, &QPushButton::clicked, this, &CostLedgerWindow::find);
     connect(sb_print, &QPushButton::clicked, this, &CostLedgerWindow::print);
-    connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
-    connect(cb_all, &QCheckBox::toggled, cbb_swjg, [this](bool checked) { cbb_swjg->setEnabled(!checked); });
 
     cbb_mhcx->setCurrentIndex(-1);
     ed_mhcx->clear();
     cbb_jqcx->setCurrentIndex(-1);
     ed_jqcx->clear();
-    cb_all->setChecked(true);
-    try {
-        shell::FillOfficeCombo(cbb_swjg, context, shell::OfficeScope::QueryJurisdiction);
-    } catch (const platform::DbError &error) {
-        context.prompter().error(this, error.message());
-    }
-    cbb_swjg->setCurrentIndex(-1);
-    cbb_swjg->setEnabled(false);
-    const QDate today = QDate::currentDate();
-    dtp_rq1->setDate(QDate(today.year(), 1, 1));
-    dtp_rq2->setDate(today);
+    shell::setUpOfficeChoice(cbb_swjg, cb_all, context, this);
+    shell::startFrom(QDate(QDate::currentDate().year(), 1, 1), dtp_rq1, dtp_rq2);
     resize(1000, 560);
 }
 
@@ -132,19 +105,14 @@ void CostLedgerWindow::find()
     filter.exactText = ed_jqcx->text();
     filter.allOffices = cb_all->isChecked();
     filter.officeName = cbb_swjg->currentText();
-    try {
-        m_grid->open(m_context.db(), costLedgerQuery(m_ledger, filter, m_context.login().queryOffices),
-                     costLedgerOrder(m_ledger));
-    } catch (const platform::DbError &error) {
-        m_context.prompter().error(this, error.message());
-    }
-    sb_print->setEnabled(m_grid->hasRows());
+    sb_print->setEnabled(shell::openGrid(m_grid, m_context, this,
+                                         costLedgerQuery(m_ledger, filter, m_context.login().queryOffices),
+                                         costLedgerOrder(m_ledger)));
 }
 
 void CostLedgerWindow::print()
 {
-    shell::ShowReportTemplate(m_context, this, m_template, {}, shell::MissingTemplate::Silent,
-                              platform::reportGridOf(*m_grid));
+    shell::printGrid(m_context, this, *m_grid, m_template, shell::MissingTemplate::Silent);
 }
 
 TForm_xxbdc_tdcbcx::TForm_xxbdc_tdcbcx(shell::AppContext &context, QWidget *parent)

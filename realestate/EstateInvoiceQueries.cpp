@@ -1,8 +1,8 @@
 #include "realestate/EstateInvoiceQueries.h"
 
-#include "invoices/GridColumns.h"
 #include "platform/DbSession.h"
 #include "shell/CommonRoutines.h"
+#include "shell/GridColumns.h"
 #include "shell/QueryFilters.h"
 
 #include <QSqlQuery>
@@ -11,10 +11,10 @@ namespace realestate {
 
 namespace {
 
-using invoices::gridColumn;
 using platform::DbSession;
 using platform::GridColumn;
 using platform::QueryBuilder;
+using shell::gridColumn;
 using Kind = GridColumn::Kind;
 using Footer = GridColumn::Footer;
 

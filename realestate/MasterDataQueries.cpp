@@ -1,16 +1,16 @@
 #include "realestate/MasterDataQueries.h"
 
-#include "invoices/GridColumns.h"
 #include "shell/CommonRoutines.h"
+#include "shell/GridColumns.h"
 #include "shell/QueryFilters.h"
 
 namespace realestate {
 
 namespace {
 
-using invoices::gridColumn;
 using platform::GridColumn;
 using platform::QueryBuilder;
+using shell::gridColumn;
 using Kind = GridColumn::Kind;
 
 const platform::QueryCondition kLandConditions[kMasterDataConditionCount] = {

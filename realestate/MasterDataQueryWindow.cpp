@@ -1,10 +1,10 @@
 #include "realestate/MasterDataQueryWindow.h"
 
-#include "invoices/QueryWindowParts.h"
 #include "platform/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
@@ -67,34 +67,18 @@ MasterDataQueryWindow::MasterDataQueryWindow(MasterData kind, shell::AppContext 
     setObjectName(QString::fromLatin1(names.object));
     setWindowTitle(QString::fromUtf8(names.caption));
 
-    cbb_swjg = new QComboBox;
-    cbb_swjg->setObjectName(QStringLiteral("cbb_swjg"));
-    cb_all = new QCheckBox(QStringLiteral("全部"));
-    cb_all->setObjectName(QStringLiteral("cb_all"));
-    dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
-    dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
-    QGroupBox *basic = shell::basicConditionsGroup(
+    QGroupBox *basic = shell::makeBasicConditions(
         QStringLiteral("gb_jbtj"), shell::namedLabel(QStringLiteral("录入日期"), QStringLiteral("lb_lrrq")),
-        dtp_rq1, dtp_rq2, cbb_swjg, cb_all, shell::DatesRow::Second);
+        shell::DatesRow::Second, dtp_rq1, dtp_rq2, cbb_swjg, cb_all);
 
-    cbb_tj = invoices::conditionCombo(masterDataConditions(kind), kMasterDataConditionCount,
-                                      QStringLiteral("cbb_tj"));
+    cbb_tj = shell::conditionCombo(masterDataConditions(kind), kMasterDataConditionCount,
+                                   QStringLiteral("cbb_tj"));
     ed_lr = shell::namedEdit(QStringLiteral("ed_lr"));
-    auto *fuzzy = new QGroupBox(QStringLiteral("模糊查询"));
-    fuzzy->setObjectName(QStringLiteral("gb_mhcx"));
-    auto *fuzzyLayout = new QGridLayout(fuzzy);
-    fuzzyLayout->addWidget(shell::namedLabel(QStringLiteral("查询条件："), QStringLiteral("lb_tj")), 0, 0);
-    fuzzyLayout->addWidget(cbb_tj, 0, 1);
-    fuzzyLayout->addWidget(shell::namedLabel(QString::fromUtf8(names.inputCaption), QStringLiteral("lb_lr")),
-                           1, 0);
-    fuzzyLayout->addWidget(ed_lr, 1, 1);
+    QGroupBox *fuzzy = shell::captionedFuzzyGroup(cbb_tj, QString::fromUtf8(names.inputCaption), ed_lr);
 
-    sb_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
-    sb_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
-    sb_close = shell::namedButton(QStringLiteral("关闭"), QString::fromLatin1(names.closeButton));
-    auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {sb_find, sb_print, sb_close})
-        buttons->addWidget(b);
+    shell::makeQueryButtons(this, sb_find, sb_print, sb_close, QStringLiteral("查询"),
+                            QString::fromLatin1(names.closeButton));
+    QVBoxLayout *buttons = shell::buttonColumn({sb_find, sb_print, sb_close});
 
     auto *conditions = new QHBoxLayout;
     conditions->addWidget(basic);
@@ -108,7 +92,7 @@ MasterDataQueryWindow::MasterDataQueryWindow(MasterData kind, shell::AppContext 
         auto *statusLayout = new QVBoxLayout(status);
         for (QRadioButton *b : {rb_1, rb_2, rb_3})
             statusLayout->addWidget(b);
-        cbb_fcmx = invoices::conditionCombo(kUnitConditions, kUnitConditionCount, QStringLiteral("cbb_fcmx"));
+        cbb_fcmx = shell::conditionCombo(kUnitConditions, kUnitConditionCount, QStringLiteral("cbb_fcmx"));
         ed_fcmx = shell::namedEdit(QStringLiteral("ed_fcmx"));
         sb_fcmx = new QGroupBox(QStringLiteral("房产情况"));
         sb_fcmx->setObjectName(QStringLiteral("sb_fcmx"));
@@ -125,9 +109,7 @@ MasterDataQueryWindow::MasterDataQueryWindow(MasterData kind, shell::AppContext 
     }
     conditions->addLayout(buttons);
 
-    m_grid = new platform::ResultGrid;
-    m_grid->setObjectName(QString::fromLatin1(names.grid));
-    m_grid->setColumns(masterDataColumns(kind));
+    m_grid = shell::resultGrid(QString::fromLatin1(names.grid), masterDataColumns(kind));
     if (kind == MasterData::Unit) {
         // Units for sale stand out in sky blue.
         m_grid->setBackgroundRule([](const QAbstractItemModel &model, int row, int) {
@@ -141,8 +123,8 @@ MasterDataQueryWindow::MasterDataQueryWindow(MasterData kind, shell::AppContext 
     layout->addWidget(m_grid, 1);
     resize(1100, 600);
 
-    invoices::startWithCurrentMonth(dtp_rq1, dtp_rq2);
-    invoices::setUpOfficeChoice(cbb_swjg, cb_all, m_context, this);
+    shell::startWithCurrentMonth(dtp_rq1, dtp_rq2);
+    shell::setUpOfficeChoice(cbb_swjg, cb_all, m_context, this);
     shell::EnterToNext(ed_lr, sb_find);
     sb_print->setEnabled(false);
     if (kind == MasterData::Land)
@@ -150,7 +132,6 @@ MasterDataQueryWindow::MasterDataQueryWindow(MasterData kind, shell::AppContext 
 
     connect(sb_find, &QPushButton::clicked, this, &MasterDataQueryWindow::find);
     connect(sb_print, &QPushButton::clicked, this, &MasterDataQueryWindow::print);
-    connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
 }
 
 bool MasterDataQueryWindow::eventFilter(QObject *watched, QEvent *event)
@@ -176,16 +157,16 @@ void MasterDataQueryWindow::find()
     }
     filter.allOffices = cb_all->isChecked();
     filter.officeName = cbb_swjg->currentText();
-    const bool shown = invoices::openGrid(m_grid, m_context, this,
-                                          masterDataQuery(m_kind, filter, m_context.login().queryOffices),
-                                          masterDataOrder(m_kind));
+    const bool shown = shell::openGrid(m_grid, m_context, this,
+                                       masterDataQuery(m_kind, filter, m_context.login().queryOffices),
+                                       masterDataOrder(m_kind));
     sb_print->setEnabled(shown);
 }
 
 void MasterDataQueryWindow::print()
 {
-    invoices::printGrid(m_context, this, *m_grid, QString::fromLatin1(namesOf(m_kind).templateFile),
-                        shell::MissingTemplate::LoadChecked);
+    shell::printGrid(m_context, this, *m_grid, QString::fromLatin1(namesOf(m_kind).templateFile),
+                     shell::MissingTemplate::LoadChecked);
 }
 
 } // namespace realestate

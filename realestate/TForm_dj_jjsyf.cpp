@@ -1,6 +1,5 @@
 #include "realestate/TForm_dj_jjsyf.h"
 
-#include "invoices/QueryWindowParts.h"
 #include "platform/DbSession.h"
 #include "platform/Prompter.h"
 #include "platform/ResultGrid.h"
@@ -10,6 +9,7 @@
 #include "shell/CommonRoutines.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 #include "shell/SaveTransaction.h"
 
 #include <QComboBox>
@@ -63,9 +63,7 @@ TForm_dj_jjsyf::TForm_dj_jjsyf(shell::AppContext &context, QWidget *parent)
     for (QPushButton *b : {sb_save, sb_result, sb_close})
         buttons->addWidget(b);
 
-    DBGridEh_mx = new platform::ResultGrid;
-    DBGridEh_mx->setObjectName(QStringLiteral("DBGridEh_mx"));
-    DBGridEh_mx->setColumns(developerRegistrationColumns());
+    DBGridEh_mx = shell::resultGrid(QStringLiteral("DBGridEh_mx"), developerRegistrationColumns());
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -140,8 +138,8 @@ void TForm_dj_jjsyf::find()
 
 void TForm_dj_jjsyf::showRegistrations()
 {
-    invoices::openGrid(DBGridEh_mx, m_context, this, developerRegistrationQuery(ed_qyid->text()),
-                       developerRegistrationOrder());
+    shell::openGrid(DBGridEh_mx, m_context, this, developerRegistrationQuery(ed_qyid->text()),
+                    developerRegistrationOrder());
 }
 
 void TForm_dj_jjsyf::levelChanged(int level)

@@ -1,10 +1,10 @@
 #include "realestate/TForm_fpcx_fccfp.h"
 
-#include "invoices/QueryWindowParts.h"
 #include "platform/ResultGrid.h"
 #include "realestate/EstateInvoiceQueries.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QAbstractItemModel>
 #include <QHBoxLayout>
@@ -21,18 +21,14 @@ TForm_fpcx_fccfp::TForm_fpcx_fccfp(shell::AppContext &context, QWidget *parent)
     setObjectName(QStringLiteral("Form_fpcx_fccfp"));
     setWindowTitle(QStringLiteral("由房产协议号查发票开具信息"));
     ed_hth = shell::namedEdit(QStringLiteral("ed_hth"));
-    sb_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
-    sb_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
-    sb_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
+    shell::makeQueryButtons(this, sb_find, sb_print, sb_close);
     auto *head = new QHBoxLayout;
     head->addWidget(shell::namedLabel(QStringLiteral("房产协议:"), QStringLiteral("lb_hth")));
     head->addWidget(ed_hth, 1);
     for (QPushButton *b : {sb_find, sb_print, sb_close})
         head->addWidget(b);
 
-    DBGridEh_find = new platform::ResultGrid;
-    DBGridEh_find->setObjectName(QStringLiteral("DBGridEh_find"));
-    DBGridEh_find->setColumns(agreementNumberInvoiceColumns());
+    DBGridEh_find = shell::resultGrid(QStringLiteral("DBGridEh_find"), agreementNumberInvoiceColumns());
     const int status = 4;
     DBGridEh_find->setForegroundRule([status](const QAbstractItemModel &model, int row, int column) {
         if (column == status &&
@@ -47,15 +43,14 @@ TForm_fpcx_fccfp::TForm_fpcx_fccfp(shell::AppContext &context, QWidget *parent)
     resize(600, 400);
 
     connect(sb_find, &QPushButton::clicked, this, &TForm_fpcx_fccfp::find);
-    connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
 }
 
 void TForm_fpcx_fccfp::find()
 {
     if (ed_hth->text().isEmpty())
         return;
-    invoices::openGrid(DBGridEh_find, m_context, this, agreementNumberInvoiceQuery(ed_hth->text()),
-                       agreementNumberInvoiceOrder());
+    shell::openGrid(DBGridEh_find, m_context, this, agreementNumberInvoiceQuery(ed_hth->text()),
+                    agreementNumberInvoiceOrder());
 }
 
 } // namespace realestate

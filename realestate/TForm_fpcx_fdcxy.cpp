@@ -1,11 +1,11 @@
 #include "realestate/TForm_fpcx_fdcxy.h"
 
-#include "invoices/QueryWindowParts.h"
 #include "platform/DbSession.h"
 #include "platform/ResultGrid.h"
 #include "realestate/AgreementQueries.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -65,9 +65,7 @@ TForm_fpcx_fdcxy::TForm_fpcx_fdcxy(shell::AppContext &context, QWidget *owner)
 
     auto *invoicesBox = new QGroupBox(QStringLiteral("开票信息"));
     invoicesBox->setObjectName(QStringLiteral("gb_kpxx"));
-    DBGridEh_kpxx = new platform::ResultGrid;
-    DBGridEh_kpxx->setObjectName(QStringLiteral("DBGridEh_kpxx"));
-    DBGridEh_kpxx->setColumns(agreementDisplayInvoiceColumns());
+    DBGridEh_kpxx = shell::resultGrid(QStringLiteral("DBGridEh_kpxx"), agreementDisplayInvoiceColumns());
     auto *invoiceLayout = new QVBoxLayout(invoicesBox);
     invoiceLayout->addWidget(DBGridEh_kpxx);
 
@@ -111,9 +109,9 @@ void TForm_fpcx_fdcxy::load()
         for (const auto &v : values)
             v.first->setText(v.second);
     }
-    invoices::openGrid(DBGridEh_kpxx, m_context, this,
-                       agreementDisplayInvoiceQuery(login.selectedTaxpayerId, login.selectedDocumentKey),
-                       agreementDisplayInvoiceOrder());
+    shell::openGrid(DBGridEh_kpxx, m_context, this,
+                    agreementDisplayInvoiceQuery(login.selectedTaxpayerId, login.selectedDocumentKey),
+                    agreementDisplayInvoiceOrder());
 }
 
 } // namespace realestate

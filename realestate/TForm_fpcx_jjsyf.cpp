@@ -1,10 +1,10 @@
 #include "realestate/TForm_fpcx_jjsyf.h"
 
-#include "invoices/QueryWindowParts.h"
 #include "platform/ResultGrid.h"
 #include "realestate/AffordableHousing.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,59 +27,45 @@ TForm_fpcx_jjsyf::TForm_fpcx_jjsyf(shell::AppContext &context, QWidget *parent)
 
     dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
     dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
-    scb_swjg = new QComboBox;
-    scb_swjg->setObjectName(QStringLiteral("scb_swjg"));
-    cb_all = new QCheckBox(QStringLiteral("全部"));
-    cb_all->setObjectName(QStringLiteral("cb_all"));
-    auto *basic = new QGroupBox(QStringLiteral("基本条件"));
-    basic->setObjectName(QStringLiteral("gb_jbtj"));
-    auto *basicLayout = new QGridLayout(basic);
-    basicLayout->addWidget(shell::namedLabel(QStringLiteral("录入日期"), QStringLiteral("lb_lrrq")), 0, 0);
-    basicLayout->addWidget(dtp_rq1, 0, 1);
-    basicLayout->addWidget(dtp_rq2, 0, 2);
-    basicLayout->addWidget(scb_swjg, 1, 1);
-    basicLayout->addWidget(cb_all, 1, 2);
+    scb_swjg = shell::officeCombo(QStringLiteral("scb_swjg"));
+    cb_all = shell::allOfficesBox(QStringLiteral("cb_all"));
+    // This window's office row has no caption.
+    QGroupBox *basic = shell::basicConditionsGroup(
+        QStringLiteral("gb_jbtj"), shell::namedLabel(QStringLiteral("录入日期"), QStringLiteral("lb_lrrq")),
+        dtp_rq1, dtp_rq2, scb_swjg, cb_all, shell::DatesRow::First, QString());
 
-    cbb_tj1 = new QComboBox;
-    cbb_tj1->setObjectName(QStringLiteral("cbb_tj1"));
-    cbb_tj1->addItems({QStringLiteral("微机编码"), QStringLiteral("企业名称"), QStringLiteral("层室号")});
-    cbb_tj1->setCurrentIndex(-1);
+    cbb_tj1 =
+        shell::namedCombo(QStringLiteral("cbb_tj1"),
+                          {QStringLiteral("微机编码"), QStringLiteral("企业名称"), QStringLiteral("层室号")});
     ed_lr1 = shell::namedEdit(QStringLiteral("ed_lr1"));
-    auto *fuzzy = invoices::conditionGroup(QStringLiteral("模糊查询"), QStringLiteral("gb_mhcx"), cbb_tj1,
-                                           QStringLiteral("包含"), ed_lr1);
+    auto *fuzzy = shell::conditionGroup(QStringLiteral("模糊查询"), QStringLiteral("gb_mhcx"), cbb_tj1,
+                                        QStringLiteral("包含"), ed_lr1);
 
-    sb_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
-    sb_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
-    sb_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
-    auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {sb_find, sb_print, sb_close})
-        buttons->addWidget(b);
+    shell::makeQueryButtons(this, sb_find, sb_print, sb_close);
+    QVBoxLayout *buttons = shell::buttonColumn({sb_find, sb_print, sb_close});
 
     auto *conditions = new QHBoxLayout;
     conditions->addWidget(basic);
     conditions->addWidget(fuzzy);
     conditions->addLayout(buttons);
 
-    DBGridEh_jjsyf = new platform::ResultGrid;
-    DBGridEh_jjsyf->setObjectName(QStringLiteral("DBGridEh_jjsyf"));
-    DBGridEh_jjsyf->setColumns(registrationColumns());
+    DBGridEh_jjsyf = shell::resultGrid(QStringLiteral("DBGridEh_jjsyf"), registrationColumns());
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(conditions);
     layout->addWidget(DBGridEh_jjsyf, 1);
     resize(900, 520);
 
-    invoices::startWithCurrentMonth(dtp_rq1, dtp_rq2);
-    invoices::setUpOfficeChoice(scb_swjg, cb_all, m_context, this);
+    shell::startWithCurrentMonth(dtp_rq1, dtp_rq2);
+    shell::setUpOfficeChoice(scb_swjg, cb_all, m_context, this);
 
     connect(sb_find, &QPushButton::clicked, this, &TForm_fpcx_jjsyf::find);
-    connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
 }
 
 void TForm_fpcx_jjsyf::find()
 {
-    invoices::openGrid(DBGridEh_jjsyf, m_context, this, registrationQuery(dtp_rq1->date(), dtp_rq2->date()),
-                       registrationOrder());
+    shell::openGrid(DBGridEh_jjsyf, m_context, this, registrationQuery(dtp_rq1->date(), dtp_rq2->date()),
+                    registrationOrder());
 }
 
 } // namespace realestate

@@ -1,6 +1,5 @@
 #include "realestate/TForm_fpcx_xxbdc.h"
 
-#include "invoices/QueryWindowParts.h"
 #include "invoices/TForm_dpxs.h"
 #include "platform/DbSession.h"
 #include "platform/ResultGrid.h"
@@ -9,6 +8,7 @@
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,28 +33,19 @@ TForm_fpcx_xxbdc::TForm_fpcx_xxbdc(shell::AppContext &context, QWidget *parent)
 
     dtp_kp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_kp_rq1"));
     dtp_kp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_kp_rq2"));
-    scb_kpswjg = new QComboBox;
-    scb_kpswjg->setObjectName(QStringLiteral("scb_kpswjg"));
-    cb_kpall = new QCheckBox(QStringLiteral("全部"));
-    cb_kpall->setObjectName(QStringLiteral("cb_kpall"));
-    auto *basic = new QGroupBox(QStringLiteral("基本条件"));
-    basic->setObjectName(QStringLiteral("gb_jbtj"));
-    auto *basicLayout = new QGridLayout(basic);
-    basicLayout->addWidget(shell::namedLabel(QStringLiteral("协议录入日期"), QStringLiteral("lb_rq")), 0, 0);
-    basicLayout->addWidget(dtp_kp_rq1, 0, 1);
-    basicLayout->addWidget(dtp_kp_rq2, 0, 2);
-    basicLayout->addWidget(shell::namedLabel(QStringLiteral("税务机关:"), QStringLiteral("lb_swjg")), 1, 0);
-    basicLayout->addWidget(scb_kpswjg, 1, 1);
-    basicLayout->addWidget(cb_kpall, 1, 2);
+    scb_kpswjg = shell::officeCombo(QStringLiteral("scb_kpswjg"));
+    cb_kpall = shell::allOfficesBox(QStringLiteral("cb_kpall"));
+    QGroupBox *basic = shell::basicConditionsGroup(
+        QStringLiteral("gb_jbtj"), shell::namedLabel(QStringLiteral("协议录入日期"), QStringLiteral("lb_rq")),
+        dtp_kp_rq1, dtp_kp_rq2, scb_kpswjg, cb_kpall, shell::DatesRow::First, QStringLiteral("税务机关:"));
 
-    cbb_kp_mhcx = invoices::conditionCombo(kEstateInvoiceFuzzy, kEstateInvoiceFuzzyCount,
-                                           QStringLiteral("cbb_kp_mhcx"));
+    cbb_kp_mhcx =
+        shell::conditionCombo(kEstateInvoiceFuzzy, kEstateInvoiceFuzzyCount, QStringLiteral("cbb_kp_mhcx"));
     ed_kp_mhcx = shell::namedEdit(QStringLiteral("ed_kp_mhcx"));
-    cbb_kp_jqcx = invoices::conditionCombo(kEstateInvoiceExact, kEstateInvoiceExactCount,
-                                           QStringLiteral("cbb_kp_jqcx"));
+    cbb_kp_jqcx =
+        shell::conditionCombo(kEstateInvoiceExact, kEstateInvoiceExactCount, QStringLiteral("cbb_kp_jqcx"));
     ed_kp_jqcx = shell::namedEdit(QStringLiteral("ed_kp_jqcx"));
-    cbb_fclx = new QComboBox;
-    cbb_fclx->setObjectName(QStringLiteral("cbb_fclx"));
+    cbb_fclx = shell::namedCombo(QStringLiteral("cbb_fclx"));
     auto *kindBox = new QGroupBox(QStringLiteral("房屋类型"));
     kindBox->setObjectName(QStringLiteral("gb_fclx"));
     (new QVBoxLayout(kindBox))->addWidget(cbb_fclx);
@@ -71,8 +62,7 @@ TForm_fpcx_xxbdc::TForm_fpcx_xxbdc(shell::AppContext &context, QWidget *parent)
     for (QRadioButton *b : {rb_kp1, rb_kp2, rb_kp3})
         sources->addWidget(b);
 
-    sb_dpcx = new QCheckBox(QStringLiteral("查看发票"));
-    sb_dpcx->setObjectName(QStringLiteral("sb_dpcx"));
+    sb_dpcx = shell::namedCheck(QStringLiteral("查看发票"), QStringLiteral("sb_dpcx"));
     sb_kp_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_kp_find"));
     sb_kp_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_kp_print"));
     sb_fpkc_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_fpkc_close"));
@@ -85,28 +75,26 @@ TForm_fpcx_xxbdc::TForm_fpcx_xxbdc(shell::AppContext &context, QWidget *parent)
 
     auto *conditions = new QHBoxLayout;
     conditions->addWidget(basic);
-    conditions->addWidget(invoices::conditionGroup(QStringLiteral("模糊查询"), QStringLiteral("gb_mhcx"),
-                                                   cbb_kp_mhcx, QStringLiteral("包含"), ed_kp_mhcx));
-    conditions->addWidget(invoices::conditionGroup(QStringLiteral("精确查询"), QStringLiteral("gb_jqcx"),
-                                                   cbb_kp_jqcx, QStringLiteral("等于"), ed_kp_jqcx));
+    conditions->addWidget(shell::conditionGroup(QStringLiteral("模糊查询"), QStringLiteral("gb_mhcx"),
+                                                cbb_kp_mhcx, QStringLiteral("包含"), ed_kp_mhcx));
+    conditions->addWidget(shell::conditionGroup(QStringLiteral("精确查询"), QStringLiteral("gb_jqcx"),
+                                                cbb_kp_jqcx, QStringLiteral("等于"), ed_kp_jqcx));
     auto *more = new QVBoxLayout;
     more->addWidget(kindBox);
     more->addWidget(sourceBox);
     conditions->addLayout(more);
     conditions->addLayout(buttons);
 
-    DBGridEh_kpcx = new platform::ResultGrid;
-    DBGridEh_kpcx->setObjectName(QStringLiteral("DBGridEh_kpcx"));
+    DBGridEh_kpcx = shell::resultGrid(QStringLiteral("DBGridEh_kpcx"), estateInvoiceColumns());
     DBGridEh_kpcx->setToolTip(QStringLiteral("双击可查看明细"));
-    DBGridEh_kpcx->setColumns(estateInvoiceColumns());
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(conditions);
     layout->addWidget(DBGridEh_kpcx, 1);
     resize(1150, 620);
 
-    invoices::startWithCurrentMonth(dtp_kp_rq1, dtp_kp_rq2);
-    invoices::setUpOfficeChoice(scb_kpswjg, cb_kpall, m_context, this);
+    shell::startWithCurrentMonth(dtp_kp_rq1, dtp_kp_rq2);
+    shell::setUpOfficeChoice(scb_kpswjg, cb_kpall, m_context, this);
     rb_kp1->setChecked(true);
     try {
         cbb_fclx->addItems(houseKindNames(m_context.db()));
@@ -136,8 +124,8 @@ void TForm_fpcx_xxbdc::find()
     filter.allOffices = cb_kpall->isChecked();
     filter.officeName = scb_kpswjg->currentText();
     const bool shown =
-        invoices::openGrid(DBGridEh_kpcx, m_context, this,
-                           estateInvoiceQuery(filter, m_context.login().queryOffices), estateInvoiceOrder());
+        shell::openGrid(DBGridEh_kpcx, m_context, this,
+                        estateInvoiceQuery(filter, m_context.login().queryOffices), estateInvoiceOrder());
     DBGridEh_kpcx->setColumnHidden(m_fields.indexOf(QStringLiteral("fkdw")),
                                    shown && !m_context.login().canQuery);
     sb_kp_print->setEnabled(shown);
@@ -145,17 +133,17 @@ void TForm_fpcx_xxbdc::find()
 
 void TForm_fpcx_xxbdc::print()
 {
-    invoices::printGrid(m_context, this, *DBGridEh_kpcx, QStringLiteral("report_fptk_xxbdc.rmf"),
-                        shell::MissingTemplate::Silent);
+    shell::printGrid(m_context, this, *DBGridEh_kpcx, QStringLiteral("report_fptk_xxbdc.rmf"),
+                     shell::MissingTemplate::Silent);
 }
 
 void TForm_fpcx_xxbdc::openRow()
 {
-    const int row = invoices::currentRow(DBGridEh_kpcx);
+    const int row = shell::currentRow(DBGridEh_kpcx);
     if (row < 0 || !DBGridEh_kpcx->hasRows())
         return;
     auto value = [&](const char *field) {
-        return invoices::rowText(DBGridEh_kpcx, row, int(m_fields.indexOf(QString::fromLatin1(field))));
+        return shell::rowText(DBGridEh_kpcx, row, int(m_fields.indexOf(QString::fromLatin1(field))));
     };
     shell::LoginState &login = m_context.login();
     login.selectedTaxpayerId = value("qy_id");

@@ -1,12 +1,12 @@
 #include "realestate/TForm_fpcx_xxbdcxm.h"
 
-#include "invoices/QueryWindowParts.h"
 #include "platform/DbSession.h"
 #include "realestate/SalesOverview.h"
 #include "realestate/TForm_fpcx_xxbdcxmfc.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -43,38 +43,17 @@ TForm_fpcx_xxbdcxm::TForm_fpcx_xxbdcxm(shell::AppContext &context, QWidget *pare
     setObjectName(QStringLiteral("Form_fpcx_xxbdcxm"));
     setWindowTitle(QStringLiteral("销售不动产分项目数据查询"));
 
-    cbb_tj = invoices::conditionCombo(kOverviewConditions, kOverviewConditionCount, QStringLiteral("cbb_tj"));
+    cbb_tj = shell::conditionCombo(kOverviewConditions, kOverviewConditionCount, QStringLiteral("cbb_tj"));
     ed_lr = shell::namedEdit(QStringLiteral("ed_lr"));
-    auto *fuzzy = new QGroupBox(QStringLiteral("模糊查询"));
-    fuzzy->setObjectName(QStringLiteral("gb_mhcx"));
-    auto *fuzzyLayout = new QGridLayout(fuzzy);
-    fuzzyLayout->addWidget(shell::namedLabel(QStringLiteral("查询条件："), QStringLiteral("lb_tj")), 0, 0);
-    fuzzyLayout->addWidget(cbb_tj, 0, 1);
-    fuzzyLayout->addWidget(shell::namedLabel(QStringLiteral("输入内容："), QStringLiteral("lb_lr")), 1, 0);
-    fuzzyLayout->addWidget(ed_lr, 1, 1);
+    QGroupBox *fuzzy = shell::captionedFuzzyGroup(cbb_tj, QStringLiteral("输入内容："), ed_lr);
 
-    cbb_swjg = new QComboBox;
-    cbb_swjg->setObjectName(QStringLiteral("cbb_swjg"));
-    cb_all = new QCheckBox(QStringLiteral("全部"));
-    cb_all->setObjectName(QStringLiteral("cb_all"));
-    dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
-    dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
-    auto *basic = new QGroupBox(QStringLiteral("基本条件"));
-    basic->setObjectName(QStringLiteral("gb_jbtj"));
-    auto *basicLayout = new QGridLayout(basic);
-    basicLayout->addWidget(shell::namedLabel(QStringLiteral("税务机关："), QStringLiteral("lb_swjg")), 0, 0);
-    basicLayout->addWidget(cbb_swjg, 0, 1);
-    basicLayout->addWidget(cb_all, 0, 2);
-    basicLayout->addWidget(shell::namedLabel(QStringLiteral("录入日期"), QStringLiteral("lb_lrrq")), 1, 0);
-    basicLayout->addWidget(dtp_rq1, 1, 1);
-    basicLayout->addWidget(dtp_rq2, 1, 2);
+    QGroupBox *basic = shell::makeBasicConditions(
+        QStringLiteral("gb_jbtj"), shell::namedLabel(QStringLiteral("录入日期"), QStringLiteral("lb_lrrq")),
+        shell::DatesRow::Second, dtp_rq1, dtp_rq2, cbb_swjg, cb_all);
 
-    sb_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
-    sb_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
-    bsSkinButton1 = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("bsSkinButton1"));
-    auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {sb_find, sb_print, bsSkinButton1})
-        buttons->addWidget(b);
+    shell::makeQueryButtons(this, sb_find, sb_print, bsSkinButton1, QStringLiteral("查询"),
+                            QStringLiteral("bsSkinButton1"));
+    QVBoxLayout *buttons = shell::buttonColumn({sb_find, sb_print, bsSkinButton1});
 
     auto *conditionBox = new QGroupBox(QStringLiteral("查询条件"));
     auto *conditions = new QHBoxLayout(conditionBox);
@@ -137,11 +116,10 @@ TForm_fpcx_xxbdcxm::TForm_fpcx_xxbdcxm(shell::AppContext &context, QWidget *pare
     layout->addLayout(lower, 1);
     resize(1000, 600);
 
-    invoices::startWithCurrentMonth(dtp_rq1, dtp_rq2);
-    invoices::setUpOfficeChoice(cbb_swjg, cb_all, m_context, this);
+    shell::startWithCurrentMonth(dtp_rq1, dtp_rq2);
+    shell::setUpOfficeChoice(cbb_swjg, cb_all, m_context, this);
 
     connect(sb_find, &QPushButton::clicked, this, &TForm_fpcx_xxbdcxm::find);
-    connect(bsSkinButton1, &QPushButton::clicked, this, &QDialog::close);
     connect(tr_qyid, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { phaseChosen(item); });
     connect(lv_ld, &QListWidget::itemClicked, this, &TForm_fpcx_xxbdcxm::buildingChosen);
     connect(N1, &QAction::triggered, this, &TForm_fpcx_xxbdcxm::openDetail);

@@ -1,10 +1,10 @@
 #include "realestate/TForm_fpcx_xxbdcxmfc.h"
 
-#include "invoices/QueryWindowParts.h"
 #include "platform/DbSession.h"
 #include "platform/ResultGrid.h"
 #include "realestate/SalesOverview.h"
 #include "shell/AppContext.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -33,9 +33,7 @@ TForm_fpcx_xxbdcxmfc::TForm_fpcx_xxbdcxmfc(shell::AppContext &context, const QSt
     rb_1->setObjectName(QStringLiteral("rb_1"));
     rb_2 = new QRadioButton(QStringLiteral("待售房产"));
     rb_2->setObjectName(QStringLiteral("rb_2"));
-    DBGridEh_csxx = new platform::ResultGrid;
-    DBGridEh_csxx->setObjectName(QStringLiteral("DBGridEh_csxx"));
-    DBGridEh_csxx->setColumns(buildingUnitColumns());
+    DBGridEh_csxx = shell::resultGrid(QStringLiteral("DBGridEh_csxx"), buildingUnitColumns());
     auto *units = new QGroupBox(QStringLiteral("汇总数据显示"));
     auto *unitLayout = new QVBoxLayout(units);
     auto *radios = new QHBoxLayout;
@@ -44,9 +42,7 @@ TForm_fpcx_xxbdcxmfc::TForm_fpcx_xxbdcxmfc(shell::AppContext &context, const QSt
     unitLayout->addLayout(radios);
     unitLayout->addWidget(DBGridEh_csxx);
 
-    DBGridEh_kpxx = new platform::ResultGrid;
-    DBGridEh_kpxx->setObjectName(QStringLiteral("DBGridEh_kpxx"));
-    DBGridEh_kpxx->setColumns(buildingInvoiceColumns());
+    DBGridEh_kpxx = shell::resultGrid(QStringLiteral("DBGridEh_kpxx"), buildingInvoiceColumns());
     auto *invoicesBox = new QGroupBox(QStringLiteral("发票开具"));
     (new QVBoxLayout(invoicesBox))->addWidget(DBGridEh_kpxx);
 
@@ -80,21 +76,20 @@ TForm_fpcx_xxbdcxmfc::TForm_fpcx_xxbdcxmfc(shell::AppContext &context, const QSt
 
 void TForm_fpcx_xxbdcxmfc::load(const QString &room)
 {
-    invoices::openGrid(DBGridEh_csxx, m_context, this,
-                       buildingUnitQuery(m_projectKey, m_buildingNo, room, -1), buildingUnitOrder());
-    invoices::openGrid(DBGridEh_kpxx, m_context, this, buildingInvoiceQuery(m_projectKey, m_buildingNo, room),
-                       buildingInvoiceOrder());
+    shell::openGrid(DBGridEh_csxx, m_context, this, buildingUnitQuery(m_projectKey, m_buildingNo, room, -1),
+                    buildingUnitOrder());
+    shell::openGrid(DBGridEh_kpxx, m_context, this, buildingInvoiceQuery(m_projectKey, m_buildingNo, room),
+                    buildingInvoiceOrder());
 }
 
 void TForm_fpcx_xxbdcxmfc::showSold(int sold)
 {
-    invoices::openGrid(DBGridEh_csxx, m_context, this,
-                       buildingUnitQuery(m_projectKey, m_buildingNo, QString(), sold), buildingUnitOrder());
+    shell::openGrid(DBGridEh_csxx, m_context, this,
+                    buildingUnitQuery(m_projectKey, m_buildingNo, QString(), sold), buildingUnitOrder());
     // Units for sale have no invoices to show.
     if (sold == 1)
-        invoices::openGrid(DBGridEh_kpxx, m_context, this,
-                           buildingInvoiceQuery(m_projectKey, m_buildingNo, QString()),
-                           buildingInvoiceOrder());
+        shell::openGrid(DBGridEh_kpxx, m_context, this,
+                        buildingInvoiceQuery(m_projectKey, m_buildingNo, QString()), buildingInvoiceOrder());
     else
         DBGridEh_kpxx->clear();
 }

@@ -1,6 +1,5 @@
 #include "realestate/TForm_xxbdc_djtz.h"
 
-#include "invoices/QueryWindowParts.h"
 #include "platform/Prompter.h"
 #include "platform/ResultGrid.h"
 #include "realestate/LedgerQueries.h"
@@ -8,6 +7,7 @@
 #include "shell/CommonRoutines.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,17 +36,15 @@ TForm_xxbdc_djtz::TForm_xxbdc_djtz(shell::AppContext &context, QWidget *parent)
     setObjectName(QStringLiteral("Form_xxbdc_djtz"));
     setWindowTitle(QStringLiteral("销售不动产定金台帐"));
 
-    cbb_tj = invoices::conditionCombo(kDepositConditions, kDepositConditionCount, QStringLiteral("cbb_tj"));
+    cbb_tj = shell::conditionCombo(kDepositConditions, kDepositConditionCount, QStringLiteral("cbb_tj"));
     ed_tj = shell::namedEdit(QStringLiteral("ed_tj"));
-    QGroupBox *conditionGroup = invoices::conditionGroup(QStringLiteral("查询条件"), QStringLiteral("gb_tj"),
-                                                         cbb_tj, QStringLiteral("包含"), ed_tj);
+    QGroupBox *conditionGroup = shell::conditionGroup(QStringLiteral("查询条件"), QStringLiteral("gb_tj"),
+                                                      cbb_tj, QStringLiteral("包含"), ed_tj);
 
     dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
     dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
-    scb_swjg = new QComboBox;
-    scb_swjg->setObjectName(QStringLiteral("scb_swjg"));
-    cb_all = new QCheckBox(QStringLiteral("全部"));
-    cb_all->setObjectName(QStringLiteral("cb_all"));
+    scb_swjg = shell::officeCombo(QStringLiteral("scb_swjg"));
+    cb_all = shell::allOfficesBox(QStringLiteral("cb_all"));
     QGroupBox *basic = shell::basicConditionsGroup(
         QStringLiteral("gb_rq"), shell::namedLabel(QStringLiteral("录入日期"), QStringLiteral("lb_lrrq")),
         dtp_rq1, dtp_rq2, scb_swjg, cb_all, shell::DatesRow::First);
@@ -61,8 +59,7 @@ TForm_xxbdc_djtz::TForm_xxbdc_djtz(shell::AppContext &context, QWidget *parent)
     ed_mm = new QSpinBox;
     ed_mm->setObjectName(QStringLiteral("ed_mm"));
     ed_mm->setRange(1, 12);
-    rb_sj = new QCheckBox(QStringLiteral("汇总时间"));
-    rb_sj->setObjectName(QStringLiteral("rb_sj"));
+    rb_sj = shell::namedCheck(QStringLiteral("汇总时间"), QStringLiteral("rb_sj"));
     auto *month = new QGroupBox;
     month->setObjectName(QStringLiteral("gb_sj"));
     auto *monthLayout = new QHBoxLayout(month);
@@ -72,12 +69,8 @@ TForm_xxbdc_djtz::TForm_xxbdc_djtz(shell::AppContext &context, QWidget *parent)
     monthLayout->addWidget(shell::namedLabel(QStringLiteral("月份"), QStringLiteral("lb_mm")));
     monthLayout->addWidget(ed_mm);
 
-    sb_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
-    sb_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
-    sb_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
-    auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {sb_find, sb_print, sb_close})
-        buttons->addWidget(b);
+    shell::makeQueryButtons(this, sb_find, sb_print, sb_close);
+    QVBoxLayout *buttons = shell::buttonColumn({sb_find, sb_print, sb_close});
 
     auto *conditions = new QHBoxLayout;
     conditions->addWidget(conditionGroup);
@@ -85,17 +78,15 @@ TForm_xxbdc_djtz::TForm_xxbdc_djtz(shell::AppContext &context, QWidget *parent)
     conditions->addWidget(month);
     conditions->addLayout(buttons);
 
-    DBGridEh_djtz = new platform::ResultGrid;
-    DBGridEh_djtz->setObjectName(QStringLiteral("DBGridEh_djtz"));
-    DBGridEh_djtz->setColumns(depositColumns());
+    DBGridEh_djtz = shell::resultGrid(QStringLiteral("DBGridEh_djtz"), depositColumns());
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(conditions);
     layout->addWidget(DBGridEh_djtz, 1);
     resize(1000, 560);
 
-    invoices::startWithCurrentMonth(dtp_rq1, dtp_rq2);
-    invoices::setUpOfficeChoice(scb_swjg, cb_all, m_context, this);
+    shell::startWithCurrentMonth(dtp_rq1, dtp_rq2);
+    shell::setUpOfficeChoice(scb_swjg, cb_all, m_context, this);
     ed_yy->setEnabled(false);
     ed_mm->setEnabled(false);
     connect(rb_sj, &QCheckBox::toggled, this, [this](bool on) {
@@ -107,7 +98,6 @@ TForm_xxbdc_djtz::TForm_xxbdc_djtz(shell::AppContext &context, QWidget *parent)
 
     connect(sb_find, &QPushButton::clicked, this, &TForm_xxbdc_djtz::find);
     connect(sb_print, &QPushButton::clicked, this, &TForm_xxbdc_djtz::print);
-    connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
 }
 
 bool TForm_xxbdc_djtz::eventFilter(QObject *watched, QEvent *event)
@@ -136,15 +126,15 @@ void TForm_xxbdc_djtz::find()
     filter.month = ed_mm->value();
     filter.allOffices = cb_all->isChecked();
     filter.officeName = scb_swjg->currentText();
-    const bool shown = invoices::openGrid(
-        DBGridEh_djtz, m_context, this, depositQuery(filter, m_context.login().queryOffices), depositOrder());
+    const bool shown = shell::openGrid(DBGridEh_djtz, m_context, this,
+                                       depositQuery(filter, m_context.login().queryOffices), depositOrder());
     sb_print->setEnabled(shown);
 }
 
 void TForm_xxbdc_djtz::print()
 {
-    invoices::printGrid(m_context, this, *DBGridEh_djtz, QStringLiteral("report_xxbdc_djtz.rmf"),
-                        shell::MissingTemplate::Silent);
+    shell::printGrid(m_context, this, *DBGridEh_djtz, QStringLiteral("report_xxbdc_djtz.rmf"),
+                     shell::MissingTemplate::Silent);
 }
 
 } // namespace realestate

@@ -1,11 +1,11 @@
 #include "realestate/TForm_xxbdc_esfjy.h"
 
-#include "invoices/QueryWindowParts.h"
 #include "platform/ResultGrid.h"
 #include "realestate/LedgerQueries.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,53 +25,44 @@ TForm_xxbdc_esfjy::TForm_xxbdc_esfjy(shell::AppContext &context, QWidget *parent
     setObjectName(QStringLiteral("Form_xxbdc_esfjy"));
     setWindowTitle(QStringLiteral("二手房交易信息查询"));
 
-    cbb_tj = invoices::conditionCombo(kResaleConditions, kResaleConditionCount, QStringLiteral("cbb_tj"));
+    cbb_tj = shell::conditionCombo(kResaleConditions, kResaleConditionCount, QStringLiteral("cbb_tj"));
     ed_tj = shell::namedEdit(QStringLiteral("ed_tj"));
-    cbb_zjjg = invoices::conditionCombo(kAgencyConditions, kAgencyConditionCount, QStringLiteral("cbb_zjjg"));
+    cbb_zjjg = shell::conditionCombo(kAgencyConditions, kAgencyConditionCount, QStringLiteral("cbb_zjjg"));
     ed_zjjg = shell::namedEdit(QStringLiteral("ed_zjjg"));
 
     dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
     dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
-    scb_swjg = new QComboBox;
-    scb_swjg->setObjectName(QStringLiteral("scb_swjg"));
-    cb_all = new QCheckBox(QStringLiteral("全部"));
-    cb_all->setObjectName(QStringLiteral("cb_all"));
+    scb_swjg = shell::officeCombo(QStringLiteral("scb_swjg"));
+    cb_all = shell::allOfficesBox(QStringLiteral("cb_all"));
     QGroupBox *basic = shell::basicConditionsGroup(
         QStringLiteral("gb_rq"), shell::namedLabel(QStringLiteral("录入日期"), QStringLiteral("lb_lrrq")),
         dtp_rq1, dtp_rq2, scb_swjg, cb_all, shell::DatesRow::First);
 
-    sb_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
-    sb_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
-    sb_close = shell::namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
-    auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {sb_find, sb_print, sb_close})
-        buttons->addWidget(b);
+    shell::makeQueryButtons(this, sb_find, sb_print, sb_close);
+    QVBoxLayout *buttons = shell::buttonColumn({sb_find, sb_print, sb_close});
 
     auto *conditions = new QHBoxLayout;
-    conditions->addWidget(invoices::conditionGroup(QStringLiteral("查询条件"), QStringLiteral("gb_tj"),
-                                                   cbb_tj, QStringLiteral("包含"), ed_tj));
+    conditions->addWidget(shell::conditionGroup(QStringLiteral("查询条件"), QStringLiteral("gb_tj"), cbb_tj,
+                                                QStringLiteral("包含"), ed_tj));
     conditions->addWidget(basic);
-    conditions->addWidget(invoices::conditionGroup(QStringLiteral("中介机构"), QStringLiteral("gb_zjjg"),
-                                                   cbb_zjjg, QStringLiteral("包含"), ed_zjjg));
+    conditions->addWidget(shell::conditionGroup(QStringLiteral("中介机构"), QStringLiteral("gb_zjjg"),
+                                                cbb_zjjg, QStringLiteral("包含"), ed_zjjg));
     conditions->addLayout(buttons);
 
-    DBGridEh_xxbdc = new platform::ResultGrid;
-    DBGridEh_xxbdc->setObjectName(QStringLiteral("DBGridEh_xxbdc"));
-    DBGridEh_xxbdc->setColumns(resaleColumns());
+    DBGridEh_xxbdc = shell::resultGrid(QStringLiteral("DBGridEh_xxbdc"), resaleColumns());
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(conditions);
     layout->addWidget(DBGridEh_xxbdc, 1);
     resize(1100, 560);
 
-    invoices::startWithCurrentMonth(dtp_rq1, dtp_rq2);
-    invoices::setUpOfficeChoice(scb_swjg, cb_all, m_context, this);
+    shell::startWithCurrentMonth(dtp_rq1, dtp_rq2);
+    shell::setUpOfficeChoice(scb_swjg, cb_all, m_context, this);
     shell::EnterToNext(ed_zjjg, sb_find);
     sb_print->setEnabled(false);
 
     connect(sb_find, &QPushButton::clicked, this, &TForm_xxbdc_esfjy::find);
     connect(sb_print, &QPushButton::clicked, this, &TForm_xxbdc_esfjy::print);
-    connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
 }
 
 void TForm_xxbdc_esfjy::find()
@@ -83,15 +74,14 @@ void TForm_xxbdc_esfjy::find()
     filter.conditionText = ed_tj->text();
     filter.agencyIndex = cbb_zjjg->currentIndex();
     filter.agencyText = ed_zjjg->text();
-    const bool shown =
-        invoices::openGrid(DBGridEh_xxbdc, m_context, this, resaleQuery(filter), resaleOrder());
+    const bool shown = shell::openGrid(DBGridEh_xxbdc, m_context, this, resaleQuery(filter), resaleOrder());
     sb_print->setEnabled(shown);
 }
 
 void TForm_xxbdc_esfjy::print()
 {
-    invoices::printGrid(m_context, this, *DBGridEh_xxbdc, QStringLiteral("report_xxbdc_esfjy.rmf"),
-                        shell::MissingTemplate::Silent);
+    shell::printGrid(m_context, this, *DBGridEh_xxbdc, QStringLiteral("report_xxbdc_esfjy.rmf"),
+                     shell::MissingTemplate::Silent);
 }
 
 } // namespace realestate

@@ -8,6 +8,7 @@
 #include "realestate/CostAssessment.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 #include "shell/ReportDisplay.h"
 #include "shell/SaveTransaction.h"
 #include "shell/TypedNumber.h"
@@ -109,9 +110,7 @@ TForm_xxbdc_pg::TForm_xxbdc_pg(shell::AppContext &context, QWidget *parent)
         basicsLayout->addWidget(*f.edit, row++, 1);
     }
 
-    DBGridEh_pgmx = new platform::ResultGrid;
-    DBGridEh_pgmx->setObjectName(QStringLiteral("DBGridEh_pgmx"));
-    DBGridEh_pgmx->setColumns(assessmentColumns());
+    DBGridEh_pgmx = shell::resultGrid(QStringLiteral("DBGridEh_pgmx"), assessmentColumns());
     auto *assessment = new QGroupBox(QStringLiteral("评估情况"));
     assessment->setObjectName(QStringLiteral("gb_pgqk"));
     (new QVBoxLayout(assessment))->addWidget(DBGridEh_pgmx);

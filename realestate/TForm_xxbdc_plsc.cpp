@@ -5,6 +5,7 @@
 #include "shell/CommonRoutines.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QDate>
 #include <QDateEdit>
@@ -29,11 +30,9 @@ TForm_xxbdc_plsc::TForm_xxbdc_plsc(shell::AppContext &context, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
 
     ed_qyid = shell::namedEdit(QStringLiteral("ed_qyid"));
-    const QDate today = QDate::currentDate();
     dtp_1 = shell::namedDatePicker(QStringLiteral("dtp_1"));
-    dtp_1->setDate(QDate(today.year(), today.month(), 1));
     dtp_2 = shell::namedDatePicker(QStringLiteral("dtp_2"));
-    dtp_2->setDate(today);
+    shell::startWithCurrentMonth(dtp_1, dtp_2);
     sb_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
 
     auto *conditions = new QHBoxLayout;
@@ -56,7 +55,7 @@ TForm_xxbdc_plsc::TForm_xxbdc_plsc(shell::AppContext &context, QWidget *parent)
     memo_bz->setObjectName(QStringLiteral("memo_bz"));
     ed_czy = shell::namedEdit(QStringLiteral("ed_czy"));
     dtp_pzrq = shell::namedDatePicker(QStringLiteral("dtp_pzrq"));
-    dtp_pzrq->setDate(today);
+    dtp_pzrq->setDate(QDate::currentDate());
     sb_apply = shell::namedButton(QStringLiteral("保存"), QStringLiteral("sb_apply"));
     sb_apply->setEnabled(false);
     auto *reviewLayout = new QGridLayout(review);

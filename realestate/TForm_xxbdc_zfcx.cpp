@@ -1,11 +1,11 @@
 #include "realestate/TForm_xxbdc_zfcx.h"
 
-#include "invoices/QueryWindowParts.h"
 #include "platform/ResultGrid.h"
 #include "realestate/EstateInvoiceQueries.h"
 #include "realestate/TForm_fpcx_fdcxy.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,30 +31,21 @@ TForm_xxbdc_zfcx::TForm_xxbdc_zfcx(shell::AppContext &context, QWidget *parent)
 
     dtp_zf_rq1 = shell::namedDatePicker(QStringLiteral("dtp_zf_rq1"));
     dtp_zf_rq2 = shell::namedDatePicker(QStringLiteral("dtp_zf_rq2"));
-    scb_zfswjg = new QComboBox;
-    scb_zfswjg->setObjectName(QStringLiteral("scb_zfswjg"));
-    cb_zfall = new QCheckBox(QStringLiteral("全部"));
-    cb_zfall->setObjectName(QStringLiteral("cb_zfall"));
-    auto *basic = new QGroupBox(QStringLiteral("基本条件"));
-    basic->setObjectName(QStringLiteral("gb_jbtj"));
-    auto *basicLayout = new QGridLayout(basic);
-    basicLayout->addWidget(shell::namedLabel(QStringLiteral("作废日期:"), QStringLiteral("lb_zfrq")), 0, 0);
-    basicLayout->addWidget(dtp_zf_rq1, 0, 1);
-    basicLayout->addWidget(dtp_zf_rq2, 0, 2);
-    basicLayout->addWidget(shell::namedLabel(QStringLiteral("税务机关:"), QStringLiteral("lb_swjg")), 1, 0);
-    basicLayout->addWidget(scb_zfswjg, 1, 1);
-    basicLayout->addWidget(cb_zfall, 1, 2);
+    scb_zfswjg = shell::officeCombo(QStringLiteral("scb_zfswjg"));
+    cb_zfall = shell::allOfficesBox(QStringLiteral("cb_zfall"));
+    QGroupBox *basic = shell::basicConditionsGroup(
+        QStringLiteral("gb_jbtj"), shell::namedLabel(QStringLiteral("作废日期:"), QStringLiteral("lb_zfrq")),
+        dtp_zf_rq1, dtp_zf_rq2, scb_zfswjg, cb_zfall, shell::DatesRow::First, QStringLiteral("税务机关:"));
 
     // The invoice kind list is given no items: the kind never narrows the list.
-    cbb_zf_fplx = new QComboBox;
-    cbb_zf_fplx->setObjectName(QStringLiteral("cbb_zf_fplx"));
+    cbb_zf_fplx = shell::namedCombo(QStringLiteral("cbb_zf_fplx"));
     auto *kindBox = new QGroupBox(QStringLiteral("发票类型"));
     kindBox->setObjectName(QStringLiteral("gb_fplx"));
     auto *kindLayout = new QHBoxLayout(kindBox);
     kindLayout->addWidget(shell::namedLabel(QStringLiteral("请选择:"), QStringLiteral("lb_fplx")));
     kindLayout->addWidget(cbb_zf_fplx);
 
-    cbb_zf_tj = invoices::conditionCombo(kVoidAmounts, kVoidAmountCount, QStringLiteral("cbb_zf_tj"));
+    cbb_zf_tj = shell::conditionCombo(kVoidAmounts, kVoidAmountCount, QStringLiteral("cbb_zf_tj"));
     ed_zf_je = shell::namedEdit(QStringLiteral("ed_zf_je"));
     auto *amountBox = new QGroupBox(QStringLiteral("作废金额"));
     amountBox->setObjectName(QStringLiteral("gb_zfje"));
@@ -62,14 +53,10 @@ TForm_xxbdc_zfcx::TForm_xxbdc_zfcx(shell::AppContext &context, QWidget *parent)
     amountLayout->addWidget(cbb_zf_tj);
     amountLayout->addWidget(ed_zf_je);
 
-    cbb_zf_cxtj =
-        invoices::conditionCombo(kVoidConditions, kVoidConditionCount, QStringLiteral("cbb_zf_cxtj"));
+    cbb_zf_cxtj = shell::conditionCombo(kVoidConditions, kVoidConditionCount, QStringLiteral("cbb_zf_cxtj"));
     ed_zf_cxtj = shell::namedEdit(QStringLiteral("ed_zf_cxtj"));
-    auto *fuzzyBox = new QGroupBox(QStringLiteral("模糊查询"));
-    fuzzyBox->setObjectName(QStringLiteral("gb_mhcx"));
-    auto *fuzzyLayout = new QHBoxLayout(fuzzyBox);
-    fuzzyLayout->addWidget(cbb_zf_cxtj);
-    fuzzyLayout->addWidget(ed_zf_cxtj);
+    QGroupBox *fuzzyBox = shell::conditionGroup(QStringLiteral("模糊查询"), QStringLiteral("gb_mhcx"),
+                                                cbb_zf_cxtj, QString(), ed_zf_cxtj);
 
     sb_zf_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_zf_find"));
     sb_zf_print = shell::namedButton(QStringLiteral("打印"), QStringLiteral("sb_zf_print"));
@@ -87,17 +74,15 @@ TForm_xxbdc_zfcx::TForm_xxbdc_zfcx(shell::AppContext &context, QWidget *parent)
     conditions->addWidget(fuzzyBox);
     conditions->addLayout(buttons);
 
-    DBGridEh_zfcx = new platform::ResultGrid;
-    DBGridEh_zfcx->setObjectName(QStringLiteral("DBGridEh_zfcx"));
-    DBGridEh_zfcx->setColumns(voidColumns());
+    DBGridEh_zfcx = shell::resultGrid(QStringLiteral("DBGridEh_zfcx"), voidColumns());
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(conditions);
     layout->addWidget(DBGridEh_zfcx, 1);
     resize(1100, 600);
 
-    invoices::startWithCurrentMonth(dtp_zf_rq1, dtp_zf_rq2);
-    invoices::setUpOfficeChoice(scb_zfswjg, cb_zfall, m_context, this);
+    shell::startWithCurrentMonth(dtp_zf_rq1, dtp_zf_rq2);
+    shell::setUpOfficeChoice(scb_zfswjg, cb_zfall, m_context, this);
     sb_zf_print->setEnabled(false);
 
     connect(sb_zf_find, &QPushButton::clicked, this, &TForm_xxbdc_zfcx::find);
@@ -127,24 +112,24 @@ void TForm_xxbdc_zfcx::find()
     }
     filter.allOffices = cb_zfall->isChecked();
     filter.officeName = scb_zfswjg->currentText();
-    const bool shown = invoices::openGrid(DBGridEh_zfcx, m_context, this,
-                                          voidQuery(filter, m_context.login().queryOffices), voidOrder());
+    const bool shown = shell::openGrid(DBGridEh_zfcx, m_context, this,
+                                       voidQuery(filter, m_context.login().queryOffices), voidOrder());
     sb_zf_print->setEnabled(shown);
 }
 
 void TForm_xxbdc_zfcx::print()
 {
-    invoices::printGrid(m_context, this, *DBGridEh_zfcx, QStringLiteral("report_xxbdc_fpzf.rmf"),
-                        shell::MissingTemplate::Silent);
+    shell::printGrid(m_context, this, *DBGridEh_zfcx, QStringLiteral("report_xxbdc_fpzf.rmf"),
+                     shell::MissingTemplate::Silent);
 }
 
 void TForm_xxbdc_zfcx::openRow()
 {
-    const int row = invoices::currentRow(DBGridEh_zfcx);
+    const int row = shell::currentRow(DBGridEh_zfcx);
     if (row < 0 || !DBGridEh_zfcx->hasRows())
         return;
     auto value = [&](const char *field) {
-        return invoices::rowText(DBGridEh_zfcx, row, int(m_fields.indexOf(QString::fromLatin1(field))));
+        return shell::rowText(DBGridEh_zfcx, row, int(m_fields.indexOf(QString::fromLatin1(field))));
     };
     m_context.login().selectedDocumentKey = value("sfdh");
     m_context.login().selectedTaxpayerId = value("qy_id");

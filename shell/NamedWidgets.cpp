@@ -8,8 +8,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFocusEvent>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -156,6 +154,22 @@ void limitToColumn(QPlainTextEdit *box, const char *table, const char *column)
     });
 }
 
+QComboBox *namedCombo(const QString &name, const QStringList &items)
+{
+    auto *combo = new QComboBox;
+    combo->setObjectName(name);
+    combo->addItems(items);
+    combo->setCurrentIndex(-1);
+    return combo;
+}
+
+QCheckBox *namedCheck(const QString &text, const QString &name)
+{
+    auto *box = new QCheckBox(text);
+    box->setObjectName(name);
+    return box;
+}
+
 QDateEdit *namedDatePicker(const QString &name)
 {
     auto *picker = new QDateEdit;
@@ -172,22 +186,6 @@ QPushButton *namedButton(const QString &text, const QString &name)
     button->setAutoDefault(false);
     EnterPressesButton(button);
     return button;
-}
-
-QGroupBox *basicConditionsGroup(const QString &name, QLabel *dateLabel, QDateEdit *from, QDateEdit *to,
-                                QComboBox *office, QCheckBox *all, DatesRow datesRow)
-{
-    auto *group = new QGroupBox(QStringLiteral("基本条件"));
-    group->setObjectName(name);
-    auto *layout = new QGridLayout(group);
-    const int dates = datesRow == DatesRow::First ? 0 : 1;
-    layout->addWidget(dateLabel, dates, 0);
-    layout->addWidget(from, dates, 1);
-    layout->addWidget(to, dates, 2);
-    layout->addWidget(namedLabel(QStringLiteral("税务机关："), QStringLiteral("lb_swjg")), 1 - dates, 0);
-    layout->addWidget(office, 1 - dates, 1);
-    layout->addWidget(all, 1 - dates, 2);
-    return group;
 }
 
 bool leftForAnotherControl(const QEvent *event)

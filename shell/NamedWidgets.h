@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QEvent;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -22,21 +22,14 @@ QLineEdit *namedEdit(const QString &name);
 // An edit whose text is written to the text column `table`.`column`: it accepts no more
 // characters than the column holds, so that both databases store what the operator sees.
 QLineEdit *namedEdit(const QString &name, const char *table, const char *column);
+// A combo holding `items`, nothing chosen.
+QComboBox *namedCombo(const QString &name, const QStringList &items = {});
+QCheckBox *namedCheck(const QString &text, const QString &name);
 // A date picker with a calendar pop-up, showing yyyy-MM-dd.
 QDateEdit *namedDatePicker(const QString &name);
 // A button that Enter in an edit does not press (the dialogs move on with Enter instead), and
 // that Enter presses once it has the focus.
 QPushButton *namedButton(const QString &text, const QString &name);
-
-// The group "基本条件" of a query window, named `name`: `dateLabel` with the range `from` .. `to`
-// in one row, "税务机关：" (lb_swjg) with the office combo and its box "全部" in the other.
-enum class DatesRow
-{
-    First,
-    Second,
-};
-QGroupBox *basicConditionsGroup(const QString &name, QLabel *dateLabel, QDateEdit *from, QDateEdit *to,
-                                QComboBox *office, QCheckBox *all, DatesRow datesRow);
 
 // A text box whose text is written to `table`.`column` keeps to the column's width in the same
 // manner: what is typed or pasted beyond it is cut off. It refuses control characters too.

@@ -16,4 +16,12 @@ void addOfficeFilter(platform::QueryBuilder &query, const OfficeFilter &filter, 
     query.add(QString::fromUtf8(filter.codeColumn) + jurisdiction.fragment(QStringLiteral("jur")), binds);
 }
 
+void addTypedConditions(platform::QueryBuilder &query, const platform::QueryCondition *fuzzy, int fuzzyCount,
+                        const platform::QueryCondition *exact, int exactCount, const ConditionInput &input)
+{
+    query.addLike(fuzzy, fuzzyCount, input.fuzzyIndex, input.fuzzyText);
+    if (!input.exactText.isEmpty())
+        query.addEquals(exact, exactCount, input.exactIndex, input.exactText);
+}
+
 } // namespace shell

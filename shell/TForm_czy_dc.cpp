@@ -6,6 +6,7 @@
 #include "shell/DialogRoutines.h"
 #include "shell/EnterpriseUsers.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>
@@ -47,8 +48,7 @@ TForm_czy_dc::TForm_czy_dc(AppContext &context, QWidget *parent) : QDialog(paren
     setObjectName(QStringLiteral("Form_czy_dc"));
     setWindowTitle(QStringLiteral("开票单位操作员清册"));
 
-    cbb_tj = new QComboBox;
-    cbb_tj->setObjectName(QStringLiteral("cbb_tj"));
+    cbb_tj = namedCombo(QStringLiteral("cbb_tj"));
     for (const platform::QueryCondition &condition : kEnterpriseUserConditions)
         cbb_tj->addItem(QString::fromUtf8(condition.caption));
     ed_tj = namedEdit(QStringLiteral("ed_tj"));
@@ -70,9 +70,7 @@ TForm_czy_dc::TForm_czy_dc(AppContext &context, QWidget *parent) : QDialog(paren
     panel->addWidget(sb_find);
     panel->addWidget(sb_close);
 
-    DBGridEh_czyqc = new platform::ResultGrid;
-    DBGridEh_czyqc->setObjectName(QStringLiteral("DBGridEh_czyqc"));
-    DBGridEh_czyqc->setColumns(columns());
+    DBGridEh_czyqc = resultGrid(QStringLiteral("DBGridEh_czyqc"), columns());
     DBGridEh_czyqc->setBackgroundRule([](const QAbstractItemModel &model, int row, int) {
         return platform::DbSession::keyText(model.index(row, kStatusColumn).data().toString()) ==
                        QLatin1String("02")
@@ -104,12 +102,8 @@ bool TForm_czy_dc::eventFilter(QObject *watched, QEvent *event)
 
 void TForm_czy_dc::find()
 {
-    try {
-        DBGridEh_czyqc->open(m_context.db(), enterpriseUserQuery(cbb_tj->currentIndex(), ed_tj->text()),
-                             enterpriseUserOrder());
-    } catch (const platform::DbError &error) {
-        m_context.prompter().error(this, error.message());
-    }
+    openGrid(DBGridEh_czyqc, m_context, this, enterpriseUserQuery(cbb_tj->currentIndex(), ed_tj->text()),
+             enterpriseUserOrder());
 }
 
 } // namespace shell

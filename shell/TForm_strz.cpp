@@ -6,12 +6,12 @@
 #include "shell/NamedWidgets.h"
 #include "shell/OperationLog.h"
 #include "shell/OperationLogPrint.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,71 +21,30 @@
 
 namespace shell {
 
-namespace {
-
-QComboBox *conditionCombo(const platform::QueryCondition *conditions, int count, const QString &name)
-{
-    auto *combo = new QComboBox;
-    combo->setObjectName(name);
-    for (int i = 0; i < count; ++i)
-        combo->addItem(QString::fromUtf8(conditions[i].caption));
-    combo->setCurrentIndex(-1);
-    return combo;
-}
-
-} // namespace
-
 TForm_strz::TForm_strz(AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
 {
     setObjectName(QStringLiteral("Form_strz"));
     setWindowTitle(QStringLiteral("系统操作日志"));
 
-    m_office = new QComboBox;
-    m_office->setObjectName(QStringLiteral("cbb_swjg"));
-    m_all = new QCheckBox(QStringLiteral("全部"));
-    m_all->setObjectName(QStringLiteral("cb_all"));
-    m_from = namedDatePicker(QStringLiteral("dtp_rq1"));
-    m_to = namedDatePicker(QStringLiteral("dtp_rq2"));
-    auto *basic = new QGroupBox(QStringLiteral("基本条件"));
-    basic->setObjectName(QStringLiteral("gb_jbtj"));
-    auto *basicLayout = new QGridLayout(basic);
-    basicLayout->addWidget(namedLabel(QStringLiteral("税务机关："), QStringLiteral("lb_swjg")), 0, 0);
-    basicLayout->addWidget(m_office, 0, 1);
-    basicLayout->addWidget(m_all, 0, 2);
-    basicLayout->addWidget(namedLabel(QStringLiteral("记录日期"), QStringLiteral("lb_rq")), 1, 0);
-    basicLayout->addWidget(m_from, 1, 1);
-    basicLayout->addWidget(m_to, 1, 2);
+    QGroupBox *basic = makeBasicConditions(QStringLiteral("gb_jbtj"),
+                                           namedLabel(QStringLiteral("记录日期"), QStringLiteral("lb_rq")),
+                                           DatesRow::Second, m_from, m_to, m_office, m_all);
 
     m_fuzzy = conditionCombo(kOperationLogFuzzy, kOperationLogFuzzyCount, QStringLiteral("cbb_mhcx"));
-    m_fuzzyText = new QLineEdit;
-    m_fuzzyText->setObjectName(QStringLiteral("ed_mhcx"));
+    m_fuzzyText = namedEdit(QStringLiteral("ed_mhcx"));
     refuseControlCharacters(m_fuzzyText);
-    auto *fuzzy = new QGroupBox(QStringLiteral("模糊查询"));
-    fuzzy->setObjectName(QStringLiteral("gb_mhcx"));
-    auto *fuzzyLayout = new QHBoxLayout(fuzzy);
-    fuzzyLayout->addWidget(m_fuzzy);
-    fuzzyLayout->addWidget(namedLabel(QStringLiteral("包含"), QStringLiteral("lb_bh")));
-    fuzzyLayout->addWidget(m_fuzzyText);
+    QGroupBox *fuzzy = conditionGroup(QStringLiteral("模糊查询"), QStringLiteral("gb_mhcx"), m_fuzzy,
+                                      QStringLiteral("包含"), m_fuzzyText, QStringLiteral("lb_bh"));
 
     m_exact = conditionCombo(kOperationLogExact, kOperationLogExactCount, QStringLiteral("cbb_jqcx"));
-    m_exactText = new QLineEdit;
-    m_exactText->setObjectName(QStringLiteral("ed_jqcx"));
+    m_exactText = namedEdit(QStringLiteral("ed_jqcx"));
     refuseControlCharacters(m_exactText);
     m_exactText->installEventFilter(this);
-    auto *exact = new QGroupBox(QStringLiteral("精确查询"));
-    exact->setObjectName(QStringLiteral("gb_jqcx"));
-    auto *exactLayout = new QHBoxLayout(exact);
-    exactLayout->addWidget(m_exact);
-    exactLayout->addWidget(namedLabel(QStringLiteral("等于"), QStringLiteral("lb_dy")));
-    exactLayout->addWidget(m_exactText);
+    QGroupBox *exact = conditionGroup(QStringLiteral("精确查询"), QStringLiteral("gb_jqcx"), m_exact,
+                                      QStringLiteral("等于"), m_exactText, QStringLiteral("lb_dy"));
 
-    m_find = namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
-    m_print = namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
-    m_close = namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
-    auto *buttons = new QVBoxLayout;
-    buttons->addWidget(m_find);
-    buttons->addWidget(m_print);
-    buttons->addWidget(m_close);
+    makeQueryButtons(this, m_find, m_print, m_close);
+    QVBoxLayout *buttons = buttonColumn({m_find, m_print, m_close});
 
     auto *conditions = new QHBoxLayout;
     conditions->addWidget(basic);
@@ -93,32 +52,19 @@ TForm_strz::TForm_strz(AppContext &context, QWidget *parent) : QDialog(parent), 
     conditions->addWidget(exact);
     conditions->addLayout(buttons);
 
-    m_grid = new platform::ResultGrid;
-    m_grid->setObjectName(QStringLiteral("DBGridEh_rz"));
-    m_grid->setColumns(operationLogColumns());
+    m_grid = resultGrid(QStringLiteral("DBGridEh_rz"), operationLogColumns());
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(conditions);
     layout->addWidget(m_grid, 1);
     resize(1000, 600);
 
-    m_all->setChecked(true);
-    try {
-        FillOfficeCombo(m_office, m_context, OfficeScope::QueryJurisdiction);
-    } catch (const platform::DbError &error) {
-        m_context.prompter().error(this, error.message());
-    }
-    m_office->setCurrentIndex(-1);
-    m_office->setEnabled(false);
-    const QDate today = QDate::currentDate();
-    m_from->setDate(QDate(today.year(), today.month(), 1));
-    m_to->setDate(today);
+    setUpOfficeChoice(m_office, m_all, m_context, this);
+    startWithCurrentMonth(m_from, m_to);
     m_print->setEnabled(false);
 
-    connect(m_all, &QCheckBox::clicked, this, [this] { m_office->setEnabled(!m_all->isChecked()); });
     connect(m_find, &QPushButton::clicked, this, &TForm_strz::find);
     connect(m_print, &QPushButton::clicked, this, &TForm_strz::print);
-    connect(m_close, &QPushButton::clicked, this, &QDialog::close);
 }
 
 bool TForm_strz::eventFilter(QObject *watched, QEvent *event)
@@ -143,13 +89,9 @@ void TForm_strz::find()
     filter.fuzzyText = m_fuzzyText->text();
     filter.exactIndex = m_exact->currentIndex();
     filter.exactText = m_exactText->text();
-    try {
-        m_grid->open(m_context.db(), operationLogQuery(filter, m_context.login().queryOffices),
-                     operationLogOrder());
-    } catch (const platform::DbError &error) {
-        m_context.prompter().error(this, error.message());
-    }
-    m_print->setEnabled(m_grid->hasRows());
+    m_print->setEnabled(openGrid(m_grid, m_context, this,
+                                 operationLogQuery(filter, m_context.login().queryOffices),
+                                 operationLogOrder()));
 }
 
 void TForm_strz::print()

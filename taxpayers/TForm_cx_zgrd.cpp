@@ -1,10 +1,10 @@
 #include "taxpayers/TForm_cx_zgrd.h"
 
 #include "platform/ResultGrid.h"
-#include "platform/ResultGridReport.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 #include "shell/ReportDisplay.h"
 #include "taxpayers/QualificationChange.h"
 #include "taxpayers/QualificationGrant.h"
@@ -20,21 +20,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 namespace taxpayers {
 
 using shell::namedButton;
+using shell::namedCombo;
 using shell::namedLabel;
 
 namespace {
-
-QComboBox *namedCombo(const QString &name, const QStringList &items = {})
-{
-    auto *combo = new QComboBox;
-    combo->setObjectName(name);
-    combo->addItems(items);
-    combo->setCurrentIndex(-1);
-    return combo;
-}
 
 // A swatch of the legend: the colour a status gives its rows.
 QLabel *legendSwatch(const QString &status, const QString &name)
@@ -57,26 +51,15 @@ TForm_cx_zgrd::TForm_cx_zgrd(shell::AppContext &context, QWidget *parent)
     setObjectName(QStringLiteral("Form_cx_zgrd"));
     setWindowTitle(QStringLiteral("开票人资格认定查询"));
 
-    dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
-    dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
-    cbb_swjg = namedCombo(QStringLiteral("cbb_swjg"));
-    cb_all = new QCheckBox(QStringLiteral("全部"));
-    cb_all->setObjectName(QStringLiteral("cb_all"));
-    QGroupBox *basic = shell::basicConditionsGroup(
-        QStringLiteral("gb_jbtj"), namedLabel(QStringLiteral("认定日期"), QStringLiteral("lb_rq")), dtp_rq1,
-        dtp_rq2, cbb_swjg, cb_all, shell::DatesRow::First);
+    QGroupBox *basic = shell::makeBasicConditions(
+        QStringLiteral("gb_jbtj"), namedLabel(QStringLiteral("认定日期"), QStringLiteral("lb_rq")),
+        shell::DatesRow::First, dtp_rq1, dtp_rq2, cbb_swjg, cb_all);
 
-    QStringList conditions;
-    for (const platform::QueryCondition &c : kGrantConditions)
-        conditions.append(QString::fromUtf8(c.caption));
-    cbb_tj = namedCombo(QStringLiteral("cbb_tj"), conditions);
+    cbb_tj =
+        shell::conditionCombo(kGrantConditions, int(std::size(kGrantConditions)), QStringLiteral("cbb_tj"));
     ed_tj = shell::namedEdit(QStringLiteral("ed_tj"));
-    auto *condition = new QGroupBox(QStringLiteral("基本条件"));
-    condition->setObjectName(QStringLiteral("gb_tj"));
-    auto *conditionLayout = new QHBoxLayout(condition);
-    conditionLayout->addWidget(cbb_tj);
-    conditionLayout->addWidget(namedLabel(QStringLiteral("等于"), QStringLiteral("lb_dy")));
-    conditionLayout->addWidget(ed_tj);
+    QGroupBox *condition = shell::conditionGroup(QStringLiteral("基本条件"), QStringLiteral("gb_tj"), cbb_tj,
+                                                 QStringLiteral("等于"), ed_tj, QStringLiteral("lb_dy"));
 
     cbb_fplx = namedCombo(QStringLiteral("cbb_fplx"));
     auto *kind = new QGroupBox(QStringLiteral("发票类型"));
@@ -86,12 +69,9 @@ TForm_cx_zgrd::TForm_cx_zgrd(shell::AppContext &context, QWidget *parent)
     auto *status = new QGroupBox(QStringLiteral("认定状态"));
     status->setObjectName(QStringLiteral("gb_rdzt"));
     (new QHBoxLayout(status))->addWidget(cbb_rdzt);
-    cb_print = new QCheckBox(QStringLiteral("使用税务打印机"));
-    cb_print->setObjectName(QStringLiteral("cb_print"));
+    cb_print = shell::namedCheck(QStringLiteral("使用税务打印机"), QStringLiteral("cb_print"));
 
-    sb_find = namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
-    sb_print = namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
-    sb_close = namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
+    shell::makeQueryButtons(this, sb_find, sb_print, sb_close);
     auto *pl_con = new QWidget;
     pl_con->setObjectName(QStringLiteral("pl_con"));
     auto *buttons = new QVBoxLayout(pl_con);
@@ -117,9 +97,7 @@ TForm_cx_zgrd::TForm_cx_zgrd(shell::AppContext &context, QWidget *parent)
     top->addStretch();
     top->addWidget(pl_con); // kept at the right edge when the window is resized
 
-    DBGridEh_zgrd = new platform::ResultGrid;
-    DBGridEh_zgrd->setObjectName(QStringLiteral("DBGridEh_zgrd"));
-    DBGridEh_zgrd->setColumns(grantRegisterColumns());
+    DBGridEh_zgrd = shell::resultGrid(QStringLiteral("DBGridEh_zgrd"), grantRegisterColumns());
     DBGridEh_zgrd->setBackgroundRule([](const QAbstractItemModel &model, int row, int) {
         return grantStatusColour(model.index(row, kGrantStatusColumn).data().toString());
     });
@@ -130,25 +108,16 @@ TForm_cx_zgrd::TForm_cx_zgrd(shell::AppContext &context, QWidget *parent)
     layout->addWidget(DBGridEh_zgrd, 1);
     resize(1100, 600);
 
-    dtp_rq1->setDate(QDate(2000, 1, 1));
-    dtp_rq2->setDate(QDate::currentDate());
-    cb_all->setChecked(true);
-    try {
-        shell::FillOfficeCombo(cbb_swjg, m_context, shell::OfficeScope::QueryJurisdiction);
-        cbb_fplx->addItems(enabledKindNames(m_context.db()));
-    } catch (const platform::DbError &error) {
-        m_context.prompter().error(this, error.message());
-    }
-    cbb_swjg->setCurrentIndex(-1);
-    cbb_swjg->setEnabled(false);
+    shell::startFrom(QDate(2000, 1, 1), dtp_rq1, dtp_rq2);
+    if (shell::setUpOfficeChoice(cbb_swjg, cb_all, m_context, this))
+        shell::readShowingError(m_context, this,
+                                [this] { cbb_fplx->addItems(enabledKindNames(m_context.db())); });
     cbb_fplx->setCurrentIndex(-1);
     sb_print->setEnabled(false);
 
     shell::EnterToNext(ed_tj, sb_find);
-    connect(cb_all, &QCheckBox::clicked, this, [this] { cbb_swjg->setEnabled(!cb_all->isChecked()); });
     connect(sb_find, &QPushButton::clicked, this, &TForm_cx_zgrd::find);
     connect(sb_print, &QPushButton::clicked, this, &TForm_cx_zgrd::print);
-    connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
 }
 
 void TForm_cx_zgrd::find()
@@ -163,19 +132,15 @@ void TForm_cx_zgrd::find()
     filter.kindName = cbb_fplx->currentIndex() >= 0 ? cbb_fplx->currentText() : QString();
     filter.statusIndex = cbb_rdzt->currentIndex();
     filter.printerOnly = cb_print->isChecked();
-    try {
-        DBGridEh_zgrd->open(m_context.db(), grantRegisterQuery(filter, m_context.login().queryOffices),
-                            grantRegisterOrder());
-    } catch (const platform::DbError &error) {
-        m_context.prompter().error(this, error.message());
-    }
-    sb_print->setEnabled(DBGridEh_zgrd->hasRows());
+    sb_print->setEnabled(shell::openGrid(DBGridEh_zgrd, m_context, this,
+                                         grantRegisterQuery(filter, m_context.login().queryOffices),
+                                         grantRegisterOrder()));
 }
 
 void TForm_cx_zgrd::print()
 {
-    shell::ShowReportTemplate(m_context, this, QStringLiteral("report_fpcx_zgrd.rls"), {},
-                              shell::MissingTemplate::Silent, platform::reportGridOf(*DBGridEh_zgrd));
+    shell::printGrid(m_context, this, *DBGridEh_zgrd, QStringLiteral("report_fpcx_zgrd.rls"),
+                     shell::MissingTemplate::Silent);
 }
 
 } // namespace taxpayers

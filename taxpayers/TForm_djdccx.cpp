@@ -1,10 +1,10 @@
 #include "taxpayers/TForm_djdccx.h"
 
 #include "platform/ResultGrid.h"
-#include "platform/ResultGridReport.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 #include "shell/ReportDisplay.h"
 #include "taxpayers/RegisterQuery.h"
 
@@ -19,70 +19,37 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 namespace taxpayers {
 
 using shell::namedButton;
+using shell::namedCombo;
 using shell::namedLabel;
-
-namespace {
-
-QComboBox *namedCombo(const QString &name, const QStringList &items = {})
-{
-    auto *combo = new QComboBox;
-    combo->setObjectName(name);
-    combo->addItems(items);
-    combo->setCurrentIndex(-1);
-    return combo;
-}
-
-} // namespace
 
 TForm_djdccx::TForm_djdccx(shell::AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
 {
     setObjectName(QStringLiteral("Form_djdccx"));
     setWindowTitle(QStringLiteral("登记底册查询"));
 
-    cbb_swjg = namedCombo(QStringLiteral("cbb_swjg"));
-    cb_all = new QCheckBox(QStringLiteral("全部"));
-    cb_all->setObjectName(QStringLiteral("cb_all"));
-    dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
-    dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
-    auto *basic = new QGroupBox(QStringLiteral("基本条件"));
-    basic->setObjectName(QStringLiteral("gb_jbtj"));
-    auto *basicLayout = new QGridLayout(basic);
-    basicLayout->addWidget(namedLabel(QStringLiteral("税务机关："), QStringLiteral("lb_swjg")), 0, 0);
-    basicLayout->addWidget(cbb_swjg, 0, 1);
-    basicLayout->addWidget(cb_all, 0, 2);
-    basicLayout->addWidget(namedLabel(QStringLiteral("录入日期"), QStringLiteral("lb_rq")), 1, 0);
-    basicLayout->addWidget(dtp_rq1, 1, 1);
-    basicLayout->addWidget(dtp_rq2, 1, 2);
+    QGroupBox *basic = shell::makeBasicConditions(
+        QStringLiteral("gb_jbtj"), namedLabel(QStringLiteral("录入日期"), QStringLiteral("lb_rq")),
+        shell::DatesRow::Second, dtp_rq1, dtp_rq2, cbb_swjg, cb_all);
 
-    QStringList fuzzyItems;
-    for (const platform::QueryCondition &c : kRegisterFuzzy)
-        fuzzyItems.append(QString::fromUtf8(c.caption));
-    cbb_mhcx = namedCombo(QStringLiteral("cbb_mhcx"), fuzzyItems);
+    cbb_mhcx =
+        shell::conditionCombo(kRegisterFuzzy, int(std::size(kRegisterFuzzy)), QStringLiteral("cbb_mhcx"));
     ed_mhcx = shell::namedEdit(QStringLiteral("ed_mhcx"));
-    auto *fuzzy = new QGroupBox(QStringLiteral("模糊查询"));
-    fuzzy->setObjectName(QStringLiteral("gb_mhcx"));
-    auto *fuzzyLayout = new QHBoxLayout(fuzzy);
-    fuzzyLayout->addWidget(cbb_mhcx);
-    fuzzyLayout->addWidget(namedLabel(QStringLiteral("包含"), QStringLiteral("lb_bh")));
-    fuzzyLayout->addWidget(ed_mhcx);
+    QGroupBox *fuzzy = shell::conditionGroup(QStringLiteral("模糊查询"), QStringLiteral("gb_mhcx"), cbb_mhcx,
+                                             QStringLiteral("包含"), ed_mhcx, QStringLiteral("lb_bh"));
 
     cbb_jqcx = namedCombo(QStringLiteral("cbb_jqcx"), registerExactItems());
     ed_jqcx = shell::namedEdit(QStringLiteral("ed_jqcx"));
     cbb_tj = namedCombo(QStringLiteral("cbb_tj"));
-    auto *exact = new QGroupBox(QStringLiteral("精确查询"));
-    exact->setObjectName(QStringLiteral("gb_jqcx"));
-    auto *exactLayout = new QHBoxLayout(exact);
-    exactLayout->addWidget(cbb_jqcx);
-    exactLayout->addWidget(namedLabel(QStringLiteral("等于"), QStringLiteral("lb_dy")));
-    exactLayout->addWidget(ed_jqcx);
-    exactLayout->addWidget(cbb_tj); // in the same place as the text, one of them shown
+    QGroupBox *exact = shell::conditionGroup(QStringLiteral("精确查询"), QStringLiteral("gb_jqcx"), cbb_jqcx,
+                                             QStringLiteral("等于"), ed_jqcx, QStringLiteral("lb_dy"));
+    exact->layout()->addWidget(cbb_tj); // in the same place as the text, one of them shown
 
-    sb_find = namedButton(QStringLiteral("查找"), QStringLiteral("sb_find"));
-    sb_print = namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
-    sb_close = namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
+    shell::makeQueryButtons(this, sb_find, sb_print, sb_close, QStringLiteral("查找"));
     auto *pl_con = new QWidget;
     pl_con->setObjectName(QStringLiteral("pl_con"));
     auto *buttons = new QVBoxLayout(pl_con);
@@ -97,9 +64,7 @@ TForm_djdccx::TForm_djdccx(shell::AppContext &context, QWidget *parent) : QDialo
     top->addStretch();
     top->addWidget(pl_con); // kept at the right edge when the window is resized
 
-    DBGridEh_djdc = new platform::ResultGrid;
-    DBGridEh_djdc->setObjectName(QStringLiteral("DBGridEh_djdc"));
-    DBGridEh_djdc->setColumns(registerQueryColumns());
+    DBGridEh_djdc = shell::resultGrid(QStringLiteral("DBGridEh_djdc"), registerQueryColumns());
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -107,23 +72,13 @@ TForm_djdccx::TForm_djdccx(shell::AppContext &context, QWidget *parent) : QDialo
     resize(1100, 600);
 
     cbb_tj->setVisible(false);
-    cb_all->setChecked(true);
-    try {
-        shell::FillOfficeCombo(cbb_swjg, m_context, shell::OfficeScope::QueryJurisdiction);
-    } catch (const platform::DbError &error) {
-        m_context.prompter().error(this, error.message());
-    }
-    cbb_swjg->setCurrentIndex(-1);
-    cbb_swjg->setEnabled(false);
-    dtp_rq1->setDate(QDate(2000, 1, 1));
-    dtp_rq2->setDate(QDate::currentDate());
+    shell::setUpOfficeChoice(cbb_swjg, cb_all, m_context, this);
+    shell::startFrom(QDate(2000, 1, 1), dtp_rq1, dtp_rq2);
     sb_print->setEnabled(false);
 
-    connect(cb_all, &QCheckBox::clicked, this, [this] { cbb_swjg->setEnabled(!cb_all->isChecked()); });
     connect(cbb_jqcx, &QComboBox::currentIndexChanged, this, [this] { exactChosen(); });
     connect(sb_find, &QPushButton::clicked, this, &TForm_djdccx::find);
     connect(sb_print, &QPushButton::clicked, this, &TForm_djdccx::print);
-    connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
 }
 
 void TForm_djdccx::exactChosen()
@@ -150,19 +105,15 @@ void TForm_djdccx::find()
     filter.exactIndex = cbb_jqcx->currentIndex();
     filter.exactText = ed_jqcx->text();
     filter.statusIndex = cbb_tj->currentIndex();
-    try {
-        DBGridEh_djdc->open(m_context.db(), registerQuery(filter, m_context.login().queryOffices),
-                            registerQueryOrder());
-    } catch (const platform::DbError &error) {
-        m_context.prompter().error(this, error.message());
-    }
-    sb_print->setEnabled(DBGridEh_djdc->hasRows());
+    sb_print->setEnabled(shell::openGrid(DBGridEh_djdc, m_context, this,
+                                         registerQuery(filter, m_context.login().queryOffices),
+                                         registerQueryOrder()));
 }
 
 void TForm_djdccx::print()
 {
-    shell::ShowReportTemplate(m_context, this, QStringLiteral("report_djdc.rls"), {},
-                              shell::MissingTemplate::Silent, platform::reportGridOf(*DBGridEh_djdc));
+    shell::printGrid(m_context, this, *DBGridEh_djdc, QStringLiteral("report_djdc.rls"),
+                     shell::MissingTemplate::Silent);
 }
 
 } // namespace taxpayers

@@ -4,6 +4,7 @@
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 #include "taxpayers/RefundPermissions.h"
 
 #include <QAbstractItemModel>
@@ -57,9 +58,7 @@ TForm_fpcx_tfxk::TForm_fpcx_tfxk(shell::AppContext &context, QWidget *parent)
     top->addWidget(namedLabel(QStringLiteral("未用:"), QStringLiteral("lb_wy")));
     top->addWidget(unused);
 
-    DBGridEh_find = new platform::ResultGrid;
-    DBGridEh_find->setObjectName(QStringLiteral("DBGridEh_find"));
-    DBGridEh_find->setColumns(refundPermissionColumns());
+    DBGridEh_find = shell::resultGrid(QStringLiteral("DBGridEh_find"), refundPermissionColumns());
     DBGridEh_find->setBackgroundRule([](const QAbstractItemModel &model, int row, int) {
         const QString flag = model.data(model.index(row, kRefundUseFlagColumn)).toString().trimmed();
         return flag == QLatin1String("01") ? QColor(Qt::red) : QColor();
@@ -70,9 +69,7 @@ TForm_fpcx_tfxk::TForm_fpcx_tfxk(shell::AppContext &context, QWidget *parent)
     layout->addWidget(DBGridEh_find, 1);
     resize(1000, 560);
 
-    const QDate today = QDate::currentDate();
-    dtp_rq1->setDate(QDate(today.year(), today.month(), 1));
-    dtp_rq2->setDate(today);
+    shell::startWithCurrentMonth(dtp_rq1, dtp_rq2);
     cbb_tj->setCurrentIndex(-1);
 
     shell::EnterToNext(ed_lr, bt_find);

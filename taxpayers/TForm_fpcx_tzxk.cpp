@@ -1,10 +1,10 @@
 #include "taxpayers/TForm_fpcx_tzxk.h"
 
 #include "platform/ResultGrid.h"
-#include "platform/ResultGridReport.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 #include "shell/ReportDisplay.h"
 #include "taxpayers/MonthlyExtra.h"
 #include "taxpayers/QualificationGrant.h"
@@ -31,48 +31,27 @@ TForm_fpcx_tzxk::TForm_fpcx_tzxk(shell::AppContext &context, QWidget *parent)
     setObjectName(QStringLiteral("Form_fpcx_tzxk"));
     setWindowTitle(QStringLiteral("调整限额数据查询"));
 
-    dtp_rq1 = shell::namedDatePicker(QStringLiteral("dtp_rq1"));
-    dtp_rq2 = shell::namedDatePicker(QStringLiteral("dtp_rq2"));
-    cbb_swjg = new QComboBox;
-    cbb_swjg->setObjectName(QStringLiteral("cbb_swjg"));
-    cb_all = new QCheckBox(QStringLiteral("全部"));
-    cb_all->setObjectName(QStringLiteral("cb_all"));
-    auto *basic = new QGroupBox(QStringLiteral("基本条件"));
-    basic->setObjectName(QStringLiteral("gb_jbtj"));
-    auto *basicLayout = new QGridLayout(basic);
-    basicLayout->addWidget(namedLabel(QStringLiteral("认定日期"), QStringLiteral("lb_rq")), 0, 0);
-    basicLayout->addWidget(dtp_rq1, 0, 1);
-    basicLayout->addWidget(dtp_rq2, 0, 2);
-    basicLayout->addWidget(namedLabel(QStringLiteral("税务机关："), QStringLiteral("lb_swjg")), 1, 0);
-    basicLayout->addWidget(cbb_swjg, 1, 1);
-    basicLayout->addWidget(cb_all, 1, 2);
+    QGroupBox *basic = shell::makeBasicConditions(
+        QStringLiteral("gb_jbtj"), namedLabel(QStringLiteral("认定日期"), QStringLiteral("lb_rq")),
+        shell::DatesRow::First, dtp_rq1, dtp_rq2, cbb_swjg, cb_all);
 
     cbb_tj = new QComboBox;
     cbb_tj->setObjectName(QStringLiteral("cbb_tj"));
     cbb_tj->addItems({QStringLiteral("纳税人识别号"), QStringLiteral("单位名称")});
     ed_tj = shell::namedEdit(QStringLiteral("ed_tj"));
-    auto *condition = new QGroupBox(QStringLiteral("基本条件"));
-    condition->setObjectName(QStringLiteral("gb_tj"));
-    auto *conditionLayout = new QHBoxLayout(condition);
-    conditionLayout->addWidget(cbb_tj);
-    conditionLayout->addWidget(namedLabel(QStringLiteral("等于"), QStringLiteral("lb_dy")));
-    conditionLayout->addWidget(ed_tj);
+    QGroupBox *condition = shell::conditionGroup(QStringLiteral("基本条件"), QStringLiteral("gb_tj"), cbb_tj,
+                                                 QStringLiteral("等于"), ed_tj, QStringLiteral("lb_dy"));
 
-    cbb_fplx = new QComboBox;
-    cbb_fplx->setObjectName(QStringLiteral("cbb_fplx"));
+    cbb_fplx = shell::namedCombo(QStringLiteral("cbb_fplx"));
     auto *kind = new QGroupBox(QStringLiteral("发票类型"));
     kind->setObjectName(QStringLiteral("gb_fplx"));
     auto *kindLayout = new QHBoxLayout(kind);
     kindLayout->addWidget(namedLabel(QStringLiteral("选择发票类型："), QStringLiteral("lb_fplx")));
     kindLayout->addWidget(cbb_fplx);
 
-    sb_find = namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
+    shell::makeQueryButtons(this, sb_find, sb_print, sb_close);
     bsSkinButton1 = namedButton(QStringLiteral("复位"), QStringLiteral("bsSkinButton1"));
-    sb_print = namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
-    sb_close = namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
-    auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {sb_find, bsSkinButton1, sb_print, sb_close})
-        buttons->addWidget(b);
+    QVBoxLayout *buttons = shell::buttonColumn({sb_find, bsSkinButton1, sb_print, sb_close});
 
     auto *top = new QHBoxLayout;
     top->addWidget(basic);
@@ -81,39 +60,28 @@ TForm_fpcx_tzxk::TForm_fpcx_tzxk(shell::AppContext &context, QWidget *parent)
     top->addStretch();
     top->addLayout(buttons);
 
-    DBGridEh_zgrd = new platform::ResultGrid;
-    DBGridEh_zgrd->setObjectName(QStringLiteral("DBGridEh_zgrd"));
-    DBGridEh_zgrd->setColumns(extraQueryColumns());
+    DBGridEh_zgrd = shell::resultGrid(QStringLiteral("DBGridEh_zgrd"), extraQueryColumns());
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(DBGridEh_zgrd, 1);
     resize(1100, 600);
 
-    dtp_rq1->setDate(QDate(2000, 1, 1));
-    dtp_rq2->setDate(QDate::currentDate());
-    cb_all->setChecked(true);
-    try {
-        shell::FillOfficeCombo(cbb_swjg, m_context, shell::OfficeScope::QueryJurisdiction);
-        cbb_fplx->addItems(enabledKindNames(m_context.db()));
-    } catch (const platform::DbError &error) {
-        m_context.prompter().error(this, error.message());
-    }
-    cbb_swjg->setCurrentIndex(-1);
-    cbb_swjg->setEnabled(false);
+    shell::startFrom(QDate(2000, 1, 1), dtp_rq1, dtp_rq2);
+    if (shell::setUpOfficeChoice(cbb_swjg, cb_all, m_context, this))
+        shell::readShowingError(m_context, this,
+                                [this] { cbb_fplx->addItems(enabledKindNames(m_context.db())); });
     cbb_tj->setCurrentIndex(-1);
     cbb_fplx->setCurrentIndex(-1);
     sb_print->setEnabled(false);
 
     shell::EnterToNext(ed_tj, sb_find);
-    connect(cb_all, &QCheckBox::clicked, this, [this] { cbb_swjg->setEnabled(!cb_all->isChecked()); });
     connect(bsSkinButton1, &QPushButton::clicked, this, [this] {
         cbb_tj->setCurrentIndex(-1);
         cbb_fplx->setCurrentIndex(-1);
     });
     connect(sb_find, &QPushButton::clicked, this, &TForm_fpcx_tzxk::find);
     connect(sb_print, &QPushButton::clicked, this, &TForm_fpcx_tzxk::print);
-    connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
 }
 
 void TForm_fpcx_tzxk::find()
@@ -126,19 +94,15 @@ void TForm_fpcx_tzxk::find()
     filter.conditionIndex = cbb_tj->currentIndex();
     filter.conditionText = ed_tj->text();
     filter.kindName = cbb_fplx->currentIndex() >= 0 ? cbb_fplx->currentText() : QString();
-    try {
-        DBGridEh_zgrd->open(m_context.db(), extraQuery(filter, m_context.login().queryOffices),
-                            extraQueryOrder());
-    } catch (const platform::DbError &error) {
-        m_context.prompter().error(this, error.message());
-    }
-    sb_print->setEnabled(DBGridEh_zgrd->hasRows());
+    sb_print->setEnabled(shell::openGrid(DBGridEh_zgrd, m_context, this,
+                                         extraQuery(filter, m_context.login().queryOffices),
+                                         extraQueryOrder()));
 }
 
 void TForm_fpcx_tzxk::print()
 {
-    shell::ShowReportTemplate(m_context, this, QStringLiteral("report_zgtz.rmf"), {},
-                              shell::MissingTemplate::Silent, platform::reportGridOf(*DBGridEh_zgrd));
+    shell::printGrid(m_context, this, *DBGridEh_zgrd, QStringLiteral("report_zgtz.rmf"),
+                     shell::MissingTemplate::Silent);
 }
 
 } // namespace taxpayers

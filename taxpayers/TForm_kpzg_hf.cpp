@@ -4,6 +4,7 @@
 #include "platform/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 #include "shell/SaveTransaction.h"
 #include "taxpayers/CheckTree.h"
 #include "taxpayers/ComparisonKinds.h"
@@ -27,15 +28,12 @@ TForm_kpzg_hf::TForm_kpzg_hf(shell::AppContext &context, QWidget *parent)
     setObjectName(QStringLiteral("Form_kpzg_hf"));
     setWindowTitle(QStringLiteral("恢复开票单位发票开具资格"));
 
-    cbb_fplx = new QComboBox;
-    cbb_fplx->setObjectName(QStringLiteral("cbb_fplx"));
+    cbb_fplx = shell::namedCombo(QStringLiteral("cbb_fplx"));
     sb_find = namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
     ctr_qyid = new QTreeWidget;
     ctr_qyid->setObjectName(QStringLiteral("ctr_qyid"));
     ctr_qyid->setHeaderHidden(true);
-    DBGridEh_rdqc = new platform::ResultGrid;
-    DBGridEh_rdqc->setObjectName(QStringLiteral("DBGridEh_rdqc"));
-    DBGridEh_rdqc->setColumns(suspensionLogColumns());
+    DBGridEh_rdqc = shell::resultGrid(QStringLiteral("DBGridEh_rdqc"), suspensionLogColumns());
     sb_hf = namedButton(QStringLiteral("恢复开票"), QStringLiteral("sb_hf"));
     sb_close = namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
 

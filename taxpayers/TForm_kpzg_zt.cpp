@@ -5,6 +5,7 @@
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 #include "shell/SaveTransaction.h"
 #include "taxpayers/CheckTree.h"
 #include "taxpayers/ComparisonKinds.h"
@@ -34,8 +35,7 @@ TForm_kpzg_zt::TForm_kpzg_zt(shell::AppContext &context, QWidget *parent)
     setWindowTitle(QStringLiteral("暂停发票开具资格"));
 
     const int thisYear = QDate::currentDate().year();
-    cbb_fplx = new QComboBox;
-    cbb_fplx->setObjectName(QStringLiteral("cbb_fplx"));
+    cbb_fplx = shell::namedCombo(QStringLiteral("cbb_fplx"));
     se_year = new QSpinBox;
     se_year->setObjectName(QStringLiteral("se_year"));
     se_year->setRange(thisYear - 5, thisYear);
@@ -43,9 +43,7 @@ TForm_kpzg_zt::TForm_kpzg_zt(shell::AppContext &context, QWidget *parent)
     se_month->setObjectName(QStringLiteral("se_month"));
     se_month->setRange(1, 12);
     sb_find = namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
-    DBGridEh_qc = new platform::ResultGrid;
-    DBGridEh_qc->setObjectName(QStringLiteral("DBGridEh_qc"));
-    DBGridEh_qc->setColumns(suspensionListColumns());
+    DBGridEh_qc = shell::resultGrid(QStringLiteral("DBGridEh_qc"), suspensionListColumns());
     crt_qyid = new QTreeWidget;
     crt_qyid->setObjectName(QStringLiteral("crt_qyid"));
     crt_qyid->setHeaderHidden(true);

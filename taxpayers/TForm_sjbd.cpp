@@ -6,6 +6,7 @@
 #include "shell/CommonRoutines.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 #include "taxpayers/DeclaredTaxComparison.h"
 #include "taxpayers/TForm_sjbd_qyid.h"
 #include "taxpayers/TForm_sjbd_sz.h"
@@ -76,8 +77,7 @@ TForm_sjbd::TForm_sjbd(shell::AppContext &context, QWidget *parent) : QDialog(pa
     lv_fplx->setRootIsDecorated(false);
     lv_fplx->setHeaderLabels({QStringLiteral("发票编码"), QStringLiteral("发票类型名称")});
     lv_fplx->setMaximumHeight(90);
-    cb_sz = new QCheckBox(QStringLiteral("选择税种"));
-    cb_sz->setObjectName(QStringLiteral("cb_sz"));
+    cb_sz = shell::namedCheck(QStringLiteral("选择税种"), QStringLiteral("cb_sz"));
     ed_sl = shell::namedEdit(QStringLiteral("ed_sl"));
     sb_check = namedButton(QStringLiteral("提取数据"), QStringLiteral("sb_check"));
     ed_fp = figure(QStringLiteral("ed_fp"));
@@ -87,12 +87,8 @@ TForm_sjbd::TForm_sjbd(shell::AppContext &context, QWidget *parent) : QDialog(pa
     sb_calc = namedButton(QStringLiteral("计算结果"), QStringLiteral("sb_calc"));
     sb_stop = namedButton(QStringLiteral("暂停开票"), QStringLiteral("sb_stop"));
     sb_close = namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
-    DBGridEh_fpkp = new platform::ResultGrid;
-    DBGridEh_fpkp->setObjectName(QStringLiteral("DBGridEh_fpkp"));
-    DBGridEh_fpkp->setColumns(invoicesColumns());
-    DBGridEh_sbkp = new platform::ResultGrid;
-    DBGridEh_sbkp->setObjectName(QStringLiteral("DBGridEh_sbkp"));
-    DBGridEh_sbkp->setColumns(declarationsColumns());
+    DBGridEh_fpkp = shell::resultGrid(QStringLiteral("DBGridEh_fpkp"), invoicesColumns());
+    DBGridEh_sbkp = shell::resultGrid(QStringLiteral("DBGridEh_sbkp"), declarationsColumns());
     sb_ts = new QStatusBar;
     sb_ts->setObjectName(QStringLiteral("sb_ts"));
     sb_ts->setSizeGripEnabled(false);

@@ -6,6 +6,7 @@
 #include "platform/ResultGridModel.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -43,9 +44,7 @@ TForm_sjbd_qyid::TForm_sjbd_qyid(shell::AppContext &context, QWidget *parent)
     ed_dwmc = shell::namedEdit(QStringLiteral("ed_dwmc"));
     sb_find = shell::namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
     sb_close = shell::namedButton(QStringLiteral("退出"), QStringLiteral("sb_close"));
-    DBGridEh_dwmc = new platform::ResultGrid;
-    DBGridEh_dwmc->setObjectName(QStringLiteral("DBGridEh_dwmc"));
-    DBGridEh_dwmc->setColumns(taxpayerColumns());
+    DBGridEh_dwmc = shell::resultGrid(QStringLiteral("DBGridEh_dwmc"), taxpayerColumns());
 
     auto *top = new QHBoxLayout;
     top->addWidget(shell::namedLabel(QStringLiteral("单位名称:"), QStringLiteral("lb_dwmc")));
@@ -87,7 +86,7 @@ void TForm_sjbd_qyid::pick(const QModelIndex &index)
     // Only the id column picks.
     if (!index.isValid() || index.column() != 0)
         return;
-    m_pickedId = DBGridEh_dwmc->model()->rawValue(index.row(), 0).toString().trimmed();
+    m_pickedId = shell::rowText(DBGridEh_dwmc, index.row(), 0);
     accept();
 }
 

@@ -2,11 +2,11 @@
 
 #include "platform/DbSession.h"
 #include "platform/ResultGrid.h"
-#include "platform/ResultGridReport.h"
 #include "shell/AppContext.h"
 #include "shell/CommonRoutines.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 #include "shell/ReportDisplay.h"
 #include "taxpayers/ComparisonKinds.h"
 #include "taxpayers/ComparisonRegister.h"
@@ -48,8 +48,7 @@ TForm_sjbdqc::TForm_sjbdqc(shell::AppContext &context, QWidget *parent)
     ed_qyid = shell::namedEdit(QStringLiteral("ed_qyid"), "dy_kpdw", "qy_id");
     ed_qymc = shell::namedEdit(QStringLiteral("ed_qymc"));
     ed_qymc->setReadOnly(true);
-    cbb_fplx = new QComboBox;
-    cbb_fplx->setObjectName(QStringLiteral("cbb_fplx"));
+    cbb_fplx = shell::namedCombo(QStringLiteral("cbb_fplx"));
     rb_1 = new QRadioButton(QStringLiteral("少申报"));
     rb_1->setObjectName(QStringLiteral("rb_1"));
     rb_2 = new QRadioButton(QStringLiteral("多申报"));
@@ -57,12 +56,8 @@ TForm_sjbdqc::TForm_sjbdqc(shell::AppContext &context, QWidget *parent)
     rb_3 = new QRadioButton(QStringLiteral("全部"));
     rb_3->setObjectName(QStringLiteral("rb_3"));
     rb_3->setChecked(true);
-    sb_find = namedButton(QStringLiteral("查询"), QStringLiteral("sb_find"));
-    sb_print = namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
-    sb_close = namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
-    DBGridEh_qc = new platform::ResultGrid;
-    DBGridEh_qc->setObjectName(QStringLiteral("DBGridEh_qc"));
-    DBGridEh_qc->setColumns(registerColumns());
+    shell::makeQueryButtons(this, sb_find, sb_print, sb_close);
+    DBGridEh_qc = shell::resultGrid(QStringLiteral("DBGridEh_qc"), registerColumns());
     DBGridEh_qc->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
 
     auto *fields = new QGridLayout;
@@ -82,9 +77,7 @@ TForm_sjbdqc::TForm_sjbdqc(shell::AppContext &context, QWidget *parent)
     for (QRadioButton *rb : {rb_1, rb_2, rb_3})
         results->addWidget(rb);
     fields->addLayout(results, 2, 2, 1, 4);
-    auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {sb_find, sb_print, sb_close})
-        buttons->addWidget(b);
+    QVBoxLayout *buttons = shell::buttonColumn({sb_find, sb_print, sb_close});
     auto *top = new QHBoxLayout;
     top->addLayout(fields, 1);
     top->addLayout(buttons);
@@ -110,7 +103,6 @@ TForm_sjbdqc::TForm_sjbdqc(shell::AppContext &context, QWidget *parent)
     connect(sb_swjg, &QPushButton::clicked, this, &TForm_sjbdqc::chooseOffices);
     connect(sb_find, &QPushButton::clicked, this, &TForm_sjbdqc::find);
     connect(sb_print, &QPushButton::clicked, this, &TForm_sjbdqc::print);
-    connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
 }
 
 void TForm_sjbdqc::chooseOffices()
@@ -164,8 +156,8 @@ void TForm_sjbdqc::find()
 
 void TForm_sjbdqc::print()
 {
-    shell::ShowReportTemplate(m_context, this, QStringLiteral("report_sjbd_qc.rls"), {},
-                              shell::MissingTemplate::Silent, platform::reportGridOf(*DBGridEh_qc));
+    shell::printGrid(m_context, this, *DBGridEh_qc, QStringLiteral("report_sjbd_qc.rls"),
+                     shell::MissingTemplate::Silent);
 }
 
 } // namespace taxpayers

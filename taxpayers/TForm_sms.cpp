@@ -3,6 +3,7 @@
 #include "platform/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 #include "taxpayers/ShortMessages.h"
 
 #include <QAbstractItemModel>
@@ -46,9 +47,7 @@ TForm_sms::TForm_sms(shell::AppContext &context, QWidget *parent) : QDialog(pare
     top->addWidget(namedLabel(QStringLiteral("未阅: "), QStringLiteral("lb_wy")));
     top->addWidget(unread);
 
-    DBGridEh_sms = new platform::ResultGrid;
-    DBGridEh_sms->setObjectName(QStringLiteral("DBGridEh_sms"));
-    DBGridEh_sms->setColumns(receivedMessageColumns());
+    DBGridEh_sms = shell::resultGrid(QStringLiteral("DBGridEh_sms"), receivedMessageColumns());
     DBGridEh_sms->setBackgroundRule([](const QAbstractItemModel &model, int row, int) {
         const QString flag = model.data(model.index(row, kMessageReadColumn)).toString().trimmed();
         return flag == QLatin1String("02") ? QColor(Qt::red) : QColor();
@@ -59,9 +58,7 @@ TForm_sms::TForm_sms(shell::AppContext &context, QWidget *parent) : QDialog(pare
     layout->addWidget(DBGridEh_sms, 1);
     resize(1000, 560);
 
-    const QDate today = QDate::currentDate();
-    dtp_rq1->setDate(QDate(today.year(), today.month(), 1));
-    dtp_rq2->setDate(today);
+    shell::startWithCurrentMonth(dtp_rq1, dtp_rq2);
 
     connect(sb_find, &QPushButton::clicked, this, &TForm_sms::find);
     connect(sb_close, &QPushButton::clicked, this, &QDialog::close);
@@ -69,12 +66,8 @@ TForm_sms::TForm_sms(shell::AppContext &context, QWidget *parent) : QDialog(pare
 
 void TForm_sms::find()
 {
-    try {
-        DBGridEh_sms->open(m_context.db(), receivedMessageQuery(dtp_rq1->date(), dtp_rq2->date()),
-                           receivedMessageOrder());
-    } catch (const platform::DbError &error) {
-        m_context.prompter().error(this, error.message());
-    }
+    shell::openGrid(DBGridEh_sms, m_context, this, receivedMessageQuery(dtp_rq1->date(), dtp_rq2->date()),
+                    receivedMessageOrder());
 }
 
 } // namespace taxpayers

@@ -4,6 +4,7 @@
 #include "platform/ResultGridModel.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 #include "shell/SaveTransaction.h"
 #include "taxpayers/IdleSellers.h"
 
@@ -37,9 +38,7 @@ TForm_xxbdc_3no::TForm_xxbdc_3no(shell::AppContext &context, QWidget *parent)
     for (QPushButton *b : {bb_notk, bb_tk, bb_quit})
         top->addWidget(b);
 
-    DBGridEh1 = new platform::ResultGrid;
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setColumns(idleSellerColumns());
+    DBGridEh1 = shell::resultGrid(QStringLiteral("DBGridEh1"), idleSellerColumns());
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -60,12 +59,8 @@ TForm_xxbdc_3no::TForm_xxbdc_3no(shell::AppContext &context, QWidget *parent)
 
 void TForm_xxbdc_3no::refresh()
 {
-    try {
-        DBGridEh1->open(m_context.db(), idleSellerQuery(m_context.login().currentOperatorCode),
-                        idleSellerOrder());
-    } catch (const platform::DbError &error) {
-        m_context.prompter().error(this, error.message());
-    }
+    shell::openGrid(DBGridEh1, m_context, this, idleSellerQuery(m_context.login().currentOperatorCode),
+                    idleSellerOrder());
 }
 
 void TForm_xxbdc_3no::find()
@@ -84,7 +79,7 @@ void TForm_xxbdc_3no::find()
 
 void TForm_xxbdc_3no::spareCurrent()
 {
-    const int row = DBGridEh1->view()->currentIndex().row();
+    const int row = shell::currentRow(DBGridEh1);
     if (row < 0 || !DBGridEh1->hasRows())
         return;
     try {

@@ -4,6 +4,7 @@
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/QueryWindowKit.h"
 #include "shell/SaveTransaction.h"
 #include "taxpayers/RefundPermissions.h"
 
@@ -73,9 +74,7 @@ TForm_xxbdc_tfsq::TForm_xxbdc_tfsq(shell::AppContext &context, QWidget *parent)
 
     auto *invoices = new QGroupBox(QStringLiteral("发票开具信息"));
     invoices->setObjectName(QStringLiteral("gb_fpxx"));
-    DBGridEh_fp = new platform::ResultGrid;
-    DBGridEh_fp->setObjectName(QStringLiteral("DBGridEh_fp"));
-    DBGridEh_fp->setColumns(agreementInvoiceColumns());
+    DBGridEh_fp = shell::resultGrid(QStringLiteral("DBGridEh_fp"), agreementInvoiceColumns());
     auto *invoiceLayout = new QVBoxLayout(invoices);
     invoiceLayout->addWidget(DBGridEh_fp);
 

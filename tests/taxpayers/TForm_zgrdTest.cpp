@@ -138,7 +138,8 @@ TEST_F(TForm_zgrdTest, LeavingAnEmptyAmountFieldSetsZero)
 }
 
 // Typed values that would store a grant no issuing can use, or that its columns cannot hold, are
-// refused with the reason, and nothing is written. Pasted text passes the key filter, so a sign can reach the save.
+// refused with the reason, and nothing is written. Pasted text passes the key filter, so a sign can reach the
+// save.
 TEST_F(TForm_zgrdTest, NegativeOrOversizedCountsAndUnknownLimitsAreRefused)
 {
     const struct

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace invoices {
+namespace shell {
 
 // A result-grid column as the query windows describe theirs: a title and width, a kind, and what
 // the footer shows under it (`sum` is the summed expression of a Sum footer).
@@ -32,4 +32,4 @@ inline platform::GridColumn footed(platform::GridColumn c, platform::GridColumn:
     return c;
 }
 
-} // namespace invoices
+} // namespace shell

@@ -1,0 +1,83 @@
+#include "shell/QueryWindowKit.h"
+#include "shell/AppContext.h"
+#include "shell/DialogRoutines.h"
+#include "tests/support/RecordingPrompter.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+QStringList itemsOf(const QComboBox &combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo.count(); ++i)
+        items.append(combo.itemText(i));
+    return items;
+}
+
+// A query window's office choice on a database with two offices in the query jurisdiction.
+class QueryWindowKitTest : public testing_support::DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (const auto &[code, name] :
+             {std::pair{"24010000001", "一分局"}, std::pair{"24010000002", "二分局"}})
+            insertRow(QStringLiteral("dy_swjg"), {{QStringLiteral("swjgbm"), QString::fromUtf8(code)},
+                                                  {QStringLiteral("swjgmc"), QString::fromUtf8(name)},
+                                                  {QStringLiteral("qybj"), QStringLiteral("01")}});
+        context = std::make_unique<shell::AppContext>(installationDir(), prompter);
+        ASSERT_TRUE(context->connectMainDatabase()) << context->db().lastError().toStdString();
+        context->login().queryOffices =
+            shell::OfficeList({QStringLiteral("24010000001"), QStringLiteral("24010000002")});
+    }
+    void TearDown() override
+    {
+        context.reset();
+        DatabaseTest::TearDown();
+    }
+
+    testing_support::RecordingPrompter prompter;
+    std::unique_ptr<shell::AppContext> context;
+};
+
+// A window that starts a tab again resets its office choice: the offices are listed once, nothing
+// is chosen, and the box "全部" governs the combo as when the window opened.
+TEST_F(QueryWindowKitTest, OfficeChoiceStartsWithAllOfficesAndStartsOverWithoutListingTwice)
+{
+    QWidget window;
+    QComboBox *office = shell::officeCombo(QStringLiteral("cbb_swjg"));
+    QCheckBox *all = shell::allOfficesBox(QStringLiteral("cb_all"));
+    office->setParent(&window);
+    all->setParent(&window);
+    QComboBox jurisdiction;
+    shell::FillOfficeCombo(&jurisdiction, *context, shell::OfficeScope::QueryJurisdiction);
+    ASSERT_EQ(jurisdiction.count(), 2);
+
+    // As the window opens and as it starts over: every office once, none chosen, "全部" ticked and
+    // the combo disabled until the box is unticked.
+    const auto expectStart = [&](const char *when) {
+        EXPECT_EQ(itemsOf(*office), itemsOf(jurisdiction)) << when;
+        EXPECT_EQ(office->currentIndex(), -1) << when;
+        EXPECT_TRUE(all->isChecked()) << when;
+        EXPECT_FALSE(office->isEnabled()) << when;
+        all->setChecked(false);
+        EXPECT_TRUE(office->isEnabled()) << when;
+        office->setCurrentIndex(1);
+    };
+    EXPECT_TRUE(shell::setUpOfficeChoice(office, all, *context, &window));
+    expectStart("opened");
+    EXPECT_TRUE(shell::resetOfficeChoice(office, all, *context, &window));
+    expectStart("started over");
+    EXPECT_TRUE(prompter.texts.isEmpty());
+}
+
+} // namespace
