@@ -1,20 +1,17 @@
 #include "platform/ReportPreview.h"
 
-#include "platform/Prompter.h"
+#include "platform/ReportExport.h"
 #include "platform/ReportPreviewWidget.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QProgressDialog>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -188,40 +185,24 @@ void ReportPreview::pageSetup()
     m_preview->setPageLayout(layout);
 }
 
-namespace {
-
-// Exports are offered in the clerk's documents folder, where they look for them afterwards,
-// not in the program's directory; without one, in the home folder.
-QString exportFolder()
-{
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
-}
-
-} // namespace
-
 void ReportPreview::exportPdfWithDialog()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出PDF"), exportFolder(),
-                                                      QStringLiteral("PDF (*.pdf)"));
-    if (path.isEmpty())
-        return;
-    QString error;
-    if (!runWithProgress(this, QStringLiteral("正在导出PDF……"),
-                         [&](const ReportProgress &progress) { return exportPdf(path, &error, progress); }))
-        reportFailure(error);
+    exportWithDialog(ReportExportFormat::Pdf);
 }
 
 void ReportPreview::exportXlsxWithDialog()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出Excel"), exportFolder(),
-                                                      QStringLiteral("Excel (*.xlsx)"));
+    exportWithDialog(ReportExportFormat::Xlsx);
+}
+
+void ReportPreview::exportWithDialog(ReportExportFormat format)
+{
+    const QString path = askExportPath(this, format);
     if (path.isEmpty())
         return;
-    QString error;
-    if (!runWithProgress(this, QStringLiteral("正在导出Excel……"),
-                         [&](const ReportProgress &progress) { return exportXlsx(path, &error, progress); }))
-        reportFailure(error);
+    exportReportWithProgress(this, m_prompter, format, [&](QString *error, const ReportProgress &progress) {
+        return exportReport(document(), format, path, error, progress);
+    });
 }
 
 void ReportPreview::zoomChosen(int index)
@@ -231,9 +212,7 @@ void ReportPreview::zoomChosen(int index)
 
 void ReportPreview::reportFailure(const QString &error)
 {
-    // The operator's own cancel needs no message.
-    if (m_prompter && error != QStringLiteral("已取消"))
-        m_prompter->message(this, QStringLiteral("导出或打印失败！\n%1").arg(error), Prompter::Icon::Warning);
+    reportExportFailure(this, m_prompter, error);
 }
 
 } // namespace platform

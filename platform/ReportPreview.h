@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ReportDocument.h"
+#include "platform/ReportExport.h"
 
 #include <QDialog>
 #include <memory>
@@ -43,6 +44,7 @@ private:
     void pageSetup();
     void exportPdfWithDialog();
     void exportXlsxWithDialog();
+    void exportWithDialog(ReportExportFormat format);
     void zoomChosen(int index);
     void reportFailure(const QString &error);
     void layOutStep();

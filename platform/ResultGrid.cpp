@@ -6,6 +6,7 @@
 #include "platform/ReportFormat.h"
 #include "platform/ResultGridModel.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QHeaderView>
@@ -39,6 +40,19 @@ ResultGrid::ResultGrid(QWidget *parent)
     m_groups->hide();
     m_totals = new ResultGridTotals(this);
     connect(m_totals, &ResultGridTotals::finished, this, &ResultGrid::totalsFinished);
+
+    // Every query window exports from its grid's context menu, not only from a preview, so that a
+    // long result goes to a file without being laid out on screen first.
+    m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    act_exportXlsx = new QAction(QStringLiteral("导出Excel..."), m_view);
+    act_exportXlsx->setObjectName(QStringLiteral("act_exportXlsx"));
+    connect(act_exportXlsx, &QAction::triggered, this,
+            [this] { exportWithDialog(ReportExportFormat::Xlsx); });
+    act_exportPdf = new QAction(QStringLiteral("导出PDF..."), m_view);
+    act_exportPdf->setObjectName(QStringLiteral("act_exportPdf"));
+    connect(act_exportPdf, &QAction::triggered, this, [this] { exportWithDialog(ReportExportFormat::Pdf); });
+    m_view->addActions({act_exportXlsx, act_exportPdf});
+    updateExportActions();
 }
 
 ResultGrid::~ResultGrid() = default;
@@ -85,6 +99,7 @@ qint64 ResultGrid::open(DbSession &db, const QueryBuilder &query, const QString 
     }
     widenToValues();
     updateGroups();
+    updateExportActions();
 
     if (m_model->isRowCountKnown()) {
         // The first page held every row: the count is known without asking.
@@ -163,6 +178,7 @@ void ResultGrid::clear()
     m_summed.clear();
     m_footer->setCells({});
     m_footer->hide();
+    updateExportActions();
 }
 
 qint64 ResultGrid::rowCount() const

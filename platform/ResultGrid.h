@@ -1,18 +1,25 @@
 #pragma once
 
 #include "platform/GridColumn.h"
+#include "platform/ReportExport.h"
 #include "platform/ResultGridTotals.h"
 
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
+class QAction;
 class QTableView;
 
 namespace platform {
 
 class DbSession;
 class GridBand;
+class Prompter;
 class QueryBuilder;
+class ReportTemplate;
 class ResultGridModel;
 
 // The result grid of query windows: a table view over rows fetched lazily from the database,
@@ -21,6 +28,8 @@ class ResultGridModel;
 // Columns of numbers, dates and ids are widened to their widest value shown and the footer's
 // figure, so these are never cut. The first page shows at once; the aggregate runs on a connection of its own
 // off the window thread and fills the footer when it is ready, so a long count never holds the window.
+// Its context menu exports the result to Excel or PDF as its printout shows it (act_exportXlsx,
+// act_exportPdf), without a preview first; both are disabled while the grid shows no rows.
 class ResultGrid : public QWidget
 {
     Q_OBJECT
@@ -62,6 +71,19 @@ public:
     void setBackgroundRule(GridColourRule rule);
     void setForegroundRule(GridColourRule rule);
 
+    // The template the window prints the grid with: its exports take the same paper, headings and
+    // column widths. Without one they print the grid's own columns on a plain page.
+    void setReportTemplate(const ReportTemplate &reportTemplate);
+    // Where the exports tell a failure; without one, in a message box.
+    void setPrompter(Prompter *prompter);
+    // Names the file of an export from the context menu; without one, the save dialog asks.
+    void setExportPathChooser(std::function<QString(ReportExportFormat)> chooser);
+    // Writes the current result to `path` as its printout shows it: the shown columns, the rows
+    // read once in order, the footer's figures. False with a reason in error; a cancel through
+    // `progress` leaves no file.
+    bool exportReport(ReportExportFormat format, const QString &path, QString *error = nullptr,
+                      const ReportProgress &progress = {}) const;
+
     QTableView *view() const { return m_view; }
     ResultGridModel *model() const { return m_model; }
     GridBand *footer() const { return m_footer; }
@@ -76,6 +98,8 @@ private:
     void updateFooter();
     void updateGroups();
     void widenToValues();
+    void exportWithDialog(ReportExportFormat format);
+    void updateExportActions();
 
     QList<GridColumn> m_columns;
     QTableView *m_view = nullptr;
@@ -86,6 +110,11 @@ private:
     QHash<int, double> m_sums;
     QList<int> m_summed; // the Sum columns, in the order of the aggregate's sums
     ResultGridTotals *m_totals = nullptr;
+    std::unique_ptr<ReportTemplate> m_reportTemplate;
+    Prompter *m_prompter = nullptr;
+    std::function<QString(ReportExportFormat)> m_exportPath;
+    QAction *act_exportXlsx = nullptr;
+    QAction *act_exportPdf = nullptr;
 };
 
 } // namespace platform

@@ -1,0 +1,62 @@
+// The grid's own exports: its result written to Excel or PDF as its printout shows it, straight
+// from the grid's statement, without a preview laid out first.
+#include "platform/Prompter.h"
+#include "platform/ReportDocument.h"
+#include "platform/ReportTemplate.h"
+#include "platform/ResultGrid.h"
+#include "platform/ResultGridReport.h"
+
+#include <QAction>
+
+namespace platform {
+
+void ResultGrid::setReportTemplate(const ReportTemplate &reportTemplate)
+{
+    m_reportTemplate = std::make_unique<ReportTemplate>(reportTemplate);
+}
+
+void ResultGrid::setPrompter(Prompter *prompter)
+{
+    m_prompter = prompter;
+}
+
+void ResultGrid::setExportPathChooser(std::function<QString(ReportExportFormat)> chooser)
+{
+    m_exportPath = std::move(chooser);
+}
+
+bool ResultGrid::exportReport(ReportExportFormat format, const QString &path, QString *error,
+                              const ReportProgress &progress) const
+{
+    if (!hasRows()) {
+        if (error)
+            *error = QStringLiteral("没有可导出的数据！");
+        return false;
+    }
+    const ReportDocument document(m_reportTemplate ? *m_reportTemplate : ReportTemplate(),
+                                  reportGridOf(*this));
+    return platform::exportReport(document, format, path, error, progress);
+}
+
+void ResultGrid::exportWithDialog(ReportExportFormat format)
+{
+    if (!hasRows())
+        return;
+    const QString path = m_exportPath ? m_exportPath(format) : askExportPath(this, format);
+    if (path.isEmpty())
+        return;
+    static MessageBoxPrompter messageBoxes;
+    exportReportWithProgress(this, m_prompter ? m_prompter : &messageBoxes, format,
+                             [&](QString *error, const ReportProgress &progress) {
+                                 return exportReport(format, path, error, progress);
+                             });
+}
+
+void ResultGrid::updateExportActions()
+{
+    const bool rows = hasRows();
+    act_exportXlsx->setEnabled(rows);
+    act_exportPdf->setEnabled(rows);
+}
+
+} // namespace platform
