@@ -192,6 +192,8 @@ platform::ResultGrid *resultGrid(const QString &name, const QList<platform::Grid
 bool openGrid(platform::ResultGrid *grid, AppContext &context, QWidget *window,
               const platform::QueryBuilder &query, const QString &orderBy)
 {
+    // An export from the grid's own menu tells its failure as the window's other messages do.
+    grid->setPrompter(&context.prompter());
     readShowingError(context, window, [&] { grid->open(context.db(), query, orderBy); });
     return grid->hasRows();
 }

@@ -1,11 +1,15 @@
 #include "shell/QueryWindowKit.h"
+#include "platform/ReportExport.h"
+#include "platform/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "tests/support/RecordingPrompter.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QTableView>
 #include <QWidget>
 
 #include <memory>
@@ -78,6 +82,32 @@ TEST_F(QueryWindowKitTest, OfficeChoiceStartsWithAllOfficesAndStartsOverWithoutL
     EXPECT_TRUE(shell::resetOfficeChoice(office, all, *context, &window));
     expectStart("started over");
     EXPECT_TRUE(prompter.texts.isEmpty());
+}
+
+// A grid opened through the kit exports from its own menu, and a failure reaches the operator
+// through the window's prompter with its reason beneath.
+TEST_F(QueryWindowKitTest, GridExportFailureIsToldThroughTheWindowsPrompter)
+{
+    QWidget window;
+    QList<platform::GridColumn> columns(2);
+    columns[0].title = QStringLiteral("税务机关代码");
+    columns[1].title = QStringLiteral("税务机关名称");
+    platform::ResultGrid *grid = shell::resultGrid(QStringLiteral("DBGridEh_find"), columns);
+    grid->setParent(&window);
+    grid->setExportPathChooser([this](platform::ReportExportFormat) {
+        return installationDir() + QStringLiteral("/no-such-folder/out.xlsx");
+    });
+    ASSERT_TRUE(shell::openGrid(
+        grid, *context, &window,
+        platform::QueryBuilder(QStringLiteral("swjgbm,swjgmc"), QStringLiteral("from dy_swjg")),
+        QStringLiteral("swjgbm")));
+    auto *exportXlsx = grid->view()->findChild<QAction *>(QStringLiteral("act_exportXlsx"));
+    ASSERT_NE(exportXlsx, nullptr);
+    prompter.clear();
+    exportXlsx->trigger();
+    EXPECT_TRUE(prompter.last().startsWith(QStringLiteral("导出或打印失败！\n")))
+        << prompter.last().toStdString();
+    EXPECT_GT(prompter.last().size(), QStringLiteral("导出或打印失败！\n").size());
 }
 
 } // namespace
