@@ -38,6 +38,27 @@ platform::ConnectionParams connection(const QString &backend, const QString &dir
     return platform::postgresParamsFromKeywords(qEnvironmentVariable("TARNXT_TEST_PG"));
 }
 
+std::optional<platform::ConnectionParams> freshDatabase(const QString &backend, const QString &dir,
+                                                        const QString &catalogue)
+{
+    platform::ConnectionParams params = connection(backend, dir);
+    if (backend != QLatin1String("postgres")) {
+        QFile::remove(params.database);
+        return params;
+    }
+    platform::DbSession server(QStringLiteral("server"));
+    server.configure(params);
+    if (!server.open()) {
+        std::fprintf(stderr, "%s\n", qPrintable(server.lastError()));
+        return std::nullopt;
+    }
+    // A catalogue name is the benchmark's own constant, never a value from outside.
+    server.exec(QStringLiteral("drop database if exists %1").arg(catalogue));
+    server.exec(QStringLiteral("create database %1 encoding 'UTF8'").arg(catalogue));
+    params.database = catalogue;
+    return params;
+}
+
 QString officeCode(int i)
 {
     return QStringLiteral("240100%1").arg(i, 5, 10, QLatin1Char('0'));

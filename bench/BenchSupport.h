@@ -11,12 +11,18 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // What every benchmark of a query window needs: its database, its filled tables and its figures.
 namespace bench {
 
 // The embedded database file in `dir`, or the server named by TARNXT_TEST_PG.
 platform::ConnectionParams connection(const QString &backend, const QString &dir);
+// An empty database for a benchmark to fill: the embedded file in `dir` removed, or the
+// catalogue `catalogue` made anew on the shared server. Nothing, with the reason printed, when the
+// server cannot be reached.
+std::optional<platform::ConnectionParams> freshDatabase(const QString &backend, const QString &dir,
+                                                        const QString &catalogue);
 // The i-th office code of the filled data.
 QString officeCode(int i);
 // Inserts `count` rows of `row(i)` into `table` in one transaction, a hundred rows a statement.

@@ -71,18 +71,10 @@ QString taxpayerId(int i)
 
 int fill(const QString &backend, const QString &dir)
 {
-    platform::ConnectionParams params = connection(backend, dir);
-    if (backend == QLatin1String("postgres")) {
-        platform::DbSession server(QStringLiteral("server"));
-        server.configure(params);
-        if (!server.open())
-            return std::fprintf(stderr, "%s\n", qPrintable(server.lastError())), 1;
-        server.exec(QStringLiteral("drop database if exists %1").arg(kCatalogue));
-        server.exec(QStringLiteral("create database %1 encoding 'UTF8'").arg(kCatalogue));
-        params.database = kCatalogue;
-    } else {
-        QFile::remove(params.database);
-    }
+    const std::optional<platform::ConnectionParams> fresh = bench::freshDatabase(backend, dir, kCatalogue);
+    if (!fresh)
+        return 1;
+    platform::ConnectionParams params = *fresh;
     platform::DbSession db(QStringLiteral("fill"));
     db.configure(params);
     if (!db.open())

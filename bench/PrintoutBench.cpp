@@ -54,18 +54,11 @@ QString taxpayerId(int i)
 
 int fill(const QString &backend, const QString &dir)
 {
-    platform::ConnectionParams params = connection(backend, dir);
-    if (backend == QLatin1String("postgres")) {
-        platform::DbSession server(QStringLiteral("server"));
-        server.configure(params);
-        if (!server.open())
-            return std::fprintf(stderr, "%s\n", qPrintable(server.lastError())), 1;
-        server.exec(QStringLiteral("drop database if exists tarnxt_bench"));
-        server.exec(QStringLiteral("create database tarnxt_bench encoding 'UTF8'"));
-        params.database = QStringLiteral("tarnxt_bench");
-    } else {
-        QFile::remove(params.database);
-    }
+    const std::optional<platform::ConnectionParams> fresh =
+        bench::freshDatabase(backend, dir, QStringLiteral("tarnxt_bench"));
+    if (!fresh)
+        return 1;
+    platform::ConnectionParams params = *fresh;
     platform::DbSession db(QStringLiteral("fill"));
     db.configure(params);
     if (!db.open())

@@ -193,16 +193,11 @@ void cancel(platform::DbSession &db, const shell::OfficeList &offices, const QSt
 int measure(const QString &backend, int runs)
 {
     QTemporaryDir dir;
-    platform::ConnectionParams params = bench::connection(backend, dir.path());
-    if (backend == QLatin1String("postgres")) {
-        platform::DbSession server(QStringLiteral("server"));
-        server.configure(params);
-        if (!server.open())
-            return std::fprintf(stderr, "%s\n", qPrintable(server.lastError())), 1;
-        server.exec(QStringLiteral("drop database if exists tarnxt_bench_verification"));
-        server.exec(QStringLiteral("create database tarnxt_bench_verification encoding 'UTF8'"));
-        params.database = QStringLiteral("tarnxt_bench_verification");
-    }
+    const std::optional<platform::ConnectionParams> fresh =
+        bench::freshDatabase(backend, dir.path(), QStringLiteral("tarnxt_bench_verification"));
+    if (!fresh)
+        return 1;
+    const platform::ConnectionParams params = *fresh;
     platform::DbSession db(QStringLiteral("bench"));
     db.configure(params);
     if (!db.open())
