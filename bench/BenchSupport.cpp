@@ -38,6 +38,28 @@ platform::ConnectionParams connection(const QString &backend, const QString &dir
     return platform::postgresParamsFromKeywords(qEnvironmentVariable("TARNXT_TEST_PG"));
 }
 
+int measureOnBackends(const QStringList &args, int defaultRuns,
+                      const std::function<int(const QString &, int)> &measure)
+{
+    const QString which = args.size() > 1 ? args.at(1) : QStringLiteral("both");
+    const int runs = args.size() > 2 ? args.at(2).toInt() : defaultRuns;
+    int status = 0;
+    try {
+        if (which != QLatin1String("postgres"))
+            status |= measure(QStringLiteral("sqlite"), runs);
+        if (which != QLatin1String("sqlite")) {
+            if (qEnvironmentVariable("TARNXT_TEST_PG").isEmpty())
+                std::fprintf(stderr, "postgres: TARNXT_TEST_PG names no server\n");
+            else
+                status |= measure(QStringLiteral("postgres"), runs);
+        }
+    } catch (const platform::DbError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+    return status;
+}
+
 std::optional<platform::ConnectionParams> freshDatabase(const QString &backend, const QString &dir,
                                                         const QString &catalogue)
 {

@@ -21,6 +21,11 @@ platform::ConnectionParams connection(const QString &backend, const QString &dir
 // An empty database for a benchmark to fill: the embedded file in `dir` removed, or the
 // catalogue `catalogue` made anew on the shared server. Nothing, with the reason printed, when the
 // server cannot be reached.
+// Runs `measure(backend, runs)` on the backends `args` names ("sqlite", "postgres" or, by
+// default, both; the shared server only when TARNXT_TEST_PG names one), `runs` from the second
+// argument or `defaultRuns`. The exit status: any failure of a run.
+int measureOnBackends(const QStringList &args, int defaultRuns,
+                      const std::function<int(const QString &, int)> &measure);
 std::optional<platform::ConnectionParams> freshDatabase(const QString &backend, const QString &dir,
                                                         const QString &catalogue);
 // The i-th office code of the filled data.

@@ -9,6 +9,7 @@
 // one process on one connection; before every run the rows a save writes are put back and the
 // window is filled in anew (not timed), so every run starts from the same state.
 
+#include "bench/BenchSupport.h"
 #include "invoices/TForm_fptk_jzaz.h"
 #include "invoices/WindowIssuing.h"
 #include "platform/DbSession.h"
@@ -309,22 +310,5 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const QString which = args.size() > 1 ? args.at(1) : QStringLiteral("both");
-    const int runs = args.size() > 2 ? args.at(2).toInt() : 301;
-    int status = 0;
-    try {
-        if (which != QLatin1String("postgres"))
-            status |= measure(QStringLiteral("sqlite"), runs);
-        if (which != QLatin1String("sqlite")) {
-            if (qEnvironmentVariable("TARNXT_TEST_PG").isEmpty())
-                std::fprintf(stderr, "postgres: TARNXT_TEST_PG names no server\n");
-            else
-                status |= measure(QStringLiteral("postgres"), runs);
-        }
-    } catch (const platform::DbError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 1;
-    }
-    return status;
+    return bench::measureOnBackends(app.arguments(), 301, measure);
 }

@@ -271,22 +271,5 @@ int measure(const QString &backend, int runs)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const QString which = args.size() > 1 ? args.at(1) : QStringLiteral("both");
-    const int runs = args.size() > 2 ? args.at(2).toInt() : 9;
-    int status = 0;
-    try {
-        if (which != QLatin1String("postgres"))
-            status |= measure(QStringLiteral("sqlite"), runs);
-        if (which != QLatin1String("sqlite")) {
-            if (qEnvironmentVariable("TARNXT_TEST_PG").isEmpty())
-                std::fprintf(stderr, "postgres: TARNXT_TEST_PG names no server\n");
-            else
-                status |= measure(QStringLiteral("postgres"), runs);
-        }
-    } catch (const platform::DbError &e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-        return 1;
-    }
-    return status;
+    return bench::measureOnBackends(app.arguments(), 9, measure);
 }

@@ -8,6 +8,7 @@
 #include "shell/TForm_init_czymm.h"
 #include "tests/platform/ReportTestSupport.h"
 #include "tests/shell/OperatorsTestSupport.h"
+#include "tests/support/RealClicks.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -19,6 +20,8 @@
 #include <QTest>
 
 namespace {
+
+using testing_support::typeAndLeave;
 
 using platform::DbSession;
 
@@ -86,21 +89,9 @@ protected:
         }
         return all;
     }
-    // The window shown and active, so that focus moves as a person's clicks move it.
     template <typename Form> std::unique_ptr<Form> open()
     {
-        auto form = std::make_unique<Form>(*context);
-        form->show();
-        QApplication::setActiveWindow(form.get());
-        return form;
-    }
-    // Types into an edit and leaves it by clicking another control.
-    static void typeAndLeave(QLineEdit *edit, const QString &text, QWidget *next)
-    {
-        edit->setFocus();
-        edit->clear();
-        QTest::keyClicks(edit, text);
-        QTest::mouseClick(next, Qt::LeftButton);
+        return testing_support::openActive<Form>(*context);
     }
     // What the letter printed from the dialog's preview says.
     QString printedLetter(QWidget *form)

@@ -6,6 +6,7 @@
 #include "shell/TForm_czy_dc.h"
 #include "shell/TForm_czygl.h"
 #include "shell/TForm_init_czymm.h"
+#include "tests/support/RealClicks.h"
 #include "tests/support/RecordingPrompter.h"
 #include "tests/support/TestDatabase.h"
 #include "tools/Installer.h"
@@ -21,6 +22,8 @@
 #include <memory>
 
 namespace {
+
+using testing_support::typeAndLeave;
 
 // A bureau as the installation tool leaves it: the office, its window unit registered under
 // the office code, and the first administrator, a tax operator who carries that same code in
@@ -68,17 +71,7 @@ protected:
     }
     template <typename Form> std::unique_ptr<Form> open()
     {
-        auto form = std::make_unique<Form>(*context);
-        form->show();
-        QApplication::setActiveWindow(form.get());
-        return form;
-    }
-    static void typeAndLeave(QLineEdit *edit, const QString &text, QWidget *next)
-    {
-        edit->setFocus();
-        edit->clear();
-        QTest::keyClicks(edit, text);
-        QTest::mouseClick(next, Qt::LeftButton);
+        return testing_support::openActive<Form>(*context);
     }
     // The logins the register lists for a condition (-1: none) and its text.
     QStringList listed(int condition, const QString &text)

@@ -95,14 +95,10 @@ TEST_F(SaveTransactionTest, ServerThatStopsAnsweringCostsTheSaveAndTheNextSaveGo
 {
     const bool postgres = db().backend() == platform::DbBackend::Postgres;
     platform::ConnectionParams limits = params();
-    limits.statementTimeout = 1;
-    limits.busyTimeout = 1;
-    std::unique_ptr<testing_support::FreezingProxy> proxy;
+    const std::unique_ptr<testing_support::FreezingProxy> proxy =
+        testing_support::routeThroughFreezingProxy(limits);
     if (postgres) {
-        proxy = std::make_unique<testing_support::FreezingProxy>(params().host, params().port);
         ASSERT_GT(proxy->port(), 0);
-        limits.host = QStringLiteral("127.0.0.1");
-        limits.port = proxy->port();
     }
     platform::DbSession console(QStringLiteral("behind_proxy"));
     console.configure(limits);

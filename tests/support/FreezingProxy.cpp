@@ -122,4 +122,16 @@ void FreezingProxy::forward(int client)
     ::close(server);
 }
 
+std::unique_ptr<FreezingProxy> routeThroughFreezingProxy(platform::ConnectionParams &params)
+{
+    params.statementTimeout = 1;
+    params.busyTimeout = 1;
+    if (params.driver != QLatin1String("QPSQL"))
+        return nullptr;
+    auto proxy = std::make_unique<FreezingProxy>(params.host, params.port);
+    params.host = QStringLiteral("127.0.0.1");
+    params.port = proxy->port();
+    return proxy;
+}
+
 } // namespace testing_support

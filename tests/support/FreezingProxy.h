@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/DbSession.h"
+
 #include <QString>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -44,5 +47,10 @@ private:
     std::mutex m_mutex;
     std::vector<std::thread> m_pipes;
 };
+
+// Makes `params` give up after a second and, on the shared server, reach it through a new proxy
+// that can freeze, which is returned. On the embedded file there is none (null): there a save waits
+// on another console's write lock instead.
+std::unique_ptr<FreezingProxy> routeThroughFreezingProxy(platform::ConnectionParams &params);
 
 } // namespace testing_support
