@@ -138,11 +138,8 @@ void BenchConsole::PrintingPrompter::message(QWidget *, const QString &text, Ico
     std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
-BenchConsole::BenchConsole(const QString &backend, const QString &dir, int offices, const QString &catalogue)
+void writeInstallation(const QString &dir, const platform::ConnectionParams &params, const QString &extra)
 {
-    platform::ConnectionParams params = connection(backend, dir);
-    if (backend == QLatin1String("postgres"))
-        params.database = catalogue;
     QString ini = QStringLiteral("[database]\ndriver=%1\n").arg(params.driver);
     if (params.driver == QLatin1String("QSQLITE"))
         ini += QStringLiteral("file=%1\n").arg(params.database);
@@ -150,9 +147,17 @@ BenchConsole::BenchConsole(const QString &backend, const QString &dir, int offic
         ini += QStringLiteral("port=%1\ncatalogue=%2\nlogin=%3\npassword=%4\n")
                    .arg(params.port)
                    .arg(params.database, params.user, params.password);
-    writeFile(QDir(dir).filePath(QStringLiteral("installation.ini")), ini);
+    writeFile(QDir(dir).filePath(QStringLiteral("installation.ini")), ini + extra);
     writeFile(QDir(dir).filePath(QStringLiteral("server.ini")),
               QStringLiteral("[connect]\nip=%1\n").arg(params.host));
+}
+
+BenchConsole::BenchConsole(const QString &backend, const QString &dir, int offices, const QString &catalogue)
+{
+    platform::ConnectionParams params = connection(backend, dir);
+    if (backend == QLatin1String("postgres"))
+        params.database = catalogue;
+    writeInstallation(dir, params);
 
     m_context = std::make_unique<shell::AppContext>(dir, m_prompter);
     m_connected = m_context->connectMainDatabase();

@@ -26,6 +26,10 @@ platform::ConnectionParams connection(const QString &backend, const QString &dir
 // argument or `defaultRuns`. The exit status: any failure of a run.
 int measureOnBackends(const QStringList &args, int defaultRuns,
                       const std::function<int(const QString &, int)> &measure);
+// Writes the installation files of a console in `dir` that opens `params`; `extra` is appended to
+// installation.ini.
+void writeInstallation(const QString &dir, const platform::ConnectionParams &params,
+                       const QString &extra = QString());
 std::optional<platform::ConnectionParams> freshDatabase(const QString &backend, const QString &dir,
                                                         const QString &catalogue);
 // The i-th office code of the filled data.

@@ -13,16 +13,13 @@
 #include "invoices/TForm_fptk_jzaz.h"
 #include "invoices/WindowIssuing.h"
 #include "platform/DbSession.h"
-#include "platform/PostgresKeywords.h"
 #include "platform/Prompter.h"
 #include "schema/Schema.h"
 #include "shell/AppContext.h"
 #include "shell/LoginState.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlError>
@@ -125,13 +122,6 @@ struct SilentPrompter : platform::Prompter
     Answer question(QWidget *, const QString &, Icon) override { return Answer::Yes; }
 };
 
-void writeFile(const QString &path, const QString &text)
-{
-    QFile file(path);
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    file.write(text.toUtf8());
-}
-
 // The window as the operator fills it in: the taxpayer and project looked up, two items and a fee.
 void fillIn(invoices::TForm_fptk_jzaz &form)
 {
@@ -177,21 +167,12 @@ double median(std::vector<double> values)
 
 int measure(const QString &backend, int runs)
 {
-    platform::ConnectionParams params;
     QTemporaryDir dir;
-    if (backend == QLatin1String("sqlite")) {
-        params.driver = QStringLiteral("QSQLITE");
-        params.database = QDir(dir.path()).filePath(QStringLiteral("kelo_sever.db"));
-    } else {
-        params = platform::postgresParamsFromKeywords(qEnvironmentVariable("TARNXT_TEST_PG"));
-        platform::DbSession server(QStringLiteral("server"));
-        server.configure(params);
-        if (!server.open())
-            return std::fprintf(stderr, "%s\n", qPrintable(server.lastError())), 1;
-        server.exec(QStringLiteral("drop database if exists tarnxt_bench_save"));
-        server.exec(QStringLiteral("create database tarnxt_bench_save encoding 'UTF8'"));
-        params.database = QStringLiteral("tarnxt_bench_save");
-    }
+    const std::optional<platform::ConnectionParams> fresh =
+        bench::freshDatabase(backend, dir.path(), QStringLiteral("tarnxt_bench_save"));
+    if (!fresh)
+        return 1;
+    const platform::ConnectionParams params = *fresh;
     {
         platform::DbSession setup(QStringLiteral("setup"));
         setup.configure(params);
@@ -204,17 +185,8 @@ int measure(const QString &backend, int runs)
                 {QStringLiteral("czymc"), QStringLiteral("窗口甲")},
                 {QStringLiteral("qy_id"), kUnit}});
     }
-    QString ini = QStringLiteral("[database]\ndriver=%1\n").arg(params.driver);
-    if (params.driver == QLatin1String("QSQLITE"))
-        ini += QStringLiteral("file=%1\n").arg(params.database);
-    else
-        ini += QStringLiteral("port=%1\ncatalogue=%2\nlogin=%3\npassword=%4\n")
-                   .arg(params.port)
-                   .arg(params.database, params.user, params.password);
-    ini += QStringLiteral("[invoices]\nPrintCounterKey=") + kCounterKey + QLatin1Char('\n');
-    writeFile(QDir(dir.path()).filePath(QStringLiteral("installation.ini")), ini);
-    writeFile(QDir(dir.path()).filePath(QStringLiteral("server.ini")),
-              QStringLiteral("[connect]\nip=%1\n").arg(params.host));
+    bench::writeInstallation(
+        dir.path(), params, QStringLiteral("[invoices]\nPrintCounterKey=") + kCounterKey + QLatin1Char('\n'));
     SilentPrompter prompter;
     shell::AppContext context(dir.path(), prompter);
     if (!context.connectMainDatabase())
