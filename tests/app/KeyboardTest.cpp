@@ -1,9 +1,7 @@
-#include "app/ConsoleDialogs.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRegistry.h"
+#include "tests/app/MenuWindowsTest.h"
 #include "tests/support/RealClicks.h"
-#include "tests/support/RecordingPrompter.h"
-#include "tests/support/TestDatabase.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,31 +14,7 @@
 namespace {
 
 // The keyboard as clerks use it, in the windows the menu opens.
-class KeyboardTest : public testing_support::DatabaseTest
-{
-protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        context = std::make_unique<shell::AppContext>(installationDir(), prompter);
-        ASSERT_TRUE(context->connectMainDatabase()) << context->db().lastError().toStdString();
-        context->login().currentOperatorCode = QStringLiteral("GL00001");
-        context->login().currentOperatorUnit = QStringLiteral("14401000000");
-        context->login().taxUnitCode = QStringLiteral("1440");
-        app::registerConsoleDialogs(registry);
-    }
-    void TearDown() override
-    {
-        context.reset();
-        DatabaseTest::TearDown();
-    }
-
-    testing_support::RecordingPrompter prompter;
-    std::unique_ptr<shell::AppContext> context;
-    shell::DialogRegistry registry;
-};
+using KeyboardTest = testing_support::MenuWindowsTest;
 
 // Enter after the id moves to the look-up button, and the next Enter presses it: the look-up
 // is done without the mouse, in every window whose Enter chain ends on its button.

@@ -1,10 +1,8 @@
-#include "app/ConsoleDialogs.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRegistry.h"
 #include "shell/MainMenu.h"
+#include "tests/app/MenuWindowsTest.h"
 #include "tests/support/RealClicks.h"
-#include "tests/support/RecordingPrompter.h"
-#include "tests/support/TestDatabase.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -20,28 +18,9 @@ namespace {
 // control: never while the window is being closed or destroyed with an edit holding the focus
 // (a handler then reaches into controls already gone). Each edit gets a typed key first, so
 // that a handler which would run looks it up and says it is not found.
-class LeaveHandlerTest : public testing_support::DatabaseTest
+class LeaveHandlerTest : public testing_support::MenuWindowsTest
 {
 protected:
-    void SetUp() override
-    {
-        DatabaseTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        writeInstallation();
-        context = std::make_unique<shell::AppContext>(installationDir(), prompter);
-        ASSERT_TRUE(context->connectMainDatabase()) << context->db().lastError().toStdString();
-        context->login().currentOperatorCode = QStringLiteral("GL00001");
-        context->login().currentOperatorUnit = QStringLiteral("14401000000");
-        context->login().taxUnitCode = QStringLiteral("1440");
-        app::registerConsoleDialogs(registry);
-    }
-    void TearDown() override
-    {
-        context.reset();
-        DatabaseTest::TearDown();
-    }
-
     // The edits of a fresh window of `menuName` an operator can type into, by object name.
     QStringList typableEdits(const shell::DialogFactory &factory)
     {
@@ -55,10 +34,6 @@ protected:
         }
         return names;
     }
-
-    testing_support::RecordingPrompter prompter;
-    std::unique_ptr<shell::AppContext> context;
-    shell::DialogRegistry registry;
 };
 
 TEST_F(LeaveHandlerTest, NoHandlerRunsWhileAWindowIsClosedOrDestroyedFromItsEdit)
