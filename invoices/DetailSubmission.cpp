@@ -1,11 +1,10 @@
 #include "invoices/DetailSubmission.h"
 
-#include "invoices/TaxpayerLock.h"
-
 #include "platform/DbSession.h"
 #include "platform/Prompter.h"
 #include "shell/AppContext.h"
 #include "shell/CommonRoutines.h"
+#include "shell/SaveLocks.h"
 #include "shell/SaveTransaction.h"
 #include "shell/ServiceBusClient.h"
 
@@ -126,7 +125,7 @@ bool DetailSubmission::submit(const QString &taxpayerId, const QString &kindCode
     if (!answered || !accepted)
         return false;
     return shell::SaveInTransaction(db, {prompter, m_window, success, failure}, [&] {
-        lockTaxpayer(db, id);
+        shell::lockTaxpayer(db, id);
         shell::requireOperateRight(db, m_context.login().operateOffices, id);
         // Another console may have submitted or cancelled the batch while the central system
         // answered.

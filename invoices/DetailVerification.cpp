@@ -1,12 +1,11 @@
 #include "invoices/DetailVerification.h"
 
-#include "invoices/TaxpayerLock.h"
-
 #include "platform/DbSession.h"
 #include "platform/Prompter.h"
 #include "shell/AppContext.h"
 #include "shell/CommonRoutines.h"
 #include "shell/DocumentNumbers.h"
+#include "shell/SaveLocks.h"
 #include "shell/SaveTransaction.h"
 
 #include <QSqlQuery>
@@ -210,7 +209,7 @@ QString generateDetailBatch(DbSession &db, const QString &taxpayerId, const QStr
     const shell::DateTimeRange range = shell::monthRange(year, month);
     // Another console generating the same month waits here until it has committed, and the
     // check below then sees its batch.
-    lockTaxpayer(db, id);
+    shell::lockTaxpayer(db, id);
     shell::requireOperateRight(db, operateOffices, id);
     if (monthGenerated(db, id, kind, label))
         throw DbError(kAlreadyGenerated);
@@ -255,7 +254,7 @@ void cancelDetailBatch(DbSession &db, const QString &taxpayerId, const QString &
                        const QString &batchKey, const shell::OfficeList &operateOffices)
 {
     const QString id = DbSession::keyText(taxpayerId.trimmed());
-    lockTaxpayer(db, id);
+    shell::lockTaxpayer(db, id);
     shell::requireOperateRight(db, operateOffices, id);
     // The batch may have been submitted or cancelled from another console since it was shown.
     QSqlQuery header = db.exec(QStringLiteral("select ssrqq,ssrqz from fp_fpbyzb where wdh_byzb=:key and "

@@ -1,10 +1,9 @@
 #include "invoices/StockReceipt.h"
 
-#include "invoices/TaxpayerLock.h"
-
 #include "platform/DbSession.h"
 #include "shell/CommonRoutines.h"
 #include "shell/DocumentNumbers.h"
+#include "shell/SaveLocks.h"
 
 #include <QSqlQuery>
 
@@ -185,7 +184,7 @@ SavedReceipt writeReceipt(DbSession &db, const ReceiptInput &input, const QStrin
     const QString taxpayerId = DbSession::keyText(input.taxpayerId.trimmed());
     // The taxpayer's approvals are written below: a usage approval saved from another console
     // meanwhile is waited for, and the check then sees it.
-    lockTaxpayer(db, taxpayerId);
+    shell::lockTaxpayer(db, taxpayerId);
     if (!shell::registeredTaxpayerName(db, taxpayerId))
         throw DbError(QStringLiteral("纳税人 %1 未登记").arg(taxpayerId));
     const QString kindCode = kindCodeByName(db, input.kindName);

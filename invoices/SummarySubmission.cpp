@@ -1,10 +1,10 @@
 #include "invoices/SummarySubmission.h"
 
-#include "invoices/TaxpayerLock.h"
 #include "platform/DbSession.h"
 #include "platform/Prompter.h"
 #include "shell/AppContext.h"
 #include "shell/CommonRoutines.h"
+#include "shell/SaveLocks.h"
 #include "shell/SaveTransaction.h"
 #include "shell/ServiceBusClient.h"
 
@@ -95,7 +95,7 @@ bool submitSummaryBatch(shell::AppContext &context, QWidget *window, const QStri
     if (!answered || !accepted)
         return false;
     return shell::SaveInTransaction(db, {prompter, window, success, failure}, [&] {
-        lockTaxpayer(db, id);
+        shell::lockTaxpayer(db, id);
         shell::requireOperateRight(db, context.login().operateOffices, id);
         // Another console may have submitted, cancelled or added a range to the batch while the
         // central system answered.

@@ -1,11 +1,11 @@
 #include "invoices/SummaryVerification.h"
 
 #include "invoices/StockReceipt.h"
-#include "invoices/TaxpayerLock.h"
 #include "invoices/WindowInvoicePrint.h"
 #include "platform/DbSession.h"
 #include "shell/DocumentNumbers.h"
 #include "shell/GridColumns.h"
+#include "shell/SaveLocks.h"
 
 #include <QSqlQuery>
 
@@ -292,7 +292,7 @@ QString recordSummaryLine(DbSession &db, const SummaryLine &line, const QString 
     const QString id = DbSession::keyText(line.taxpayerId.trimmed());
     // A second console recording a range of the taxpayer waits here for the first one's commit;
     // the overlap check then sees its line.
-    lockTaxpayer(db, id);
+    shell::lockTaxpayer(db, id);
     shell::requireOperateRight(db, operateOffices, id);
     const LineCheck check = checkSummaryLine(db, line);
     if (!check.ok)

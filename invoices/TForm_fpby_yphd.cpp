@@ -2,13 +2,13 @@
 
 #include "invoices/CaptionedFields.h"
 #include "invoices/StockReceipt.h"
-#include "invoices/TaxpayerLock.h"
 #include "invoices/UsageApproval.h"
 #include "platform/DbSession.h"
 #include "shell/AppContext.h"
 #include "shell/CommonRoutines.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
+#include "shell/SaveLocks.h"
 #include "shell/SaveTransaction.h"
 #include "shell/ServiceBusClient.h"
 
@@ -384,7 +384,7 @@ void TForm_fpby_yphd::save()
     const QString operatorCode = m_context.login().currentOperatorCode;
     const bool saved = shell::SaveInTransaction(
         m_context.db(), {prompter, this, QStringLiteral("保存成功！"), QStringLiteral("保存失败！")}, [&] {
-            lockTaxpayer(m_context.db(), input.taxpayerId);
+            shell::lockTaxpayer(m_context.db(), input.taxpayerId);
             shell::requireOperateRight(m_context.db(), m_context.login().operateOffices, input.taxpayerId);
             storeApproval(m_context.db(), input, operatorCode);
         });

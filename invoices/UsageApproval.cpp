@@ -1,9 +1,8 @@
 #include "invoices/UsageApproval.h"
 
-#include "invoices/TaxpayerLock.h"
-
 #include "platform/DbSession.h"
 #include "shell/DocumentNumbers.h"
+#include "shell/SaveLocks.h"
 
 #include <QSqlQuery>
 
@@ -173,7 +172,7 @@ std::optional<StagedApproval> stagedApproval(DbSession &db, const QString &taxpa
 
 QString storeApproval(DbSession &db, const ApprovalInput &input, const QString &operatorCode)
 {
-    lockTaxpayer(db, input.taxpayerId);
+    shell::lockTaxpayer(db, input.taxpayerId);
     const QString documentNumber = shell::getWdhDocNo(db, QStringLiteral("HD"), operatorCode);
     const QVariant kindCode = db.scalar(QStringLiteral("select fplxbm from bm_fplx where fplxmc=:fplxmc"),
                                         {{QStringLiteral("fplxmc"), key(input.kindName)}});

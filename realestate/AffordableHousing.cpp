@@ -4,6 +4,7 @@
 #include "shell/CommonRoutines.h"
 #include "shell/DocumentNumbers.h"
 #include "shell/GridColumns.h"
+#include "shell/SaveLocks.h"
 
 #include <QSqlQuery>
 
@@ -87,8 +88,7 @@ QString missingUnitChoice(const HousingUnit &unit)
 bool registerUnit(platform::DbSession &db, const HousingUnit &unit, const QString &operatorCode,
                   const QDate &today)
 {
-    if (!db.lockRows(QStringLiteral("select qy_id from dy_kpdw where qy_id=:1"),
-                     {{QStringLiteral("1"), DbSession::keyText(unit.taxpayerId)}}))
+    if (!shell::lockTaxpayer(db, unit.taxpayerId))
         throw platform::DbError(QStringLiteral("该开发企业已不存在，请重新查询！"));
     if (isRegistered(db, unit))
         return false;

@@ -12,4 +12,10 @@ void lockSave(platform::DbSession &db, SaveLock lock)
         throw platform::DbError(QStringLiteral("数据库缺少保存锁 %1（表 dy_bcsd），无法保存").arg(name));
 }
 
+bool lockTaxpayer(platform::DbSession &db, const QString &taxpayerId)
+{
+    return db.lockRows(QStringLiteral("select qy_id from dy_kpdw where qy_id=:qyid"),
+                       {{QStringLiteral("qyid"), platform::DbSession::keyText(taxpayerId.trimmed())}});
+}
+
 } // namespace shell

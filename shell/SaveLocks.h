@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace platform {
 class DbSession;
 }
@@ -19,5 +21,12 @@ enum class SaveLock
 // Locks the row of `lock` inside the caller's transaction. Throws DbError, also when the
 // database lacks the row.
 void lockSave(platform::DbSession &db, SaveLock lock);
+
+// Locks the taxpayer's register row (dy_kpdw) inside the caller's transaction: every save whose
+// check guards what a taxpayer holds (grants, items, extras, suspensions, verification batches,
+// approvals, verified ranges, registrations) takes it as its first statement, so a second console
+// saving the same thing waits for the first one's commit and its check then sees what was saved.
+// False when the taxpayer has no register row. Throws DbError.
+bool lockTaxpayer(platform::DbSession &db, const QString &taxpayerId);
 
 } // namespace shell

@@ -7,6 +7,7 @@
 #include "shell/AppContext.h"
 #include "shell/DocumentNumbers.h"
 #include "shell/OfficeList.h"
+#include "shell/SaveLocks.h"
 #include "shell/SaveTransaction.h"
 #include "shell/ServiceBusClient.h"
 
@@ -297,8 +298,7 @@ SuspensionResult suspendActiveGrant(shell::AppContext &context, const QString &t
     const bool committed = shell::SaveInTransaction(
         db, {context.prompter(), window, QString(), QStringLiteral("开票资格修改失败！")}, [&] {
             // Locked as the batch suspension locks it, so that two consoles take turns.
-            db.lockRows(QStringLiteral("select qy_id from dy_kpdw where qy_id=:qyid"),
-                        {{QStringLiteral("qyid"), id}});
+            shell::lockTaxpayer(db, id);
             shell::requireOperateRight(db, context.login().operateOffices, id);
             const QVariant today = DbSession::dateValue(QDate::currentDate());
             QSqlQuery q = db.exec(QStringLiteral("select rdwdh,fplxbm from dy_kpzg where qy_id=:qyid and "

@@ -2,6 +2,7 @@
 
 #include "platform/DbSession.h"
 #include "shell/CommonRoutines.h"
+#include "shell/SaveLocks.h"
 #include "shell/SaveTransaction.h"
 #include "taxpayers/MonthlyExtra.h"
 
@@ -70,8 +71,7 @@ Outcome saveInvoiceItem(DbSession &db, const shell::OfficeList &operateOffices, 
         // Lock the taxpayer's register row: two consoles adding items to one taxpayer take
         // turns, so the second reads the first's code before it takes the next (the key on the
         // taxpayer and code refuses a second use of a code all the same).
-        if (!db.lockRows(QStringLiteral("select qy_id from dy_kpdw where qy_id=:qyid"),
-                         {{QStringLiteral("qyid"), id}}))
+        if (!shell::lockTaxpayer(db, id))
             return {false, kItemFailed};
         if (!shell::hasOperateRight(db, operateOffices, id))
             return {false, QStringLiteral("您没有该户的操作权限！")};
@@ -109,8 +109,7 @@ Outcome deleteInvoiceItem(DbSession &db, const shell::OfficeList &operateOffices
         return {false, kItemFailed};
     try {
         platform::ScopedTransaction transaction(db);
-        if (!db.lockRows(QStringLiteral("select qy_id from dy_kpdw where qy_id=:qyid"),
-                         {{QStringLiteral("qyid"), id}}))
+        if (!shell::lockTaxpayer(db, id))
             return {false, kItemFailed};
         if (!shell::hasOperateRight(db, operateOffices, id))
             return {false, QStringLiteral("您没有该户的操作权限！")};

@@ -4,6 +4,7 @@
 #include "shell/CommonRoutines.h"
 #include "shell/DocumentNumbers.h"
 #include "shell/QueryFilters.h"
+#include "shell/SaveLocks.h"
 #include "taxpayers/QualificationChange.h"
 
 #include <exception>
@@ -121,8 +122,7 @@ Outcome saveMonthlyExtra(DbSession &db, const shell::OfficeList &operateOffices,
         platform::ScopedTransaction transaction(db);
         // Lock the taxpayer's register row, so that two consoles granting its extra take turns
         // and the second sees the first's row (the month's key refuses a second one all the same).
-        if (!db.lockRows(QStringLiteral("select qy_id from dy_kpdw where qy_id=:qyid"),
-                         {{QStringLiteral("qyid"), id}}))
+        if (!shell::lockTaxpayer(db, id))
             return refused(QStringLiteral("没有载入该纳税人该发票类型的认定资格"));
         if (!shell::hasOperateRight(db, operateOffices, id))
             return {false, QStringLiteral("您没有该户的操作权限！")};

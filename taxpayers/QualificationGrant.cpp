@@ -3,6 +3,7 @@
 #include "platform/DbSession.h"
 #include "shell/CommonRoutines.h"
 #include "shell/DocumentNumbers.h"
+#include "shell/SaveLocks.h"
 #include "shell/SaveTransaction.h"
 
 #include <QSqlQuery>
@@ -170,8 +171,7 @@ Outcome saveGrant(DbSession &db, const shell::OfficeList &operateOffices, const 
         platform::ScopedTransaction transaction(db);
         // The taxpayer's register row is the grants' owner: two consoles granting to one
         // taxpayer take turns, and the second sees the first's grant in its period check.
-        if (!db.lockRows(QStringLiteral("select qy_id from dy_kpdw where qy_id=:qyid"),
-                         {{QStringLiteral("qyid"), id}}))
+        if (!shell::lockTaxpayer(db, id))
             return {false, failure};
         if (!shell::hasOperateRight(db, operateOffices, id))
             return {false, QStringLiteral("您没有该户的操作权限！")};

@@ -3,6 +3,7 @@
 #include "platform/DbSession.h"
 #include "shell/AppContext.h"
 #include "shell/DocumentNumbers.h"
+#include "shell/SaveLocks.h"
 #include "shell/SaveTransaction.h"
 #include "taxpayers/ComparisonKinds.h"
 
@@ -104,8 +105,7 @@ bool suspendTaxpayer(platform::DbSession &db, const QString &taxpayerId, int yea
 {
     // The taxpayer's register row owns its grants: two consoles suspending the taxpayer take
     // turns, and the second finds no active grant left.
-    db.lockRows(QStringLiteral("select qy_id from dy_kpdw where qy_id=:qyid"),
-                {{QStringLiteral("qyid"), taxpayerId}});
+    shell::lockTaxpayer(db, taxpayerId);
     QString sql = QStringLiteral("select a.rdwdh,a.fplxbm from dy_kpzg a,fp_kpsjbdmx b where "
                                  "a.qy_id=b.qy_id and b.nd=:nd and b.yf=:yf and a.syzt=:zt and "
                                  "a.qy_id=:qyid and b.jg<0");

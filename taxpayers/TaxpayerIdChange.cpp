@@ -2,6 +2,7 @@
 
 #include "platform/DbSession.h"
 #include "shell/CommonRoutines.h"
+#include "shell/SaveLocks.h"
 
 using platform::DbError;
 using platform::DbSession;
@@ -70,8 +71,7 @@ void renumberTaxpayer(DbSession &db, const shell::OfficeList &operateOffices, co
         throw DbError(newIdMissingMessage());
     // The taxpayer's register row first: a second console renumbering the same taxpayer waits
     // for the first and then finds the old id gone.
-    if (!db.lockRows(QStringLiteral("select qy_id from dy_kpdw where qy_id=:qyid"),
-                     {{QStringLiteral("qyid"), from}}))
+    if (!shell::lockTaxpayer(db, from))
         throw DbError(QStringLiteral("原纳税人识别号已不存在"));
     shell::requireOperateRight(db, operateOffices, from);
     // Another console may have registered or renumbered a taxpayer to the new id since it was
