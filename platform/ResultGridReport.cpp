@@ -9,6 +9,12 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace platform {
 
@@ -128,9 +134,45 @@ QDateTime canonicalDateTime(const QVariant &value)
     return QDateTime(date, time, Qt::UTC);
 }
 
+// One row of the grid's statement as the printouts take it: dates as dates, numbers as numbers.
+void readRow(const QSqlQuery &rows, const QList<GridColumn> &columns, int width, QVariantList &values)
+{
+    values.resize(width);
+    for (int c = 0; c < width; ++c) {
+        const QVariant value = rows.value(c);
+        if (c >= columns.size()) {
+            values[c] = value;
+            continue;
+        }
+        const GridColumn &column = columns.at(c);
+        const bool dated = column.kind == GridColumn::Kind::DateTime || column.kind == GridColumn::Kind::Date;
+        const QDateTime when = dated ? canonicalDateTime(value) : QDateTime();
+        if (when.isValid())
+            values[c] = column.kind == GridColumn::Kind::Date ? QVariant(when.date()) : QVariant(when);
+        else
+            values[c] = ResultGridModel::typedValue(column, value);
+    }
+}
+
+// Rows handed from the reading thread to the printout, a batch at a time; the reader waits while
+// enough are waiting, and stops when the printout no longer wants them.
+struct RowQueue
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<QList<QVariantList>> batches;
+    bool done = false;
+    bool unwanted = false;
+    std::optional<DbError> failure;
+};
+
+constexpr int kRowBatch = 256;
+constexpr int kBatchesAhead = 64;
+
 // The grid's statement in its whole order, read forward once. It runs on a connection of its own,
-// so that the grid and the preview may read their pages meanwhile; inside a transaction, whose
-// rows another connection would not see, on the session itself.
+// so that the grid and the preview may read their pages meanwhile, in a thread of its own, so that
+// the database's work and the conversion of the values go on while the printout draws or writes;
+// inside a transaction, whose rows another connection would not see, on the session itself.
 class ResultRows : public ReportRowCursor
 {
 public:
@@ -140,50 +182,108 @@ public:
         if (!db)
             return;
         m_width = model.query().columnCount();
-        DbSession *session = db;
-        if (!db->inTransaction()) {
-            static int opened = 0;
-            m_own = std::make_unique<DbSession>(QStringLiteral("printout_rows_%1").arg(++opened));
-            ConnectionParams params = db->params();
-            // A printout of a long result reads for as long as the printer or the file takes.
-            if (params.statementTimeout > 0)
-                params.statementTimeout = std::max(params.statementTimeout, 900);
-            m_own->configure(params);
-            if (!m_own->open())
-                throw DbError(m_own->lastError(), DbError::Kind::Connection);
-            session = m_own.get();
+        const QString sql = model.query().statement(model.order());
+        if (db->inTransaction()) {
+            m_rows = db->exec(sql, model.query().binds());
+            return;
         }
-        m_rows = session->exec(model.query().statement(model.order()), model.query().binds());
+        ConnectionParams params = db->params();
+        // A printout of a long result reads for as long as the printer or the file takes.
+        if (params.statementTimeout > 0)
+            params.statementTimeout = std::max(params.statementTimeout, 900);
+        m_queue = std::make_shared<RowQueue>();
+        m_reader =
+            std::thread(&ResultRows::read, m_queue, params, sql, model.query().binds(), m_columns, m_width);
+    }
+
+    ~ResultRows() override
+    {
+        if (m_reader.joinable()) {
+            {
+                const std::lock_guard<std::mutex> lock(m_queue->mutex);
+                m_queue->unwanted = true;
+            }
+            m_queue->changed.notify_all();
+            m_reader.join();
+        }
     }
 
     bool next(QVariantList &values) override
     {
-        if (!m_rows.isActive() || !m_rows.next())
-            return false;
-        values.resize(m_width);
-        for (int c = 0; c < m_width; ++c) {
-            const QVariant value = m_rows.value(c);
-            if (c >= m_columns.size()) {
-                values[c] = value;
-                continue;
-            }
-            const GridColumn &column = m_columns.at(c);
-            const bool dated =
-                column.kind == GridColumn::Kind::DateTime || column.kind == GridColumn::Kind::Date;
-            const QDateTime when = dated ? canonicalDateTime(value) : QDateTime();
-            if (when.isValid())
-                values[c] = column.kind == GridColumn::Kind::Date ? QVariant(when.date()) : QVariant(when);
-            else
-                values[c] = ResultGridModel::typedValue(column, value);
+        if (!m_queue) {
+            if (!m_rows.isActive() || !m_rows.next())
+                return false;
+            readRow(m_rows, m_columns, m_width, values);
+            return true;
         }
+        if (m_taken >= m_batch.size()) {
+            std::unique_lock<std::mutex> lock(m_queue->mutex);
+            m_queue->changed.wait(lock, [this] { return !m_queue->batches.empty() || m_queue->done; });
+            if (m_queue->batches.empty()) {
+                if (m_queue->failure)
+                    throw *m_queue->failure;
+                return false;
+            }
+            m_batch = std::move(m_queue->batches.front());
+            m_queue->batches.pop_front();
+            m_taken = 0;
+            lock.unlock();
+            m_queue->changed.notify_all();
+        }
+        values = std::move(m_batch[m_taken++]);
         return true;
     }
 
 private:
+    // The reading thread: its connection is made, used and closed here.
+    static void read(std::shared_ptr<RowQueue> queue, ConnectionParams params, QString sql, QVariantMap binds,
+                     QList<GridColumn> columns, int width)
+    {
+        std::optional<DbError> failure;
+        try {
+            static std::atomic<int> opened{0};
+            DbSession own(QStringLiteral("printout_rows_%1").arg(++opened));
+            own.configure(params);
+            if (!own.open())
+                throw DbError(own.lastError(), DbError::Kind::Connection);
+            QSqlQuery rows = own.exec(sql, binds);
+            QList<QVariantList> batch;
+            bool more = true;
+            while (more) {
+                batch.reserve(kRowBatch);
+                while (batch.size() < kRowBatch && (more = rows.next())) {
+                    batch.emplace_back();
+                    readRow(rows, columns, width, batch.back());
+                }
+                std::unique_lock<std::mutex> lock(queue->mutex);
+                queue->changed.wait(
+                    lock, [&queue] { return queue->batches.size() < kBatchesAhead || queue->unwanted; });
+                if (queue->unwanted)
+                    break;
+                if (!batch.isEmpty())
+                    queue->batches.push_back(std::move(batch));
+                batch = {};
+                lock.unlock();
+                queue->changed.notify_all();
+            }
+        } catch (const DbError &e) {
+            failure = e;
+        }
+        {
+            const std::lock_guard<std::mutex> lock(queue->mutex);
+            queue->failure = failure;
+            queue->done = true;
+        }
+        queue->changed.notify_all();
+    }
+
     QList<GridColumn> m_columns;
     int m_width = 0;
-    std::unique_ptr<DbSession> m_own;
-    QSqlQuery m_rows; // after the session, so that it goes first
+    QSqlQuery m_rows; // inside a transaction: the session's own
+    std::shared_ptr<RowQueue> m_queue;
+    std::thread m_reader;
+    QList<QVariantList> m_batch;
+    qsizetype m_taken = 0;
 };
 
 } // namespace
