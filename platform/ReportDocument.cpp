@@ -4,6 +4,7 @@
 
 #include "platform/ReportFormat.h"
 #include "platform/ReportTableFit.h"
+#include "platform/ReportTextRuns.h"
 #include "platform/ReportVariables.h"
 
 #include <QAbstractItemModel>
@@ -484,7 +485,9 @@ QString ReportDocument::cellText(int row, int column) const
 QString ReportDocument::substitute(const ReportItem &item, int pageIndex) const
 {
     const QString &text = item.text;
-    static const QRegularExpression placeholder(QStringLiteral("\\[([A-Za-z_][A-Za-z0-9_]*)\\]"));
+    // Pages are built on the threads that shape them: each has its own expression.
+    static thread_local const QRegularExpression placeholder(
+        QStringLiteral("\\[([A-Za-z_][A-Za-z0-9_]*)\\]"));
     QString out;
     qsizetype last = 0;
     auto it = placeholder.globalMatch(text);
@@ -625,11 +628,17 @@ void ReportDocument::render(QPainter *painter, int pageIndex, double pixelsPerMm
     paintPage(painter, page(pageIndex), pixelsPerMm);
 }
 
-void ReportDocument::paintPage(QPainter *painter, const ReportPage &p, double pixelsPerMm) const
+double ReportDocument::pointScale(QPainter *painter, double pixelsPerMm)
 {
     // Point sizes are for the paper: on a zoomed screen page the font grows with the zoom.
     const double dpi = painter->device() ? painter->device()->logicalDpiY() : 96.0;
-    const double pointScale = 25.4 * pixelsPerMm / dpi;
+    return 25.4 * pixelsPerMm / dpi;
+}
+
+void ReportDocument::paintPage(QPainter *painter, const ReportPage &p, double pixelsPerMm,
+                               const QList<std::optional<ReportTextRun>> *runs) const
+{
+    const double scale = pointScale(painter, pixelsPerMm);
     auto px = [pixelsPerMm](const QRectF &r) {
         return QRectF(r.x() * pixelsPerMm, r.y() * pixelsPerMm, r.width() * pixelsPerMm,
                       r.height() * pixelsPerMm);
@@ -640,7 +649,9 @@ void ReportDocument::paintPage(QPainter *painter, const ReportPage &p, double pi
     double fontSize = -1;
     bool bold = false;
     double penWidth = -1;
-    for (const ReportElement &e : p.elements) {
+    QRawFont raw; // the painter's font as the runs are drawn in it, found once per font
+    for (qsizetype i = 0; i < p.elements.size(); ++i) {
+        const ReportElement &e = p.elements[i];
         if (e.kind != ReportElement::Kind::Text && e.penWidth != penWidth) {
             penWidth = e.penWidth;
             painter->setPen(QPen(Qt::black, std::max(penWidth * pixelsPerMm, 1.0)));
@@ -658,13 +669,20 @@ void ReportDocument::paintPage(QPainter *painter, const ReportPage &p, double pi
             if (e.fontSize != fontSize || e.bold != bold) {
                 fontSize = e.fontSize;
                 bold = e.bold;
-                font.setPointSizeF(std::max(fontSize * pointScale, 0.5));
+                font.setPointSizeF(std::max(fontSize * scale, 0.5));
                 font.setBold(bold);
                 painter->setFont(font);
+                raw = QRawFont();
             }
             if (penWidth != -2) {
                 penWidth = -2; // text pen: thin black, whatever the lines used
                 painter->setPen(Qt::black);
+            }
+            if (runs && i < runs->size() && runs->at(i)) {
+                if (!raw.isValid())
+                    raw = QRawFont::fromFont(painter->font());
+                drawTextRun(painter, raw, *runs->at(i)); // shaped beforehand, placed as drawText places it
+                break;
             }
             // Without TextDontClip a text longer than its box is cut at the box's edge.
             painter->drawText(px(e.rect), int(e.alignment) | (e.wrap ? Qt::TextWordWrap : 0), e.text);

@@ -3,12 +3,14 @@
 #include "platform/ReportGrid.h"
 #include "platform/ReportPage.h"
 #include "platform/ReportTemplate.h"
+#include "platform/ReportTextRuns.h"
 
 #include <QMap>
 #include <QPageLayout>
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class QPainter;
@@ -110,7 +112,10 @@ private:
     // The lines [first, last) of a page.
     std::pair<int, int> pageLines(int pageIndex) const;
     ReportPage buildPage(int index, const CellText &text) const;
-    void paintPage(QPainter *painter, const ReportPage &page, double pixelsPerMm) const;
+    // Draws with the runs shaped beforehand where given (one per element), else with drawText.
+    void paintPage(QPainter *painter, const ReportPage &page, double pixelsPerMm,
+                   const QList<std::optional<ReportTextRun>> *runs = nullptr) const;
+    static double pointScale(QPainter *painter, double pixelsPerMm);
     QString substitute(const ReportItem &item, int pageIndex) const;
     void addBand(ReportPage &page, const ReportBand &band, const QPointF &origin, int pageIndex) const;
     void addTable(ReportPage &page, int pageIndex, const CellText &text) const;

@@ -8,12 +8,22 @@
 #include <QPdfWriter>
 #include <QPrinter>
 
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <deque>
+#include <future>
 #include <limits>
 
 namespace platform {
 
 namespace {
 const QString kCancelled = QStringLiteral("已取消");
+// Threads that shape the pages ahead of the one being written: more gain little, the writer
+// being the bottleneck.
+constexpr int kShapingThreads = 3;
+using TextRuns = QList<std::optional<ReportTextRun>>;
 } // namespace
 
 bool ReportDocument::paintAll(QPainter *painter, int fromPage, int toPage,
@@ -30,33 +40,97 @@ bool ReportDocument::paintAll(QPainter *painter, int fromPage, int toPage,
     toPage = std::min(toPage, m_pageCount - 1);
     fromPage = std::min(fromPage, toPage);
     const double pixelsPerMm = painter->device()->logicalDpiX() / 25.4;
+    const double scale = pointScale(painter, pixelsPerMm);
+    const int dpi = painter->device()->logicalDpiY();
+
+    // Formatting the rows' values and shaping the cells' texts is most of what a page costs the
+    // painter: other threads make the pages ahead while this one reads the rows and writes the
+    // pages in order.
+    QThreadPool makers;
+    makers.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, kShapingThreads));
+    struct Made
+    {
+        ReportPage page;
+        TextRuns runs;
+    };
+    struct Ahead
+    {
+        int index;
+        std::future<Made> made;
+    };
+    std::deque<Ahead> ahead;
+    const auto make = [&](int index, QList<QVariantList> values) {
+        auto promise = std::make_shared<std::promise<Made>>();
+        ahead.push_back({index, promise->get_future()});
+        makers.start([this, promise, index, values = std::move(values), pixelsPerMm, scale, dpi] {
+            static thread_local std::unique_ptr<ReportTextShaper> shaper;
+            static thread_local int shaperDpi = 0;
+            if (!shaper || shaperDpi != dpi) {
+                shaper = std::make_unique<ReportTextShaper>(dpi);
+                shaperDpi = dpi;
+            }
+            QList<QStringList> texts;
+            texts.reserve(values.size());
+            for (const QVariantList &row : values)
+                texts.append(rowTexts(row));
+            const int first = pageLines(index).first;
+            Made made;
+            made.page = buildPage(index, [&texts, first](int row, int column) {
+                return texts.value(row - first).value(column);
+            });
+            made.runs = shaper->shapePage(made.page, pixelsPerMm, scale);
+            promise->set_value(std::move(made));
+        });
+    };
+    enum class Drawn
+    {
+        Yes,
+        NoPage,
+        Stopped
+    };
+    const auto drawFirst = [&] {
+        Ahead next = std::move(ahead.front());
+        ahead.pop_front();
+        if (next.index > fromPage && !newPage())
+            return Drawn::NoPage;
+        const Made made = next.made.get();
+        paintPage(painter, made.page, pixelsPerMm, &made.runs);
+        if (progress && !progress(pageLines(next.index).second, lineCount()))
+            return Drawn::Stopped;
+        return Drawn::Yes;
+    };
+    const int window = 4 * makers.maxThreadCount();
+
     std::unique_ptr<ReportRowCursor> rows;
     int nextRow = 0;
-    QVariantList values;
-    QList<QStringList> texts; // the rows of the page being drawn
     try {
         if (m_hasGrid && m_model)
             rows = openRows();
-        for (int i = fromPage; i <= toPage; ++i) {
-            if (i > fromPage && !newPage())
-                return false;
-            const auto [first, last] = pageLines(i);
-            texts.clear();
-            while (rows && nextRow < std::min(last, m_rowCount)) {
-                if (!rows->next(values)) {
-                    rows.reset();
-                    break;
+        for (int i = fromPage; i <= toPage || !ahead.empty();) {
+            if (i <= toPage && int(ahead.size()) < window) {
+                const auto [first, last] = pageLines(i);
+                QList<QVariantList> values; // the rows of the page
+                QVariantList row;
+                while (rows && nextRow < std::min(last, m_rowCount)) {
+                    if (!rows->next(row)) {
+                        rows.reset();
+                        break;
+                    }
+                    if (nextRow++ >= first)
+                        values.append(std::move(row));
                 }
-                if (nextRow++ >= first)
-                    texts.append(rowTexts(values));
+                make(i, std::move(values));
+                ++i;
+                continue;
             }
-            paintPage(
-                painter,
-                buildPage(i, [&texts, first](int row,
-                                             int column) { return texts.value(row - first).value(column); }),
-                pixelsPerMm);
-            if (progress && !progress(last, lineCount()))
+            switch (drawFirst()) {
+            case Drawn::Yes:
+                break;
+            case Drawn::NoPage:
+                return false;
+            case Drawn::Stopped:
                 return stopped();
+            }
         }
     } catch (const DbError &e) {
         if (error)
