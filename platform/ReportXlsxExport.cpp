@@ -1,11 +1,8 @@
-// The Excel export of grid reports, kept apart from the page layout because only it speaks to
-// libxlsxwriter.
+// The Excel export of grid reports, kept apart from the page layout.
 #include "platform/DbSession.h"
 #include "platform/ReportDocument.h"
 #include "platform/ReportFormat.h"
-
-#include <QFile>
-#include <xlsxwriter.h>
+#include "platform/XlsxSheetWriter.h"
 
 namespace platform {
 
@@ -31,48 +28,40 @@ bool ReportDocument::exportXlsx(const QString &path, QString *error, const Repor
             *error = QStringLiteral("该报表没有可导出的表格！");
         return false;
     }
-    // Rows are written in order and flushed as they go, so a long listing does not have to fit
-    // into memory twice.
-    lxw_workbook_options options = {};
-    options.constant_memory = LXW_TRUE;
-    const QByteArray file = QFile::encodeName(path);
-    lxw_workbook *workbook = workbook_new_opt(file.constData(), &options);
-    if (!workbook) {
+    const int columns = int(m_columns.size());
+    QList<double> widths;
+    for (const Column &col : m_columns) {
+        // Excel's column width counts characters of its default font, about 2 mm each.
+        widths.append(std::max(col.width / 2.0, 6.0));
+    }
+    // Rows are written in order and compressed as they go, so a long listing does not have to fit
+    // into memory, nor wait for the whole sheet to be compressed at the end.
+    XlsxSheetWriter sheet;
+    if (!sheet.open(path, widths, m_rowCount + 2)) {
         if (error)
-            *error = QStringLiteral("无法创建文件%1！").arg(path);
+            *error = sheet.error();
+        sheet.discard();
         return false;
     }
-    lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
-    lxw_format *bold = workbook_add_format(workbook);
-    format_set_bold(bold);
-
-    const int columns = int(m_columns.size());
-    QList<lxw_format *> numberFormats(columns, nullptr);
-    QList<lxw_format *> dateFormats(columns, nullptr);
-    QList<QByteArray> patterns(columns);
+    const int bold = sheet.addStyle({true, {}});
+    QList<int> numberStyles(columns, -1);
+    QList<int> dateStyles(columns, -1);
     for (int c = 0; c < columns; ++c) {
         const Column &col = m_columns[c];
-        // Excel's column width counts characters of its default font, about 2 mm each.
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::max(col.width / 2.0, 6.0), nullptr);
         if (isNumberPattern(col.format)) {
-            patterns[c] = col.format.toUtf8();
-            numberFormats[c] = workbook_add_format(workbook);
-            format_set_num_format(numberFormats[c], patterns[c].constData());
+            numberStyles[c] = sheet.addStyle({false, col.format.toUtf8()});
         } else if (isDatePattern(col.format)) {
             // Excel spells minutes and months alike and tells them apart by place.
-            dateFormats[c] = workbook_add_format(workbook);
-            format_set_num_format(dateFormats[c],
-                                  hasTimeOfDay(col.format) ? "yyyy-mm-dd hh:mm:ss" : "yyyy-mm-dd");
+            dateStyles[c] =
+                sheet.addStyle({false, hasTimeOfDay(col.format) ? QByteArray("yyyy-mm-dd hh:mm:ss")
+                                                                : QByteArray("yyyy-mm-dd")});
         }
     }
 
-    auto writeText = [&](lxw_row_t row, int c, const QString &text, lxw_format *format) {
-        if (!text.isEmpty())
-            worksheet_write_string(sheet, row, lxw_col_t(c), text.toUtf8().constData(), format);
-    };
-
+    sheet.beginRow(0);
     for (int c = 0; c < columns; ++c)
-        writeText(0, c, m_columns[c].title, bold);
+        sheet.text(c, m_columns[c].title, bold);
+    sheet.endRow();
     // The rows once, in order, straight from the grid's statement.
     int r = 0;
     QString failure;
@@ -84,7 +73,7 @@ bool ReportDocument::exportXlsx(const QString &path, QString *error, const Repor
                 failure = QStringLiteral("已取消");
                 break;
             }
-            const lxw_row_t row = lxw_row_t(r + 1);
+            sheet.beginRow(r + 1);
             for (int c = 0; c < columns; ++c) {
                 const QVariant v =
                     m_columns[c].modelColumn >= 0 ? values.value(m_columns[c].modelColumn) : QVariant();
@@ -94,52 +83,50 @@ bool ReportDocument::exportXlsx(const QString &path, QString *error, const Repor
                 // also takes numbers and date-times that a driver hands over as text.
                 bool isNumber = isNumericValue(v);
                 double number = isNumber ? v.toDouble() : 0;
-                if (!isNumber && numberFormats[c] && v.typeId() == QMetaType::QString)
+                if (!isNumber && numberStyles[c] >= 0 && v.typeId() == QMetaType::QString)
                     number = v.toString().toDouble(&isNumber);
                 if (isNumber) {
-                    worksheet_write_number(sheet, row, lxw_col_t(c), number, numberFormats[c]);
+                    sheet.number(c, number, std::max(numberStyles[c], 0));
                     continue;
                 }
-                if (dateFormats[c] && !v.isNull()) {
+                if (dateStyles[c] >= 0 && !v.isNull()) {
                     const QDateTime when =
                         v.typeId() == QMetaType::QDate ? v.toDate().startOfDay() : DbSession::toDateTime(v);
                     if (when.isValid()) {
-                        lxw_datetime stamp = {
-                            when.date().year(),   when.date().month(),
-                            when.date().day(),    when.time().hour(),
-                            when.time().minute(), when.time().second() + when.time().msec() / 1000.0};
-                        worksheet_write_datetime(sheet, row, lxw_col_t(c), &stamp, dateFormats[c]);
+                        sheet.dateTime(c, when, dateStyles[c]);
                         continue;
                     }
                 }
-                writeText(row, c, formatReportValue(v, m_columns[c].format), nullptr);
+                sheet.text(c, formatReportValue(v, m_columns[c].format));
             }
+            sheet.endRow();
         }
     } catch (const DbError &e) {
         failure = e.message();
     }
     if (!failure.isEmpty()) {
-        workbook_close(workbook);
-        QFile::remove(path);
+        sheet.discard();
         if (error)
             *error = failure;
         return false;
     }
-    const lxw_row_t footerRow = lxw_row_t(r + 1);
+    sheet.beginRow(r + 1);
     for (int c = 0; c < m_footer.size(); ++c) {
         bool isNumber = false;
         const double d = QString(m_footer[c]).remove(QLatin1Char(',')).toDouble(&isNumber);
         if (isNumber && m_columns[c].summed)
-            worksheet_write_number(sheet, footerRow, lxw_col_t(c), d, bold);
+            sheet.number(c, d, bold);
         else
-            writeText(footerRow, c, m_footer[c], bold);
+            sheet.text(c, m_footer[c], bold);
     }
+    sheet.endRow();
 
-    const lxw_error result = workbook_close(workbook);
-    if (result != LXW_NO_ERROR) {
+    if (!sheet.close([&] {
+            if (progress)
+                progress(m_rowCount, m_rowCount);
+        })) {
         if (error)
-            *error =
-                QStringLiteral("无法写入文件%1！\n%2").arg(path, QString::fromUtf8(lxw_strerror(result)));
+            *error = sheet.error();
         return false;
     }
     return true;
