@@ -110,6 +110,8 @@ int fill(const QString &backend, const QString &dir)
 }
 
 // The longest pause of the window thread's events while `work` runs: a timer asks every 10 ms.
+// longestPause() lets the events in once more, so that a pause at the very end of the work (a
+// file being finished) counts too.
 struct PauseWatch
 {
     QTimer timer;
@@ -121,6 +123,11 @@ struct PauseWatch
         QObject::connect(&timer, &QTimer::timeout, [this] { longest = std::max(longest, since.restart()); });
         since.start();
         timer.start();
+    }
+    qint64 longestPause()
+    {
+        QCoreApplication::processEvents();
+        return std::max(longest, since.elapsed());
     }
 };
 
@@ -188,7 +195,7 @@ int measure(const QString &backend, const QString &dir)
         while (!preview->isLaidOut())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         laidOut = timer.nsecsElapsed() / 1e9;
-        layoutPause = watch.longest;
+        layoutPause = watch.longestPause();
     }
     const platform::ReportDocument &document = preview->document();
 
@@ -203,7 +210,7 @@ int measure(const QString &backend, const QString &dir)
         if (!preview->exportPdf(pdf, &error, keepRepainting()))
             return std::fprintf(stderr, "PDF: %s\n", qPrintable(error)), 1;
         pdfSeconds = timer.nsecsElapsed() / 1e9;
-        pdfPause = watch.longest;
+        pdfPause = watch.longestPause();
     }
     double xlsxSeconds = 0;
     qint64 xlsxPause = 0;
@@ -213,7 +220,7 @@ int measure(const QString &backend, const QString &dir)
         if (!preview->exportXlsx(xlsx, &error, keepRepainting()))
             return std::fprintf(stderr, "Excel: %s\n", qPrintable(error)), 1;
         xlsxSeconds = timer.nsecsElapsed() / 1e9;
-        xlsxPause = watch.longest;
+        xlsxPause = watch.longestPause();
     }
 
     // The footer's sum is whole in its column.
