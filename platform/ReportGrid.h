@@ -38,6 +38,14 @@ public:
     virtual ~ReportRowCursor() = default;
     // The next row's values by model column, as the grid's value role gives them; false at the end.
     virtual bool next(QVariantList &values) = 0;
+    // Whether next() has its answer at hand, waiting up to `msecs` for it: rows read elsewhere may
+    // take a while to come (a shared server sends a result whole), and the window keeps
+    // repainting meanwhile.
+    virtual bool waitForRows(int msecs)
+    {
+        Q_UNUSED(msecs);
+        return true;
+    }
 };
 
 // The rows of a grid report. The model is read, not owned, and must outlive the document built

@@ -19,6 +19,9 @@ bool hasTimeOfDay(const QString &pattern)
     return pattern.contains(QLatin1String("HH")) || pattern.contains(QLatin1String("hh"));
 }
 
+// How long the export waits for rows before it lets the window repaint.
+constexpr int kRowWait = 50;
+
 } // namespace
 
 bool ReportDocument::exportXlsx(const QString &path, QString *error, const ReportProgress &progress) const
@@ -68,11 +71,21 @@ bool ReportDocument::exportXlsx(const QString &path, QString *error, const Repor
     try {
         std::unique_ptr<ReportRowCursor> rows = m_model ? openRows() : nullptr;
         QVariantList values;
-        for (; r < m_rowCount && rows && rows->next(values); ++r) {
-            if (progress && r % 1000 == 999 && !progress(r + 1, m_rowCount)) {
+        const auto stillWanted = [&] {
+            // The window keeps repainting, and may cancel, while the rows are on their way.
+            while (rows && !rows->waitForRows(kRowWait)) {
+                if (progress && !progress(r, m_rowCount))
+                    return false;
+            }
+            return true;
+        };
+        for (; r < m_rowCount && rows; ++r) {
+            if ((progress && r % 1000 == 999 && !progress(r + 1, m_rowCount)) || !stillWanted()) {
                 failure = QStringLiteral("已取消");
                 break;
             }
+            if (!rows->next(values))
+                break;
             sheet.beginRow(r + 1);
             for (int c = 0; c < columns; ++c) {
                 const QVariant v =

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -206,6 +207,15 @@ public:
             m_queue->changed.notify_all();
             m_reader.join();
         }
+    }
+
+    bool waitForRows(int msecs) override
+    {
+        if (!m_queue || m_taken < m_batch.size())
+            return true;
+        std::unique_lock<std::mutex> lock(m_queue->mutex);
+        return m_queue->changed.wait_for(lock, std::chrono::milliseconds(msecs),
+                                         [this] { return !m_queue->batches.empty() || m_queue->done; });
     }
 
     bool next(QVariantList &values) override
