@@ -119,6 +119,20 @@ private:
     QString substitute(const ReportItem &item, int pageIndex) const;
     void addBand(ReportPage &page, const ReportBand &band, const QPointF &origin, int pageIndex) const;
     void addTable(ReportPage &page, int pageIndex, const CellText &text) const;
+    // A page made ahead of its drawing: its elements, and its texts shaped for a painter of
+    // `dpi` drawing at `pixelsPerMm`. Thread-safe once the document is laid out.
+    struct MadePage
+    {
+        ReportPage page;
+        QList<std::optional<ReportTextRun>> runs;
+    };
+    MadePage makePage(int index, const QList<QVariantList> &rows, double pixelsPerMm, int dpi) const;
+    // Reads the rows of page `index` into `values` (the cursor at `nextRow`; reset at its end),
+    // keeping the window repainting while they come. False when progress stopped it.
+    bool readPageRows(std::unique_ptr<ReportRowCursor> &rows, int &nextRow, int index,
+                      QList<QVariantList> &values, const ReportProgress &progress) const;
+    bool exportPdfInParts(const QString &path, int parts, QString *error,
+                          const ReportProgress &progress) const;
     bool paintAll(QPainter *painter, int fromPage, int toPage, const std::function<bool()> &newPage,
                   const ReportProgress &progress, QString *error) const;
 

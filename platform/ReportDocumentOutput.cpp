@@ -24,7 +24,51 @@ const QString kCancelled = QStringLiteral("已取消");
 // being the bottleneck.
 constexpr int kShapingThreads = 3;
 using TextRuns = QList<std::optional<ReportTextRun>>;
+// How long a printout waits for rows before it lets the window repaint.
+constexpr int kRowWait = 50;
 } // namespace
+
+ReportDocument::MadePage ReportDocument::makePage(int index, const QList<QVariantList> &rows,
+                                                  double pixelsPerMm, int dpi) const
+{
+    static thread_local std::unique_ptr<ReportTextShaper> shaper;
+    static thread_local int shaperDpi = 0;
+    if (!shaper || shaperDpi != dpi) {
+        shaper = std::make_unique<ReportTextShaper>(dpi);
+        shaperDpi = dpi;
+    }
+    QList<QStringList> texts;
+    texts.reserve(rows.size());
+    for (const QVariantList &row : rows)
+        texts.append(rowTexts(row));
+    const int first = pageLines(index).first;
+    MadePage made;
+    made.page = buildPage(
+        index, [&texts, first](int row, int column) { return texts.value(row - first).value(column); });
+    made.runs = shaper->shapePage(made.page, pixelsPerMm, 25.4 * pixelsPerMm / dpi);
+    return made;
+}
+
+bool ReportDocument::readPageRows(std::unique_ptr<ReportRowCursor> &rows, int &nextRow, int index,
+                                  QList<QVariantList> &values, const ReportProgress &progress) const
+{
+    const auto [first, last] = pageLines(index);
+    QVariantList row;
+    while (rows && nextRow < std::min(last, m_rowCount)) {
+        // The window keeps repainting, and may cancel, while the rows are on their way.
+        while (!rows->waitForRows(kRowWait)) {
+            if (progress && !progress(first, lineCount()))
+                return false;
+        }
+        if (!rows->next(row)) {
+            rows.reset();
+            break;
+        }
+        if (nextRow++ >= first)
+            values.append(std::move(row));
+    }
+    return true;
+}
 
 bool ReportDocument::paintAll(QPainter *painter, int fromPage, int toPage,
                               const std::function<bool()> &newPage, const ReportProgress &progress,
@@ -40,7 +84,6 @@ bool ReportDocument::paintAll(QPainter *painter, int fromPage, int toPage,
     toPage = std::min(toPage, m_pageCount - 1);
     fromPage = std::min(fromPage, toPage);
     const double pixelsPerMm = painter->device()->logicalDpiX() / 25.4;
-    const double scale = pointScale(painter, pixelsPerMm);
     const int dpi = painter->device()->logicalDpiY();
 
     // Formatting the rows' values and shaping the cells' texts is most of what a page costs the
@@ -48,38 +91,17 @@ bool ReportDocument::paintAll(QPainter *painter, int fromPage, int toPage,
     // pages in order.
     QThreadPool makers;
     makers.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, kShapingThreads));
-    struct Made
-    {
-        ReportPage page;
-        TextRuns runs;
-    };
     struct Ahead
     {
         int index;
-        std::future<Made> made;
+        std::future<MadePage> made;
     };
     std::deque<Ahead> ahead;
     const auto make = [&](int index, QList<QVariantList> values) {
-        auto promise = std::make_shared<std::promise<Made>>();
+        auto promise = std::make_shared<std::promise<MadePage>>();
         ahead.push_back({index, promise->get_future()});
-        makers.start([this, promise, index, values = std::move(values), pixelsPerMm, scale, dpi] {
-            static thread_local std::unique_ptr<ReportTextShaper> shaper;
-            static thread_local int shaperDpi = 0;
-            if (!shaper || shaperDpi != dpi) {
-                shaper = std::make_unique<ReportTextShaper>(dpi);
-                shaperDpi = dpi;
-            }
-            QList<QStringList> texts;
-            texts.reserve(values.size());
-            for (const QVariantList &row : values)
-                texts.append(rowTexts(row));
-            const int first = pageLines(index).first;
-            Made made;
-            made.page = buildPage(index, [&texts, first](int row, int column) {
-                return texts.value(row - first).value(column);
-            });
-            made.runs = shaper->shapePage(made.page, pixelsPerMm, scale);
-            promise->set_value(std::move(made));
+        makers.start([this, promise, index, values = std::move(values), pixelsPerMm, dpi] {
+            promise->set_value(makePage(index, values, pixelsPerMm, dpi));
         });
     };
     enum class Drawn
@@ -93,7 +115,7 @@ bool ReportDocument::paintAll(QPainter *painter, int fromPage, int toPage,
         ahead.pop_front();
         if (next.index > fromPage && !newPage())
             return Drawn::NoPage;
-        const Made made = next.made.get();
+        const MadePage made = next.made.get();
         paintPage(painter, made.page, pixelsPerMm, &made.runs);
         if (progress && !progress(pageLines(next.index).second, lineCount()))
             return Drawn::Stopped;
@@ -108,17 +130,9 @@ bool ReportDocument::paintAll(QPainter *painter, int fromPage, int toPage,
             rows = openRows();
         for (int i = fromPage; i <= toPage || !ahead.empty();) {
             if (i <= toPage && int(ahead.size()) < window) {
-                const auto [first, last] = pageLines(i);
                 QList<QVariantList> values; // the rows of the page
-                QVariantList row;
-                while (rows && nextRow < std::min(last, m_rowCount)) {
-                    if (!rows->next(row)) {
-                        rows.reset();
-                        break;
-                    }
-                    if (nextRow++ >= first)
-                        values.append(std::move(row));
-                }
+                if (!readPageRows(rows, nextRow, i, values, progress))
+                    return stopped();
                 make(i, std::move(values));
                 ++i;
                 continue;
@@ -166,36 +180,6 @@ bool ReportDocument::print(QPrinter *printer, QString *error, const ReportProgre
     if (!ok && error)
         *error = reason.isEmpty() ? QStringLiteral("打印机%1未能打印到最后一页！").arg(printer->printerName())
                                   : reason;
-    return ok;
-}
-
-bool ReportDocument::exportPdf(const QString &path, QString *error, const ReportProgress &progress) const
-{
-    bool ok = false;
-    QString reason;
-    {
-        QPdfWriter writer(path);
-        writer.setCreator(QStringLiteral("tarnxt"));
-        QPageLayout full = m_layout;
-        full.setMargins(QMarginsF());
-        writer.setPageLayout(full);
-        writer.setResolution(600);
-        QPainter painter;
-        if (!painter.begin(&writer)) {
-            if (error)
-                *error = QStringLiteral("无法写入文件%1！").arg(path);
-            return false;
-        }
-        ok = paintAll(
-            &painter, 0, m_pageCount - 1, [&writer] { return writer.newPage(); }, progress, &reason);
-        painter.end();
-    }
-    if (!ok) {
-        // Half a printout is no printout: the file begun goes.
-        QFile::remove(path);
-        if (error)
-            *error = reason.isEmpty() ? QStringLiteral("文件%1未能完整写入！").arg(path) : reason;
-    }
     return ok;
 }
 
