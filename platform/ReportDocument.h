@@ -94,6 +94,8 @@ private:
         double values = 0; // the widest value, as far as known (mm)
     };
     using CellText = std::function<QString(int line, int column)>;
+    // Space between a cell's border and its text (mm).
+    static constexpr double cellPadding = 0.8;
 
     void resolveColumns(const ReportGrid &grid);
     void computeFooter(const QStringList &given);

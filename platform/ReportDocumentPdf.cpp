@@ -52,7 +52,8 @@ bool ReportDocument::exportPdf(const QString &path, QString *error, const Report
             *error = kCancelled;
         return false;
     }
-    const int parts = std::min(m_pageCount / kPagesPerPart, std::max(QThread::idealThreadCount() / 4, 1));
+    const int parts =
+        std::min(m_pageCount / kPagesPerPart, std::max((QThread::idealThreadCount() + 1) / 3, 1));
     if (parts > 1)
         return exportPdfInParts(path, parts, error, progress);
     bool ok = false;

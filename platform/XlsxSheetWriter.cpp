@@ -1,5 +1,7 @@
 #include "platform/XlsxSheetWriter.h"
 
+#include "platform/XlsxPackageParts.h"
+
 #include <QFile>
 
 #include <charconv>
@@ -19,10 +21,6 @@ constexpr qsizetype kPiece = 1 << 20;
 constexpr size_t kPiecesAhead = 8;
 // A spreadsheet cell holds at most this many characters.
 constexpr qsizetype kMostCharacters = 32767;
-
-const char kXmlHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-const char kMainNamespace[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-const char kRelationships[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 void put16(QByteArray &out, quint32 v)
 {
@@ -325,53 +323,15 @@ struct XlsxSheetWriter::Private
         }
     }
 
-    QByteArray stylesXml() const
+    // The styles the cells used, in the order they first used them.
+    QList<Style> usedStyles() const
     {
-        // The styles in the order the cells first used them.
-        QList<int> order(nextUsed, 0);
+        QList<Style> inOrder(nextUsed - 1);
         for (int s = 1; s < used.size(); ++s) {
             if (used[s] > 0)
-                order[used[s]] = s;
+                inOrder[used[s] - 1] = styles[s];
         }
-        QList<QByteArray> formats;
-        QByteArray xfs = "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>";
-        for (int x = 1; x < nextUsed; ++x) {
-            const Style &style = styles[order[x]];
-            int format = 0;
-            if (!style.numberFormat.isEmpty()) {
-                if (!formats.contains(style.numberFormat))
-                    formats.append(style.numberFormat);
-                format = 164 + int(formats.indexOf(style.numberFormat));
-            }
-            xfs += "<xf numFmtId=\"" + QByteArray::number(format) + "\" fontId=\"" +
-                   QByteArray(style.bold ? "1" : "0") + "\" fillId=\"0\" borderId=\"0\" xfId=\"0\"" +
-                   QByteArray(format ? " applyNumberFormat=\"1\"" : "") +
-                   QByteArray(style.bold ? " applyFont=\"1\"" : "") + "/>";
-        }
-        QByteArray out = kXmlHead;
-        out += "<styleSheet xmlns=\"" + QByteArray(kMainNamespace) + "\">";
-        if (!formats.isEmpty()) {
-            out += "<numFmts count=\"" + QByteArray::number(formats.size()) + "\">";
-            for (int i = 0; i < formats.size(); ++i) {
-                QByteArray code = formats[i];
-                code.replace('&', "&amp;").replace('"', "&quot;").replace('<', "&lt;").replace('>', "&gt;");
-                out +=
-                    "<numFmt numFmtId=\"" + QByteArray::number(164 + i) + "\" formatCode=\"" + code + "\"/>";
-            }
-            out += "</numFmts>";
-        }
-        out += "<fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/></font>"
-               "<font><b/><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/></font></fonts>"
-               "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
-               "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
-               "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
-               "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
-               "borderId=\"0\"/></cellStyleXfs>";
-        out += "<cellXfs count=\"" + QByteArray::number(nextUsed) + "\">" + xfs + "</cellXfs>";
-        out += "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
-               "<dxfs count=\"0\"/><tableStyles count=\"0\" defaultTableStyle=\"TableStyleMedium9\" "
-               "defaultPivotStyle=\"PivotStyleLight16\"/></styleSheet>";
-        return out;
+        return inOrder;
     }
 };
 
@@ -394,78 +354,17 @@ bool XlsxSheetWriter::open(const QString &path, const QList<double> &widths, int
         d->error = QStringLiteral("无法创建文件%1！").arg(path);
         return false;
     }
-    const QByteArray now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8();
-    d->addEntry(
-        "[Content_Types].xml",
-        kXmlHead + QByteArray("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                              "<Default Extension=\"rels\" ContentType=\"application/"
-                              "vnd.openxmlformats-package.relationships+xml\"/>"
-                              "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                              "<Override PartName=\"/docProps/app.xml\" ContentType=\"application/"
-                              "vnd.openxmlformats-officedocument.extended-properties+xml\"/>"
-                              "<Override PartName=\"/docProps/core.xml\" ContentType=\"application/"
-                              "vnd.openxmlformats-package.core-properties+xml\"/>"
-                              "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/"
-                              "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
-                              "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
-                              "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-                              "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/"
-                              "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/></Types>"));
-    d->addEntry(
-        "_rels/.rels",
-        kXmlHead +
-            QByteArray(
-                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                "<Relationship Id=\"rId1\" Type=\"") +
-            kRelationships +
-            "/officeDocument\" Target=\"xl/workbook.xml\"/>"
-            "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/package/2006/relationships/"
-            "metadata/core-properties\" Target=\"docProps/core.xml\"/>"
-            "<Relationship Id=\"rId3\" Type=\"" +
-            kRelationships + "/extended-properties\" Target=\"docProps/app.xml\"/></Relationships>");
-    d->addEntry("docProps/app.xml",
-                kXmlHead +
-                    QByteArray("<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                               "extended-properties\" xmlns:vt=\"http://schemas.openxmlformats.org/"
-                               "officeDocument/2006/docPropsVTypes\"><DocSecurity>0</DocSecurity>"
-                               "<ScaleCrop>false</ScaleCrop><HeadingPairs><vt:vector size=\"2\" "
-                               "baseType=\"variant\"><vt:variant><vt:lpstr>Worksheets</vt:lpstr></vt:variant>"
-                               "<vt:variant><vt:i4>1</vt:i4></vt:variant></vt:vector></HeadingPairs>"
-                               "<TitlesOfParts><vt:vector size=\"1\" baseType=\"lpstr\"><vt:lpstr>Sheet1"
-                               "</vt:lpstr></vt:vector></TitlesOfParts></Properties>"));
-    d->addEntry(
-        "docProps/core.xml",
-        kXmlHead +
-            QByteArray("<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/"
-                       "metadata/core-properties\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
-                       "xmlns:dcterms=\"http://purl.org/dc/terms/\" xmlns:xsi=\"http://www.w3.org/2001/"
-                       "XMLSchema-instance\"><dcterms:created xsi:type=\"dcterms:W3CDTF\">") +
-            now + "</dcterms:created><dcterms:modified xsi:type=\"dcterms:W3CDTF\">" + now +
-            "</dcterms:modified></cp:coreProperties>");
-    d->addEntry("xl/workbook.xml",
-                kXmlHead + QByteArray("<workbook xmlns=\"") + kMainNamespace + "\" xmlns:r=\"" +
-                    kRelationships +
-                    "\"><bookViews><workbookView/></bookViews><sheets><sheet name=\"Sheet1\" "
-                    "sheetId=\"1\" r:id=\"rId1\"/></sheets><calcPr calcId=\"124519\" "
-                    "fullCalcOnLoad=\"1\"/></workbook>");
-    d->addEntry(
-        "xl/_rels/workbook.xml.rels",
-        kXmlHead +
-            QByteArray(
-                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                "<Relationship Id=\"rId1\" Type=\"") +
-            kRelationships +
-            "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" +
-            kRelationships + "/styles\" Target=\"styles.xml\"/></Relationships>");
+    for (const auto &[name, content] : xlsx::fixedParts(QDateTime::currentDateTimeUtc()))
+        d->addEntry(name, content);
 
     for (int c = 0; c < widths.size(); ++c)
         d->columns.append(columnName(c));
     d->xml.reserve(kPiece + 4096);
-    d->xml.append(kXmlHead);
+    d->xml.append(xlsx::xmlHead);
     d->xml.append("<worksheet xmlns=\"")
-        .append(kMainNamespace)
+        .append(xlsx::mainNamespace)
         .append("\" xmlns:r=\"")
-        .append(kRelationships);
+        .append(xlsx::relationships);
     d->xml.append("\">");
     if (!widths.isEmpty() && rows > 0) {
         d->xml.append("<dimension ref=\"A1:").append(d->columns.last());
@@ -573,7 +472,7 @@ bool XlsxSheetWriter::close(const std::function<void()> &waiting)
     }
     d->compressor.join();
     d->endEntry(d->sheet);
-    d->addEntry("xl/styles.xml", d->stylesXml());
+    d->addEntry("xl/styles.xml", xlsx::styles(d->usedStyles()));
 
     const quint32 directory = quint32(d->written);
     QByteArray central;
