@@ -9,7 +9,8 @@
 // database tarnxt_bench_invoices. "measure" runs in its own process so that its peak memory is the
 // window's alone. The window's times are from the click to the first rows painted and to the
 // footer painted; they are compared with the bare first page and the bare aggregate, each prepared
-// once and run alternating with the window. "number" searches one invoice number over two years;
+// once on a connection of its own (on the server, planned generically or for its values, whichever
+// is faster) and run alternating with the window. "number" searches one invoice number over two years;
 // "idchange" renumbers one taxpayer against the same statements run bare.
 
 #include "bench/BenchSupport.h"
@@ -47,6 +48,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -174,10 +176,13 @@ public:
     {
         if (!m_query.exec())
             throw platform::DbError(m_query.lastError().text());
+        // Every value is read, as the window reads the rows it holds; the record is asked for once
+        // (asked for each value, it cost the bare side more than the reading).
         QVariant first;
         bool any = false;
+        const int width = m_query.record().count();
         while (m_query.next()) {
-            for (int c = 0; c < m_query.record().count(); ++c) {
+            for (int c = 0; c < width; ++c) {
                 const QVariant value = m_query.value(c);
                 if (!any && c == 0)
                     first = value;
@@ -190,6 +195,61 @@ public:
 
 private:
     QSqlQuery m_query;
+};
+
+// The bare statements' own connections. On the shared server there are two: one where the server
+// may come to a generic plan for a statement run again, and one where it plans every run for its
+// values; whichever is faster for a statement runs it (the cheapest bare statement for the same
+// result). The embedded database plans every run for its values.
+class BareConnections
+{
+public:
+    explicit BareConnections(const platform::ConnectionParams &params)
+    {
+        const int kinds = params.driver == QLatin1String("QPSQL") ? 2 : 1;
+        for (int i = 0; i < kinds; ++i) {
+            auto session = std::make_unique<platform::DbSession>(QStringLiteral("bare-%1").arg(i));
+            platform::ConnectionParams own = params;
+            own.plannedForValues = i == 1;
+            session->configure(own);
+            if (!session->open())
+                throw platform::DbError(session->lastError());
+            m_sessions.push_back(std::move(session));
+        }
+    }
+
+    // `sql` prepared on each connection and run there until the server has settled on its plan
+    // (a generic one comes from the sixth run on); the one whose settled runs are fastest.
+    std::unique_ptr<BareStatement> fastest(const QString &sql, const QVariantMap &binds)
+    {
+        std::unique_ptr<BareStatement> best;
+        double bestTime = 0;
+        for (const auto &session : m_sessions) {
+            auto statement = std::make_unique<BareStatement>(session->database(), sql, binds);
+            if (m_sessions.size() == 1) {
+                statement->run();
+                return statement;
+            }
+            for (int run = 0; run < 5; ++run)
+                statement->run();
+            QList<double> times;
+            for (int run = 0; run < 3; ++run) {
+                QElapsedTimer timer;
+                timer.start();
+                statement->run();
+                times.append(timer.nsecsElapsed() / 1e6);
+            }
+            const double time = median(times);
+            if (!best || time < bestTime) {
+                best = std::move(statement);
+                bestTime = time;
+            }
+        }
+        return best;
+    }
+
+private:
+    std::vector<std::unique_ptr<platform::DbSession>> m_sessions;
 };
 
 // The issued-invoice tab of one run: what the operator asks for.
@@ -247,21 +307,22 @@ int measure(const QString &backend, const QString &dir, const QString &range)
         if (column.footer == platform::GridColumn::Footer::Sum && !column.sumExpression.isEmpty())
             aggregates.append(QStringLiteral("sum(") + column.sumExpression + QLatin1Char(')'));
     }
-    BareStatement page(context.db().database(),
-                       query.statement(invoices::issuedOrder()) +
-                           QStringLiteral(" limit %1").arg(grid->model()->pageRows()),
-                       query.binds());
-    BareStatement aggregate(context.db().database(), query.aggregateStatement(aggregates), query.binds());
+    BareConnections bare(context.db().params());
+    const std::unique_ptr<BareStatement> page = bare.fastest(
+        query.statement(invoices::issuedOrder()) + QStringLiteral(" limit %1").arg(grid->model()->pageRows()),
+        query.binds());
+    const std::unique_ptr<BareStatement> aggregate =
+        bare.fastest(query.aggregateStatement(aggregates), query.binds());
 
     QList<double> barePage, bareFooter, windowPage, windowFooter;
     qint64 rows = 0;
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer timer;
         timer.start();
-        page.run();
+        page->run();
         barePage.append(timer.nsecsElapsed() / 1e6);
         timer.restart();
-        rows = aggregate.run().toLongLong();
+        rows = aggregate->run().toLongLong();
         bareFooter.append(timer.nsecsElapsed() / 1e6);
 
         // From the click to the first rows painted, and on to the footer painted: the count runs
