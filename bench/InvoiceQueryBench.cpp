@@ -9,7 +9,7 @@
 // database tarnxt_bench_invoices. "measure" runs in its own process so that its peak memory is the
 // window's alone. The window's times are from the click to the first rows painted and to the
 // footer painted; they are compared with the bare first page and the bare aggregate, each prepared
-// once on a connection of its own (on the server, planned generically or for its values, whichever
+// once (on the server, on a connection of its own, planned generically or for its values, whichever
 // is faster) and run alternating with the window. "number" searches one invoice number over two years;
 // "idchange" renumbers one taxpayer against the same statements run bare.
 
@@ -197,23 +197,29 @@ private:
     QSqlQuery m_query;
 };
 
-// The bare statements' own connections. On the shared server there are two: one where the server
-// may come to a generic plan for a statement run again, and one where it plans every run for its
-// values; whichever is faster for a statement runs it (the cheapest bare statement for the same
-// result). The embedded database plans every run for its values.
+// The connections the bare statements run on. On the shared server there are two of their own:
+// one where the server may come to a generic plan for a statement run again, and one where it
+// plans every run for its values; whichever is faster for a statement runs it (the cheapest bare
+// statement for the same result). The embedded database plans every run for its values, and its
+// connections hold their page cache in this process: there the bare statements run on the
+// window's own connection, so that the window's peak memory is not a second cache's.
 class BareConnections
 {
 public:
-    explicit BareConnections(const platform::ConnectionParams &params)
+    explicit BareConnections(platform::DbSession &window)
     {
-        const int kinds = params.driver == QLatin1String("QPSQL") ? 2 : 1;
-        for (int i = 0; i < kinds; ++i) {
+        if (window.backend() != platform::DbBackend::Postgres) {
+            m_databases.append(window.database());
+            return;
+        }
+        for (int i = 0; i < 2; ++i) {
             auto session = std::make_unique<platform::DbSession>(QStringLiteral("bare-%1").arg(i));
-            platform::ConnectionParams own = params;
+            platform::ConnectionParams own = window.params();
             own.plannedForValues = i == 1;
             session->configure(own);
             if (!session->open())
                 throw platform::DbError(session->lastError());
+            m_databases.append(session->database());
             m_sessions.push_back(std::move(session));
         }
     }
@@ -224,9 +230,9 @@ public:
     {
         std::unique_ptr<BareStatement> best;
         double bestTime = 0;
-        for (const auto &session : m_sessions) {
-            auto statement = std::make_unique<BareStatement>(session->database(), sql, binds);
-            if (m_sessions.size() == 1) {
+        for (const QSqlDatabase &database : m_databases) {
+            auto statement = std::make_unique<BareStatement>(database, sql, binds);
+            if (m_databases.size() == 1) {
                 statement->run();
                 return statement;
             }
@@ -250,6 +256,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<platform::DbSession>> m_sessions;
+    QList<QSqlDatabase> m_databases;
 };
 
 // The issued-invoice tab of one run: what the operator asks for.
@@ -307,7 +314,7 @@ int measure(const QString &backend, const QString &dir, const QString &range)
         if (column.footer == platform::GridColumn::Footer::Sum && !column.sumExpression.isEmpty())
             aggregates.append(QStringLiteral("sum(") + column.sumExpression + QLatin1Char(')'));
     }
-    BareConnections bare(context.db().params());
+    BareConnections bare(context.db());
     const std::unique_ptr<BareStatement> page = bare.fastest(
         query.statement(invoices::issuedOrder()) + QStringLiteral(" limit %1").arg(grid->model()->pageRows()),
         query.binds());

@@ -34,7 +34,6 @@ ResultGrid::ResultGrid(QWidget *parent)
     m_groups->setObjectName(QStringLiteral("groupHeader"));
     m_footer->hide();
     m_groups->hide();
-    layoutParts();
     m_totals = new ResultGridTotals(this);
     connect(m_totals, &ResultGridTotals::finished, this, &ResultGrid::totalsFinished);
 
@@ -79,11 +78,20 @@ void ResultGrid::resizeEvent(QResizeEvent *event)
     layoutParts();
 }
 
+void ResultGrid::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    layoutParts();
+}
+
 void ResultGrid::layoutParts()
 {
     // The grid places its group header, view and footer itself instead of through a layout: a
     // layout tells every layout above it of each change inside, and the window's tabs then
-    // repainted the whole window whenever the footer came or went.
+    // repainted the whole window whenever the footer came or went. As a layout does, it places
+    // them only while shown (a hidden window's sizes are not final).
+    if (!isVisible())
+        return;
     int top = 0;
     int bottom = height();
     if (!m_groups->isHidden()) {
