@@ -115,7 +115,16 @@ void ResultGrid::setColumns(const QList<GridColumn> &columns)
 
 qint64 ResultGrid::open(DbSession &db, const QueryBuilder &query, const QString &orderBy)
 {
-    clear();
+    // What was counted for the rows before goes; the rows stay until the new ones replace them,
+    // and the footer keeps its place, so that a search again resets the view once and does not
+    // move it.
+    m_totals->cancel();
+    ++m_measureTicket;
+    m_rowCount = 0;
+    m_sums.clear();
+    m_summed.clear();
+    m_footer->setCells({});
+    m_footerFilled = false;
     QStringList aggregates{QStringLiteral("count(*)")};
     for (int i = 0; i < m_columns.size(); ++i) {
         if (m_columns.at(i).footer == GridColumn::Footer::Sum && !m_columns.at(i).sumExpression.isEmpty()) {
