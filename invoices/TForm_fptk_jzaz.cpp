@@ -174,6 +174,23 @@ void TForm_fptk_jzaz::buildForm()
     sb_ts->addWidget(m_hint, 1);
     sb_ts->addWidget(m_remainder, 1);
 
+    // A shown value that comes and goes (a taxpayer looked up, the form starting over) keeps the
+    // place of a typical value, so that it does not lay the whole window out and paint it again.
+    const QString han(16, QChar(0x5EFA));
+    const QString digits(20, QLatin1Char('0'));
+    for (const auto &[label, sample] : {std::pair<QLabel *, QString>{lb_kpdw, han},
+                                        {lb_swdjzh, digits},
+                                        {lb_fpmc, han.left(10)},
+                                        {lb_fpdm, digits.left(12)},
+                                        {lb_fphm, digits.left(10)},
+                                        {lb_kprq, QStringLiteral("0000.00.00")},
+                                        {m_hint, han},
+                                        {m_remainder, QStringLiteral("工程余款:") + digits.left(14)}}) {
+        label->setText(sample);
+        label->setMinimumSize(label->sizeHint());
+        label->clear();
+    }
+
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_topPanel);
     layout->addLayout(bill);
