@@ -294,6 +294,9 @@ int measure(const QString &backend, int runs)
             fillIn(form);
             settle(form);
             auto *save = form.findChild<QPushButton *>(QStringLiteral("sb_save"));
+            // Both sides start on a connection that has just answered, not one the server let
+            // go idle while the window was being filled in.
+            db.scalar(QStringLiteral("select 1"));
             QElapsedTimer timer;
             qint64 committing = 0;
             db.setCommitHook([&] { committing = timer.nsecsElapsed(); });
@@ -313,6 +316,8 @@ int measure(const QString &backend, int runs)
             return std::fprintf(stderr, "the click stored %s\n", qPrintable(stored(db))), 1;
 
         restore(db);
+        control.exec(QStringLiteral("select 1"));
+        control.finish();
         QElapsedTimer timer;
         timer.start();
         bool ok = control.exec(beginText);
@@ -340,14 +345,16 @@ int measure(const QString &backend, int runs)
                                 qPrintable(stored(db)), qPrintable(clickStored)),
                    1;
     }
+    // The operator waits for the painted window; what the click itself costs is shown beside it.
     const double p = median(program);
     const double b = median(baseline);
+    const double unpainted = median(writes) + median(startOver);
     std::printf(
         "%-8s construction invoice save click (%d statements) against %zu bare statements, medians of "
         "%d: click %.3f ms (checks and writes %.3f, commit and starting over %.3f, layout and paint "
-        "%.3f), bare %.3f ms, ratio %.2fx\n",
+        "%.3f), bare %.3f ms, ratio %.2fx (%.2fx before painting)\n",
         qPrintable(backend), clickStatements, statements.size(), runs, p, median(writes), median(startOver),
-        median(paint), b, p / b);
+        median(paint), b, p / b, unpainted / b);
     return 0;
 }
 

@@ -259,6 +259,31 @@ TEST_F(WindowIssuingTest, TheRollsLastNumberUsesItUpAndTheNextRollIsOffered)
     EXPECT_EQ(next->currentNumber, QStringLiteral("00000001"));
 }
 
+// The window starts over on the number the save hands back, without reading the stock: it must
+// be the roll's current number as stored, and none when the save used the roll up.
+TEST_F(WindowIssuingTest, TheNumberHandedBackIsTheRollsStoredCurrentNumber)
+{
+    const struct
+    {
+        const char *issued;
+        const char *next; // "": the window reads the stock
+    } cases[] = {{"00000120", "00000121"}, {"00000149", "00000150"}, {"00000150", ""}};
+    for (const auto &c : cases) {
+        db().exec(QStringLiteral("update fp_fpkc set fpdqhm=:n,fpzt='01'"),
+                  {{QStringLiteral("n"), QString::fromLatin1(c.issued)}});
+        db().exec(QStringLiteral("update dy_jzazgc set kpje=0"));
+        IssueRequest r = request();
+        r.invoiceNumber = QString::fromLatin1(c.issued);
+        shell::LoginState login;
+        const invoices::IssueResult result = invoices::issueInvoice(db(), r, login);
+        ASSERT_EQ(result.status, IssueStatus::Saved) << c.issued << result.error.toStdString();
+        EXPECT_EQ(result.nextNumber.toStdString(), c.next) << c.issued;
+        const QString stored =
+            rows(QStringLiteral("select fpdqhm from fp_fpkc where fpzt<>'02'")).join(QString());
+        EXPECT_EQ(stored.toStdString(), c.next) << c.issued;
+    }
+}
+
 TEST_F(WindowIssuingTest, UpdateFphmRefusesANumberThatIsNotTheRollsCurrentOne)
 {
     struct Case
