@@ -476,6 +476,13 @@ bool DbSession::lockRows(const QString &select, const QVariantMap &binds)
     return exists(select, binds);
 }
 
+QSqlQuery DbSession::execLocked(const QString &select, const QVariantMap &binds, const QString &lockedTables)
+{
+    if (backend() == DbBackend::Postgres)
+        return exec(select + QStringLiteral(" for update of ") + lockedTables, binds);
+    return exec(select, binds);
+}
+
 QVariant DbSession::callProcedure(const QString &name, const QStringList &arguments, const QVariantMap &binds,
                                   const std::function<QVariant()> &embeddedSteps)
 {
