@@ -230,8 +230,8 @@ public:
     {
         std::unique_ptr<BareStatement> best;
         double bestTime = 0;
-        for (const QSqlDatabase &database : m_databases) {
-            auto statement = std::make_unique<BareStatement>(database, sql, binds);
+        for (int i = 0; i < m_databases.size(); ++i) {
+            auto statement = std::make_unique<BareStatement>(m_databases.at(i), sql, binds);
             if (m_databases.size() == 1) {
                 statement->run();
                 return statement;
@@ -249,14 +249,18 @@ public:
             if (!best || time < bestTime) {
                 best = std::move(statement);
                 bestTime = time;
+                m_chosen = i == 0 ? QStringLiteral("generic plan") : QStringLiteral("planned for its values");
             }
         }
         return best;
     }
+    // How the server planned the last statement fastest() chose; empty on the embedded database.
+    QString chosen() const { return m_chosen; }
 
 private:
     std::vector<std::unique_ptr<platform::DbSession>> m_sessions;
     QList<QSqlDatabase> m_databases;
+    QString m_chosen;
 };
 
 // The issued-invoice tab of one run: what the operator asks for.
@@ -318,8 +322,10 @@ int measure(const QString &backend, const QString &dir, const QString &range)
     const std::unique_ptr<BareStatement> page = bare.fastest(
         query.statement(invoices::issuedOrder()) + QStringLiteral(" limit %1").arg(grid->model()->pageRows()),
         query.binds());
+    const QString pagePlan = bare.chosen();
     const std::unique_ptr<BareStatement> aggregate =
         bare.fastest(query.aggregateStatement(aggregates), query.binds());
+    const QString aggregatePlan = bare.chosen();
 
     QList<double> barePage, bareFooter, windowPage, windowFooter;
     qint64 rows = 0;
@@ -346,10 +352,14 @@ int measure(const QString &backend, const QString &dir, const QString &range)
     }
     const double bp = median(barePage), bf = median(bareFooter);
     const double wp = median(windowPage), wf = median(windowFooter);
-    std::printf("%s, %s: %lld rows of %d, medians of %d; first rows %.1f ms vs bare page %.1f ms (%.2fx); "
-                "footer %.1f ms vs bare aggregate %.1f ms (%.2fx); peak %ld MB (now %s)\n",
-                qPrintable(backend), qPrintable(range), rows, kInvoices, kRuns, wp, bp, wp / bp, wf, bf,
-                wf / bf, peakMegabytes(), qPrintable(residentSplit()));
+    const auto plan = [](const QString &chosen) {
+        return chosen.isEmpty() ? QString() : QStringLiteral(", ") + chosen;
+    };
+    std::printf("%s, %s: %lld rows of %d, medians of %d; first rows %.1f ms vs bare page %.1f ms%s (%.2fx); "
+                "footer %.1f ms vs bare aggregate %.1f ms%s (%.2fx); peak %ld MB (now %s)\n",
+                qPrintable(backend), qPrintable(range), rows, kInvoices, kRuns, wp, bp,
+                qPrintable(plan(pagePlan)), wp / bp, wf, bf, qPrintable(plan(aggregatePlan)), wf / bf,
+                peakMegabytes(), qPrintable(residentSplit()));
     return 0;
 }
 
