@@ -9,7 +9,8 @@
 // database tarnxt_bench_invoices. "measure" runs in its own process so that its peak memory is the
 // window's alone. The window's times are from the click to the first rows painted and to the
 // footer painted; they are compared with the bare first page and the bare aggregate, each prepared
-// once and run alternating with the window. "number" searches one invoice number over two years;
+// once (on the server, on a connection of its own, planned generically or for its values, whichever
+// is faster) and run alternating with the window. "number" searches one invoice number over two years;
 // "idchange" renumbers one taxpayer against the same statements run bare.
 
 #include "bench/BenchSupport.h"
@@ -47,6 +48,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -174,10 +176,13 @@ public:
     {
         if (!m_query.exec())
             throw platform::DbError(m_query.lastError().text());
+        // Every value is read, as the window reads the rows it holds; the record is asked for once
+        // (asked for each value, it cost the bare side more than the reading).
         QVariant first;
         bool any = false;
+        const int width = m_query.record().count();
         while (m_query.next()) {
-            for (int c = 0; c < m_query.record().count(); ++c) {
+            for (int c = 0; c < width; ++c) {
                 const QVariant value = m_query.value(c);
                 if (!any && c == 0)
                     first = value;
@@ -190,6 +195,72 @@ public:
 
 private:
     QSqlQuery m_query;
+};
+
+// The connections the bare statements run on. On the shared server there are two of their own:
+// one where the server may come to a generic plan for a statement run again, and one where it
+// plans every run for its values; whichever is faster for a statement runs it (the cheapest bare
+// statement for the same result). The embedded database plans every run for its values, and its
+// connections hold their page cache in this process: there the bare statements run on the
+// window's own connection, so that the window's peak memory is not a second cache's.
+class BareConnections
+{
+public:
+    explicit BareConnections(platform::DbSession &window)
+    {
+        if (window.backend() != platform::DbBackend::Postgres) {
+            m_databases.append(window.database());
+            return;
+        }
+        for (int i = 0; i < 2; ++i) {
+            auto session = std::make_unique<platform::DbSession>(QStringLiteral("bare-%1").arg(i));
+            platform::ConnectionParams own = window.params();
+            own.plannedForValues = i == 1;
+            session->configure(own);
+            if (!session->open())
+                throw platform::DbError(session->lastError());
+            m_databases.append(session->database());
+            m_sessions.push_back(std::move(session));
+        }
+    }
+
+    // `sql` prepared on each connection and run there until the server has settled on its plan
+    // (a generic one comes from the sixth run on); the one whose settled runs are fastest.
+    std::unique_ptr<BareStatement> fastest(const QString &sql, const QVariantMap &binds)
+    {
+        std::unique_ptr<BareStatement> best;
+        double bestTime = 0;
+        for (int i = 0; i < m_databases.size(); ++i) {
+            auto statement = std::make_unique<BareStatement>(m_databases.at(i), sql, binds);
+            if (m_databases.size() == 1) {
+                statement->run();
+                return statement;
+            }
+            for (int run = 0; run < 5; ++run)
+                statement->run();
+            QList<double> times;
+            for (int run = 0; run < 3; ++run) {
+                QElapsedTimer timer;
+                timer.start();
+                statement->run();
+                times.append(timer.nsecsElapsed() / 1e6);
+            }
+            const double time = median(times);
+            if (!best || time < bestTime) {
+                best = std::move(statement);
+                bestTime = time;
+                m_chosen = i == 0 ? QStringLiteral("generic plan") : QStringLiteral("planned for its values");
+            }
+        }
+        return best;
+    }
+    // How the server planned the last statement fastest() chose; empty on the embedded database.
+    QString chosen() const { return m_chosen; }
+
+private:
+    std::vector<std::unique_ptr<platform::DbSession>> m_sessions;
+    QList<QSqlDatabase> m_databases;
+    QString m_chosen;
 };
 
 // The issued-invoice tab of one run: what the operator asks for.
@@ -247,21 +318,24 @@ int measure(const QString &backend, const QString &dir, const QString &range)
         if (column.footer == platform::GridColumn::Footer::Sum && !column.sumExpression.isEmpty())
             aggregates.append(QStringLiteral("sum(") + column.sumExpression + QLatin1Char(')'));
     }
-    BareStatement page(context.db().database(),
-                       query.statement(invoices::issuedOrder()) +
-                           QStringLiteral(" limit %1").arg(grid->model()->pageRows()),
-                       query.binds());
-    BareStatement aggregate(context.db().database(), query.aggregateStatement(aggregates), query.binds());
+    BareConnections bare(context.db());
+    const std::unique_ptr<BareStatement> page = bare.fastest(
+        query.statement(invoices::issuedOrder()) + QStringLiteral(" limit %1").arg(grid->model()->pageRows()),
+        query.binds());
+    const QString pagePlan = bare.chosen();
+    const std::unique_ptr<BareStatement> aggregate =
+        bare.fastest(query.aggregateStatement(aggregates), query.binds());
+    const QString aggregatePlan = bare.chosen();
 
     QList<double> barePage, bareFooter, windowPage, windowFooter;
     qint64 rows = 0;
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer timer;
         timer.start();
-        page.run();
+        page->run();
         barePage.append(timer.nsecsElapsed() / 1e6);
         timer.restart();
-        rows = aggregate.run().toLongLong();
+        rows = aggregate->run().toLongLong();
         bareFooter.append(timer.nsecsElapsed() / 1e6);
 
         // From the click to the first rows painted, and on to the footer painted: the count runs
@@ -278,10 +352,14 @@ int measure(const QString &backend, const QString &dir, const QString &range)
     }
     const double bp = median(barePage), bf = median(bareFooter);
     const double wp = median(windowPage), wf = median(windowFooter);
-    std::printf("%s, %s: %lld rows of %d, medians of %d; first rows %.1f ms vs bare page %.1f ms (%.2fx); "
-                "footer %.1f ms vs bare aggregate %.1f ms (%.2fx); peak %ld MB (now %s)\n",
-                qPrintable(backend), qPrintable(range), rows, kInvoices, kRuns, wp, bp, wp / bp, wf, bf,
-                wf / bf, peakMegabytes(), qPrintable(residentSplit()));
+    const auto plan = [](const QString &chosen) {
+        return chosen.isEmpty() ? QString() : QStringLiteral(", ") + chosen;
+    };
+    std::printf("%s, %s: %lld rows of %d, medians of %d; first rows %.1f ms vs bare page %.1f ms%s (%.2fx); "
+                "footer %.1f ms vs bare aggregate %.1f ms%s (%.2fx); peak %ld MB (now %s)\n",
+                qPrintable(backend), qPrintable(range), rows, kInvoices, kRuns, wp, bp,
+                qPrintable(plan(pagePlan)), wp / bp, wf, bf, qPrintable(plan(aggregatePlan)), wf / bf,
+                peakMegabytes(), qPrintable(residentSplit()));
     return 0;
 }
 

@@ -31,6 +31,39 @@ void addOption(QString &options, const QString &key, const QString &value)
     options += key + QLatin1Char('=') + value;
 }
 
+// Reads the canonical stored form "yyyy-MM-dd HH:mm:ss.zzz" by position. A grid formats every
+// date-time it shows and paints, and the general format parser took longer than reading the row.
+// Anything else is left to the parser (an invalid result).
+QDateTime canonicalDateTime(const QString &text)
+{
+    if (text.size() != 23)
+        return {};
+    static constexpr char kShape[] = "dddd-dd-dd dd:dd:dd.ddd";
+    int digits[17];
+    int n = 0;
+    for (int i = 0; i < 23; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (kShape[i] == 'd') {
+            if (c < u'0' || c > u'9')
+                return {};
+            digits[n++] = c - u'0';
+        } else if (c != char16_t(kShape[i])) {
+            return {};
+        }
+    }
+    const auto number = [&](int first, int count) {
+        int value = 0;
+        for (int i = first; i < first + count; ++i)
+            value = value * 10 + digits[i];
+        return value;
+    };
+    const QDate date(number(0, 4), number(4, 2), number(6, 2));
+    const QTime time(number(8, 2), number(10, 2), number(12, 2), number(14, 3));
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
+}
+
 void checkBinds(const QStringList &names, const QVariantMap &binds)
 {
     for (const QString &name : names) {
@@ -443,6 +476,13 @@ bool DbSession::lockRows(const QString &select, const QVariantMap &binds)
     return exists(select, binds);
 }
 
+QSqlQuery DbSession::execLocked(const QString &select, const QVariantMap &binds, const QString &lockedTables)
+{
+    if (backend() == DbBackend::Postgres)
+        return exec(select + QStringLiteral(" for update of ") + lockedTables, binds);
+    return exec(select, binds);
+}
+
 QVariant DbSession::callProcedure(const QString &name, const QStringList &arguments, const QVariantMap &binds,
                                   const std::function<QVariant()> &embeddedSteps)
 {
@@ -527,7 +567,9 @@ QDateTime DbSession::toDateTime(const QVariant &stored)
     if (stored.typeId() == QMetaType::QDate)
         return stored.toDate().startOfDay();
     const QString text = stored.toString();
-    QDateTime dt = QDateTime::fromString(text, QLatin1String(kDateTimeFormat));
+    QDateTime dt = canonicalDateTime(text);
+    if (!dt.isValid())
+        dt = QDateTime::fromString(text, QLatin1String(kDateTimeFormat));
     if (!dt.isValid())
         dt = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!dt.isValid())

@@ -124,6 +124,10 @@ public:
     // on, so there the statement only reads. True when a row was found. Call it first in a write
     // transaction; `select` must be a plain select without `for update`.
     bool lockRows(const QString &select, const QVariantMap &binds = {});
+    // The rows of `select`, as lockRows() locks them, for a save that reads what it checks in
+    // the statement that takes its locks. `lockedTables` names the aliases of the tables whose
+    // rows are locked ("k,a"); the other tables' rows are only read.
+    QSqlQuery execLocked(const QString &select, const QVariantMap &binds, const QString &lockedTables);
 
     // Runs the database procedure `name` with the values of `arguments` (names in `binds`, in
     // the procedure's order) and returns its value. The shared server has the procedure as a

@@ -10,11 +10,13 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QHeaderView>
+#include <QResizeEvent>
 #include <QSqlQuery>
 #include <QStyle>
 #include <QTableView>
 #include <QTimer>
-#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -30,12 +32,6 @@ ResultGrid::ResultGrid(QWidget *parent)
     m_footer->setObjectName(QStringLiteral("sumFooter"));
     m_groups = new GridBand(m_view, this);
     m_groups->setObjectName(QStringLiteral("groupHeader"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_groups);
-    layout->addWidget(m_view, 1);
-    layout->addWidget(m_footer);
     m_footer->hide();
     m_groups->hide();
     m_totals = new ResultGridTotals(this);
@@ -57,6 +53,59 @@ ResultGrid::ResultGrid(QWidget *parent)
 
 ResultGrid::~ResultGrid() = default;
 
+QSize ResultGrid::sizeHint() const
+{
+    return m_view->sizeHint() + QSize(0, m_groups->sizeHint().height() + m_footer->sizeHint().height());
+}
+
+QSize ResultGrid::minimumSizeHint() const
+{
+    return m_view->minimumSizeHint() +
+           QSize(0, m_groups->sizeHint().height() + m_footer->sizeHint().height());
+}
+
+bool ResultGrid::event(QEvent *event)
+{
+    // A band shown or hidden asks for its place here.
+    if (event->type() == QEvent::LayoutRequest)
+        layoutParts();
+    return QWidget::event(event);
+}
+
+void ResultGrid::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutParts();
+}
+
+void ResultGrid::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    layoutParts();
+}
+
+void ResultGrid::layoutParts()
+{
+    // The grid places its group header, view and footer itself instead of through a layout: a
+    // layout tells every layout above it of each change inside, and the window's tabs then
+    // repainted the whole window whenever the footer came or went. As a layout does, it places
+    // them only while shown (a hidden window's sizes are not final).
+    if (!isVisible())
+        return;
+    int top = 0;
+    int bottom = height();
+    if (!m_groups->isHidden()) {
+        top = m_groups->sizeHint().height();
+        m_groups->setGeometry(0, 0, width(), top);
+    }
+    if (!m_footer->isHidden()) {
+        const int footer = m_footer->sizeHint().height();
+        bottom -= footer;
+        m_footer->setGeometry(0, bottom, width(), footer);
+    }
+    m_view->setGeometry(0, top, width(), std::max(0, bottom - top));
+}
+
 void ResultGrid::setColumns(const QList<GridColumn> &columns)
 {
     m_columns = columns;
@@ -66,7 +115,16 @@ void ResultGrid::setColumns(const QList<GridColumn> &columns)
 
 qint64 ResultGrid::open(DbSession &db, const QueryBuilder &query, const QString &orderBy)
 {
-    clear();
+    // What was counted for the rows before goes; the rows stay until the new ones replace them,
+    // and the footer keeps its place, so that a search again resets the view once and does not
+    // move it.
+    m_totals->cancel();
+    ++m_measureTicket;
+    m_rowCount = 0;
+    m_sums.clear();
+    m_summed.clear();
+    m_footer->setCells({});
+    m_footerFilled = false;
     QStringList aggregates{QStringLiteral("count(*)")};
     for (int i = 0; i < m_columns.size(); ++i) {
         if (m_columns.at(i).footer == GridColumn::Footer::Sum && !m_columns.at(i).sumExpression.isEmpty()) {
@@ -97,6 +155,12 @@ qint64 ResultGrid::open(DbSession &db, const QueryBuilder &query, const QString 
         m_view->setColumnWidth(i, m_columns.at(i).width);
         m_view->setColumnHidden(i, m_columns.at(i).hidden);
     }
+    if (countingApart) {
+        // The footer's place is kept blank while the count runs, so that its figures arriving
+        // repaint the footer alone, not every row above it as well.
+        m_footer->show();
+        layoutParts();
+    }
     widenToValues();
     updateGroups();
     updateExportActions();
@@ -120,6 +184,9 @@ qint64 ResultGrid::open(DbSession &db, const QueryBuilder &query, const QString 
                 result.sums.append(totals.value(i).toDouble());
         }
         totalsFinished(result);
+    } else {
+        // A short count is often done by now: then the first rows are painted with their footer.
+        m_totals->deliverIfReady();
     }
     return rowCount();
 }
@@ -128,26 +195,65 @@ void ResultGrid::widenToValues()
 {
     // A number, a date or an id (a text without a blank or a Chinese character in it) is never
     // cut to "…": its column is at least as wide as the widest of the rows shown first and the
-    // footer's figure. Names keep the width their window gives them.
+    // footer's figure. Names keep the width their window gives them. The rows on screen are
+    // measured before the grid is painted; the rest of the first page just after, before the
+    // operator can scroll to them: measuring the whole page took as long as painting it.
+    const int rows = std::min(m_model->rowCount(), m_model->pageRows());
+    const int onScreen =
+        m_view->viewport()->height() / std::max(1, m_view->verticalHeader()->defaultSectionSize()) + 1;
+    m_widest.fill(0, m_columns.size());
+    measureRows(0, std::min(rows, onScreen));
+    widenColumns();
+    if (rows <= onScreen)
+        return;
+    QTimer::singleShot(0, this, [this, ticket = m_measureTicket, from = onScreen, rows] {
+        if (ticket != m_measureTicket)
+            return;
+        measureRows(from, rows);
+        widenColumns();
+    });
+}
+
+void ResultGrid::measureRows(int first, int last)
+{
     const QFontMetrics values = m_view->fontMetrics();
+    for (int c = 0; c < m_columns.size() && c < m_widest.size(); ++c) {
+        if (m_widest.at(c) < 0)
+            continue;
+        const bool numberOrDate = m_columns.at(c).kind != GridColumn::Kind::Text;
+        int widest = m_widest.at(c);
+        for (int r = first; r < last; ++r) {
+            const QString text = m_model->data(m_model->index(r, c)).toString();
+            if (!numberOrDate) {
+                const bool id = std::all_of(text.cbegin(), text.cend(),
+                                            [](QChar ch) { return !ch.isSpace() && ch.unicode() < 0x2E80; });
+                if (!id) {
+                    // A name after all: the column goes back to the width its window gives it.
+                    widest = -1;
+                    if (m_view->columnWidth(c) > m_columns.at(c).width)
+                        m_view->setColumnWidth(c, m_columns.at(c).width);
+                    break;
+                }
+            }
+            widest = std::max(widest, values.horizontalAdvance(text));
+        }
+        m_widest[c] = widest;
+    }
+}
+
+void ResultGrid::widenColumns()
+{
     QFont boldFont = m_footer->font();
     boldFont.setBold(true);
     const QFontMetrics footer(boldFont);
     const int padding = 2 * m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 8;
-    const int rows = std::min(m_model->rowCount(), m_model->pageRows());
-    for (int c = 0; c < m_columns.size(); ++c) {
-        const bool numberOrDate = m_columns.at(c).kind != GridColumn::Kind::Text;
-        int widest = 0;
-        bool id = !numberOrDate;
-        for (int r = 0; r < rows; ++r) {
-            const QString text = m_model->data(m_model->index(r, c)).toString();
-            for (const QChar ch : text)
-                id = id && !ch.isSpace() && ch.unicode() < 0x2E80;
-            widest = std::max(widest, values.horizontalAdvance(text));
-        }
-        if (numberOrDate)
+    for (int c = 0; c < m_columns.size() && c < m_widest.size(); ++c) {
+        int widest = m_widest.at(c);
+        if (widest < 0)
+            continue;
+        if (m_columns.at(c).kind != GridColumn::Kind::Text)
             widest = std::max(widest, footer.horizontalAdvance(m_footer->text(c)));
-        if ((numberOrDate || id) && widest > 0 && m_view->columnWidth(c) < widest + padding)
+        if (widest > 0 && m_view->columnWidth(c) < widest + padding)
             m_view->setColumnWidth(c, widest + padding);
     }
 }
@@ -163,8 +269,11 @@ void ResultGrid::totalsFinished(const ResultGridTotals::Result &result)
             clear();
         } else {
             updateFooter();
-            widenToValues(); // the sums may be wider than any row
+            widenColumns(); // the sums may be wider than any row
         }
+    } else {
+        m_footer->hide();
+        layoutParts();
     }
     emit totalsReady();
 }
@@ -172,12 +281,15 @@ void ResultGrid::totalsFinished(const ResultGridTotals::Result &result)
 void ResultGrid::clear()
 {
     m_totals->cancel();
+    ++m_measureTicket; // a measuring still to come was for the rows before
     m_model->clear();
     m_rowCount = 0;
     m_sums.clear();
     m_summed.clear();
     m_footer->setCells({});
     m_footer->hide();
+    m_footerFilled = false;
+    layoutParts();
     updateExportActions();
 }
 
@@ -217,7 +329,7 @@ bool ResultGrid::waitForTotals(int msecs)
 
 bool ResultGrid::isFooterShown() const
 {
-    return !m_footer->isHidden();
+    return m_footerFilled;
 }
 
 double ResultGrid::columnSum(int column) const
@@ -259,6 +371,8 @@ void ResultGrid::updateFooter()
     }
     m_footer->setCells(cells);
     m_footer->show();
+    m_footerFilled = true;
+    layoutParts();
 }
 
 void ResultGrid::updateGroups()
@@ -275,6 +389,7 @@ void ResultGrid::updateGroups()
     }
     m_groups->setCells(cells);
     m_groups->setVisible(!cells.isEmpty());
+    layoutParts();
 }
 
 void ResultGrid::setColumnHidden(int column, bool hidden)

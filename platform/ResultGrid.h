@@ -56,6 +56,7 @@ public:
     // Waits, keeping the window's events going, until the footer is filled or `msecs` pass;
     // true when nothing is left to count (what a printout of the footer needs).
     bool waitForTotals(int msecs = 120000);
+    // True while the footer shows the count and sums (while they are counted its place is blank).
     bool isFooterShown() const;
     // The footer's text in `column` for the whole result: waits for a running count first.
     QString footerText(int column) const;
@@ -84,6 +85,9 @@ public:
     bool exportReport(ReportExportFormat format, const QString &path, QString *error = nullptr,
                       const ReportProgress &progress = {}) const;
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     QTableView *view() const { return m_view; }
     ResultGridModel *model() const { return m_model; }
     GridBand *footer() const { return m_footer; }
@@ -93,11 +97,22 @@ signals:
     // The footer's count and sums arrived (or failed: the footer then stays hidden).
     void totalsReady();
 
+protected:
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void layoutParts();
     void totalsFinished(const ResultGridTotals::Result &result);
     void updateFooter();
     void updateGroups();
+    // Measures the values of the first page, the rows on screen at once, and widens.
     void widenToValues();
+    // Takes rows [first, last) of the first page into m_widest.
+    void measureRows(int first, int last);
+    // Widens each measured column to its widest value and its footer's figure.
+    void widenColumns();
     void exportWithDialog(ReportExportFormat format);
     void updateExportActions();
 
@@ -107,8 +122,13 @@ private:
     GridBand *m_footer = nullptr;
     GridBand *m_groups = nullptr;
     qint64 m_rowCount = 0;
+    bool m_footerFilled = false; // the footer shows the figures (its place is kept while counting)
     QHash<int, double> m_sums;
-    QList<int> m_summed; // the Sum columns, in the order of the aggregate's sums
+    // Per column, the widest value of the first page measured so far; -1 for a text column that
+    // holds names, which keeps its width.
+    QList<int> m_widest;
+    quint64 m_measureTicket = 0; // the open() whose rows a pending measuring is for
+    QList<int> m_summed;         // the Sum columns, in the order of the aggregate's sums
     ResultGridTotals *m_totals = nullptr;
     std::unique_ptr<ReportTemplate> m_reportTemplate;
     Prompter *m_prompter = nullptr;

@@ -21,6 +21,8 @@ struct ResultGridTotals::Job
     QMutex mutex;
     bool cancelled = false;
     bool done = false;
+    bool answered = false; // `answer` holds the result, also posted to the window thread
+    Result answer;
     sqlite3 *sqlite = nullptr;
     PGcancel *postgres = nullptr;
 
@@ -203,11 +205,28 @@ void ResultGridTotals::start(const ConnectionParams &params, const QString &sql,
             QMutexLocker lock(&job->mutex);
             if (job->cancelled)
                 return;
+            job->answer = result;
+            job->answered = true;
             // Queued to the window thread; there the job is checked again against the latest one.
             QMetaObject::invokeMethod(
                 receiver, [job, result, receiver] { receiver->deliver(job, result); }, Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
+}
+
+bool ResultGridTotals::deliverIfReady()
+{
+    if (!m_current)
+        return false;
+    Result result;
+    {
+        QMutexLocker lock(&m_current->mutex);
+        if (!m_current->answered)
+            return false;
+        result = m_current->answer;
+    }
+    deliver(m_current, result);
+    return true;
 }
 
 void ResultGridTotals::deliver(const std::shared_ptr<Job> &job, const Result &result)

@@ -40,6 +40,9 @@ public:
     void start(const ConnectionParams &params, const QString &sql, const QVariantMap &binds);
     void cancel();
     bool isRunning() const { return m_current != nullptr; }
+    // Reports the latest count now (finished()) when it has already finished: the answer is
+    // then not reported again when its queued call arrives. False while it runs.
+    bool deliverIfReady();
 
 signals:
     void finished(const platform::ResultGridTotals::Result &result);

@@ -109,6 +109,33 @@ TEST_F(DbSessionTest, DateTimesCompareAsTimeOnEveryBackend)
     EXPECT_TRUE(DbSession::toDateTime(QVariant()).isNull());
 }
 
+// Grids read every stored date-time back for display: the stored form, the ISO forms and nothing
+// else, the calendar checked.
+TEST(DbSessionDates, StoredTextsReadBackAsTheDateTimesTheyName)
+{
+    const struct
+    {
+        const char *stored;
+        QDateTime expected;
+    } cases[] = {
+        {"2026-03-01 09:05:07.120", QDateTime(QDate(2026, 3, 1), QTime(9, 5, 7, 120))},
+        {"1999-12-31 23:59:59.999", QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999))},
+        {"2024-02-29 00:00:00.000", QDateTime(QDate(2024, 2, 29), QTime(0, 0))},
+        {"2026-03-01T09:05:07", QDateTime(QDate(2026, 3, 1), QTime(9, 5, 7))},
+        {"2026-03-01T09:05:07.120", QDateTime(QDate(2026, 3, 1), QTime(9, 5, 7, 120))},
+        {"2026-02-29 00:00:00.000", QDateTime()}, // no such day
+        {"2026-03-01 25:00:00.000", QDateTime()},
+        {"2026-3-01 09:05:07.1200", QDateTime()},
+        {"", QDateTime()},
+    };
+    for (const auto &c : cases) {
+        const QDateTime read = DbSession::toDateTime(QString::fromLatin1(c.stored));
+        EXPECT_EQ(read.isValid(), c.expected.isValid()) << c.stored;
+        if (c.expected.isValid())
+            EXPECT_EQ(read, c.expected) << c.stored;
+    }
+}
+
 TEST_F(DbSessionTest, KeyTextDropsOnlyTrailingBlanks)
 {
     EXPECT_EQ(DbSession::keyText(QStringLiteral(" N_1001  ")), QStringLiteral(" N_1001"));

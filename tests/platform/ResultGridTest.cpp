@@ -7,6 +7,7 @@
 #include "platform/ReportTemplate.h"
 #include "platform/ResultGridModel.h"
 #include "platform/ResultGridReport.h"
+#include "platform/ResultGridTotals.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 
@@ -84,12 +86,17 @@ protected:
 TEST_F(ResultGridTest, RowsAreReadAPageAtATimeWhileTheFooterCountsAndSumsThemAll)
 {
     platform::ResultGridModel *model = grid.model();
-    // The first page shows at once; the rest of the rows wait for the count.
-    EXPECT_EQ(grid.open(db(), rowsFrom(1), QStringLiteral("n")), model->pageRows());
-    EXPECT_EQ(model->rowCount(), model->pageRows());
+    // The first page shows at once; the rest of the rows wait for the count, unless the count
+    // was done as soon as the first page was (then they come with it).
+    const qint64 shown = grid.open(db(), rowsFrom(1), QStringLiteral("n"));
     EXPECT_EQ(model->heldPages(), 1);
-    EXPECT_TRUE(grid.isCounting());
-    EXPECT_FALSE(grid.isFooterShown());
+    if (grid.isCounting()) {
+        EXPECT_EQ(shown, model->pageRows());
+        EXPECT_EQ(model->rowCount(), model->pageRows());
+        EXPECT_FALSE(grid.isFooterShown());
+    } else {
+        EXPECT_EQ(shown, kRows);
+    }
 
     ASSERT_TRUE(grid.waitForTotals());
     EXPECT_EQ(grid.rowCount(), kRows);
@@ -185,6 +192,11 @@ TEST_F(ResultGridTest, FooterAndGroupHeaderStayAlignedWithTheColumns)
         EXPECT_EQ(footerX(column), headerX(column)) << "after resize and scroll, column " << column;
     EXPECT_EQ(grid.footer()->cellRect(2).width(), grid.view()->columnWidth(2));
 
+    // The group header, the rows and the footer stack without gap or overlap.
+    EXPECT_EQ(grid.groupHeader()->geometry().bottom() + 1, grid.view()->geometry().top());
+    EXPECT_EQ(grid.view()->geometry().bottom() + 1, grid.footer()->geometry().top());
+    EXPECT_EQ(grid.footer()->geometry().bottom() + 1, grid.height());
+
     // One group over the last two columns, spanning both.
     EXPECT_TRUE(grid.groupHeader()->isVisible());
     EXPECT_EQ(grid.groupHeader()->text(1), QStringLiteral("明细"));
@@ -192,6 +204,43 @@ TEST_F(ResultGridTest, FooterAndGroupHeaderStayAlignedWithTheColumns)
     EXPECT_EQ(grid.groupHeader()->cellRect(1), grid.groupHeader()->cellRect(2));
     EXPECT_EQ(grid.groupHeader()->cellRect(1).width(),
               grid.view()->columnWidth(1) + grid.view()->columnWidth(2));
+}
+
+// Only the rows on screen are measured before the first paint; the rest of the first page right
+// after. A long id further down still widens its column, and a name further down returns a column
+// that looked like ids to the width its window gives it.
+TEST_F(ResultGridTest, ValuesBelowTheScreenWidenTheirColumnsRightAfter)
+{
+    const QString longId = QStringLiteral("ABCDEFGHIJKLMNOPQRST");
+    const QString name = QStringLiteral("某某房地产开发公司");
+    const struct
+    {
+        QString onScreen; // the value of the fifth row
+        QString below;    // of the two hundredth
+        bool widened;
+    } cases[] = {
+        {QStringLiteral("12"), longId, true},
+        {longId, name, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.below.toStdString());
+        const auto set = [&](const char *where, const QString &value) {
+            db().exec(QStringLiteral("update grid_rows set name=:name") + QString::fromLatin1(where),
+                      {{QStringLiteral("name"), value}});
+        };
+        set("", QStringLiteral("12"));
+        set(" where n=5", c.onScreen);
+        set(" where n=200", c.below);
+        grid.open(db(), rowsFrom(1), QStringLiteral("n"));
+        ASSERT_LT(grid.view()->rowAt(grid.view()->viewport()->height() - 1), 150);
+        ASSERT_TRUE(grid.waitForTotals());
+        QCoreApplication::processEvents();
+        const int width = grid.view()->columnWidth(1);
+        if (c.widened)
+            EXPECT_GT(width, grid.view()->fontMetrics().horizontalAdvance(longId));
+        else
+            EXPECT_EQ(width, grid.columns().at(1).width);
+    }
 }
 
 TEST_F(ResultGridTest, HiddenColumnsAreNeitherShownNorPrinted)
@@ -310,6 +359,27 @@ TEST_F(ResultGridTest, ALongCountNeitherHoldsTheWindowNorOutlivesIt)
     EXPECT_LT(closing.elapsed(), 2000);
     QCoreApplication::processEvents();
     EXPECT_EQ(footers, (QList<QStringList>{{QStringLiteral("100"), QStringLiteral("950.50")}}));
+}
+
+// A count already done when the window asks is reported then, and its queued answer is not
+// reported a second time.
+TEST_F(ResultGridTest, ACountTakenAsSoonAsItIsDoneIsReportedOnce)
+{
+    platform::ResultGridTotals totals;
+    QList<qint64> reported;
+    QObject::connect(&totals, &platform::ResultGridTotals::finished,
+                     [&](const platform::ResultGridTotals::Result &result) { reported.append(result.rows); });
+    totals.start(db().params(), QStringLiteral("select count(*),sum(amount) from grid_rows where n>=:first"),
+                 {{QStringLiteral("first"), 901}});
+    QElapsedTimer waited;
+    waited.start();
+    while (!totals.deliverIfReady() && waited.elapsed() < 10000)
+        QThread::msleep(5);
+    EXPECT_EQ(reported, QList<qint64>{100});
+    EXPECT_FALSE(totals.isRunning());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reported, QList<qint64>{100});
+    EXPECT_FALSE(totals.deliverIfReady());
 }
 
 // A spreadsheet sorts and filters by date only when the cell is a date: date-time and date columns
