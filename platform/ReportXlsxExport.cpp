@@ -40,7 +40,8 @@ bool ReportDocument::exportXlsx(const QString &path, QString *error, const Repor
     // Rows are written in order and compressed as they go, so a long listing does not have to fit
     // into memory, nor wait for the whole sheet to be compressed at the end.
     XlsxSheetWriter sheet;
-    if (!sheet.open(path, widths, m_rowCount + 2)) {
+    // The titles, the rows and the footer's line.
+    if (!sheet.open(path, widths, m_rowCount + 1 + (m_footer.isEmpty() ? 0 : 1))) {
         if (error)
             *error = sheet.error();
         sheet.discard();
