@@ -159,13 +159,16 @@ public:
             m_values.push_back(values);
         }
     }
-    void run()
+    // Runs the statements with `key` in place of the recorded batch key: the program writes every
+    // batch under a new key, and a key written and deleted before would cost the shared server a
+    // look at the deleted rows when it checks the key is unique.
+    void run(const QString &recordedKey, const QString &key)
     {
         bool ok = m_control.exec(m_begin);
         for (std::size_t i = 0; i < m_queries.size() && ok; ++i) {
             QSqlQuery &q = *m_queries[i];
             for (const auto &[name, value] : m_values[i])
-                q.bindValue(name, value);
+                q.bindValue(name, value == QVariant(recordedKey) ? QVariant(key) : value);
             ok = q.exec();
             if (!ok)
                 std::fprintf(stderr, "%s: %s\n", qPrintable(m_recorded[i].sql),
@@ -250,12 +253,13 @@ int measure(const QString &backend, int runs)
             programCancel.append(timer.nsecsElapsed() / 1e6);
         };
         const auto bare = [&] {
+            const QString key = QStringLiteral("%1-%2").arg(recordedKey).arg(run);
             QElapsedTimer timer;
             timer.start();
-            bareGeneration.run();
+            bareGeneration.run(recordedKey, key);
             bareGenerate.append(timer.nsecsElapsed() / 1e6);
             timer.restart();
-            bareCancel.run();
+            bareCancel.run(recordedKey, key);
             bareCancelTimes.append(timer.nsecsElapsed() / 1e6);
         };
         if (run % 2 == 0) {

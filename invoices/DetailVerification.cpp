@@ -191,8 +191,11 @@ void cancelDetailBatch(DbSession &db, const QString &taxpayerId, const QString &
                                 {QStringLiteral("bybj"), QStringLiteral("0")}});
     if (!header.next())
         throw DbError(kSubmittedText);
-    const QVariant from = header.value(0);
-    const QVariant to = header.value(1);
+    // Bound in the canonical form, as they were stored: the shared server's driver would bind the
+    // date-times it returned with the console's time zone, which the server then compares in its
+    // own, so a console and server in different zones would miss the month's edges.
+    const QVariant from = DbSession::dateTimeValue(DbSession::toDateTime(header.value(0)));
+    const QVariant to = DbSession::dateTimeValue(DbSession::toDateTime(header.value(1)));
     header.finish();
     // Only the invoices the batch lists go back; those an earlier batch took stay verified.
     // The month's bounds keep the statement to the batch's month of the taxpayer's invoices.

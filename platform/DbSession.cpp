@@ -446,8 +446,9 @@ bool DbSession::lockRows(const QString &select, const QVariantMap &binds)
 QString DbSession::orderedConcat(const QString &value, const QString &from, const QString &orderBy) const
 {
     if (backend() == DbBackend::Postgres)
-        return QStringLiteral("(select string_agg(%1,'' order by %3) from %2)").arg(value, from, orderBy);
-    return QStringLiteral("(select group_concat(v,'') from (select %1 as v from %2 order by %3))")
+        return QStringLiteral("nullif(array_to_string(array(select %1 from %2 order by %3),''),'')")
+            .arg(value, from, orderBy);
+    return QStringLiteral("nullif((select group_concat(v,'') from (select %1 as v from %2 order by %3)),'')")
         .arg(value, from, orderBy);
 }
 

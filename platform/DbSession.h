@@ -124,11 +124,13 @@ public:
     // on, so there the statement only reads. True when a row was found. Call it first in a write
     // transaction; `select` must be a plain select without `for update`.
     bool lockRows(const QString &select, const QVariantMap &binds = {});
-    // The text of a scalar subquery that strings `value` of the rows of `from` (a fixed
-    // "table where ..." text, which may name columns of the outer statement) together in the
-    // order `orderBy`, with nothing between them; null when there is no row. The shared server
-    // orders the aggregate itself; the embedded database has no ordered aggregate before 3.44, so
-    // it strings together the rows of an ordered subquery, which it reads in their order.
+    // The text of an expression that strings `value` of the rows of `from` (a fixed "table
+    // where ..." text, which may name columns of the outer statement) together in the order
+    // `orderBy`, with nothing between them; null when that comes to no text. The embedded
+    // database has no ordered aggregate before 3.44, so it strings together the rows of an
+    // ordered subquery, which it reads in their order; the shared server collects them in an
+    // array, whose order is the subquery's by definition, which saves its aggregate a sort per
+    // outer row.
     QString orderedConcat(const QString &value, const QString &from, const QString &orderBy) const;
 
     // Runs the database procedure `name` with the values of `arguments` (names in `binds`, in
