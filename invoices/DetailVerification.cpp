@@ -64,8 +64,8 @@ bool monthGenerated(DbSession &db, const QString &id, const QString &kindCode, c
 // Writes the month's unverified invoices of the kind as the batch's lines, numbered from 1 in
 // the order of issue, in one statement: a month of ten thousand invoices then costs the server
 // one round trip. A voided invoice counts nothing; a red-letter one names the invoice it
-// reverses. The item names stand last item first, each followed by ",": the form in which the
-// central system has always received them.
+// reverses. The item names stand last item first, each followed by ",", with no blanks before
+// the first: the form in which the central system has always received them.
 void insertLines(DbSession &db, const QString &key, const ApprovalValues &approval,
                  const QVariantMap &monthBinds)
 {

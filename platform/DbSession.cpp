@@ -137,13 +137,16 @@ bool DbSession::open()
         // page cache keep their counts and pages from re-reading the disk at random. No memory
         // map: mapping the whole file made a console hold the database in its memory.
         pragma.exec(QStringLiteral("pragma cache_size = -65536"));
-    } else if (backend() == DbBackend::Postgres &&
-               (m_params.statementTimeout > 0 || m_params.plannedForValues)) {
+    } else if (backend() == DbBackend::Postgres) {
+        // No compiling of statements to machine code: the server compiles anew on every run of a
+        // statement it estimates dear, which cost a month's verification 40 ms of its 200, more
+        // than the compiled code saves on anything the console waits for.
         try {
             withDeadline([&] {
                 QSqlQuery limit(db);
                 limit.prepare(QStringLiteral("select set_config('statement_timeout', :ms, false),"
-                                             " set_config('plan_cache_mode', :plans, false)"));
+                                             " set_config('plan_cache_mode', :plans, false),"
+                                             " set_config('jit', 'off', false)"));
                 limit.bindValue(QStringLiteral(":ms"),
                                 QString::number(qMax(0, m_params.statementTimeout) * 1000));
                 limit.bindValue(QStringLiteral(":plans"), m_params.plannedForValues
