@@ -1,13 +1,19 @@
 // Measures what the operator of the construction invoice window waits for when pressing "保存" (the
-// checks, the save and the window starting over on the next number) against the fewest bare
-// statements that store the same invoice, prepared once.
+// checks, the save, the window starting over on the next number and painting what changed)
+// against the fewest bare statements that store the same invoice, prepared once.
 //
 //   save_bench [sqlite|postgres|both] [RUNS]
 //
 // SQLite keeps its file in a temporary directory; PostgreSQL uses the server named by
 // TARNXT_TEST_PG and the database tarnxt_bench_save. The click and the bare statements alternate in
 // one process on one connection; before every run the rows a save writes are put back and the
-// window is filled in anew (not timed), so every run starts from the same state.
+// window is filled in anew and painted (not timed), so every run starts from the same state and
+// both sides leave the same rows behind. The success message box is not shown: the operator's
+// wait for it is his own.
+//
+// The bare statements: the roll moved on from the number issued, the document and print counters
+// raised (each giving its value), the invoice's rows (one insert per table, as the click recorded
+// them) and the project's invoiced total raised while its budget allows it.
 
 #include "bench/BenchSupport.h"
 #include "invoices/TForm_fptk_jzaz.h"
@@ -25,6 +31,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -145,19 +152,60 @@ void fillIn(invoices::TForm_fptk_jzaz &form)
     type("ed_yhzh", QStringLiteral("6222000011112222"));
 }
 
-bool isWrite(const QString &sql)
+// Shows the window and lets it be exposed and painted, as the operator's screen has it.
+void settle(QWidget &form)
 {
-    const QString head = sql.trimmed().left(7).toLower();
-    return head.startsWith(QLatin1String("insert")) || head.startsWith(QLatin1String("update")) ||
-           head.startsWith(QLatin1String("delete"));
+    form.show();
+    for (int i = 0; i < 100 && !(form.windowHandle() && form.windowHandle()->isExposed()); ++i)
+        QApplication::processEvents();
+    QApplication::processEvents();
 }
 
-struct Recorded
+// The rows an invoice leaves behind, to compare the click's with the bare statements'.
+QString stored(platform::DbSession &db)
+{
+    QStringList parts;
+    for (const char *sql :
+         {"select count(*) from fp_fptkzb", "select count(*) from fp_fptkmx",
+          "select count(*) from fp_jzazfp", "select fpdqhm from fp_fpkc", "select kcfs from fp_fpkc",
+          "select kpje from dy_jzazgc", "select jdh from dy_jddm", "select wdh from dy_wdh"})
+        parts << db.scalar(QString::fromLatin1(sql)).toString();
+    return parts.join(QLatin1Char('|'));
+}
+
+struct Statement
 {
     QString sql;
     QVariantMap binds;
-    QStringList names;
 };
+
+// The fewest statements that store the invoice the click stored; its rows' inserts as recorded.
+std::vector<Statement> bareStatements(const std::vector<Statement> &inserts, double total)
+{
+    std::vector<Statement> bare{
+        {QStringLiteral("update fp_fpkc set fpdqhm=:next,kcfs=:left,fpzt=:state where qy_id=:qyid"
+                        " and fplxbm=:fplxbm and fpdm=:fpdm and fpdqhm=:fphm and fpzt<>'02'"),
+         {{QStringLiteral("next"), QStringLiteral("00000002")},
+          {QStringLiteral("left"), 99999998},
+          {QStringLiteral("state"), QStringLiteral("01")},
+          {QStringLiteral("qyid"), kUnit},
+          {QStringLiteral("fplxbm"), kKind},
+          {QStringLiteral("fpdm"), kInvoiceCode},
+          {QStringLiteral("fphm"), QStringLiteral("00000001")}}},
+        {QStringLiteral("insert into dy_wdh (czybm, wdh) values (:czybm, 1)"
+                        " on conflict (czybm) do update set wdh = dy_wdh.wdh + 1 returning wdh"),
+         {{QStringLiteral("czybm"), kOperator}}},
+        {QStringLiteral("update dy_jddm set jdh=jdh+1 where jdbm=:jdbm returning jdh"),
+         {{QStringLiteral("jdbm"), kCounterKey}}},
+    };
+    bare.insert(bare.end(), inserts.begin(), inserts.end());
+    bare.push_back({QStringLiteral("update dy_jzazgc set kpje=kpje+:je where wdh=:wdh and qy_id=:qyid"
+                                   " and gcys-kpje>=:je"),
+                    {{QStringLiteral("je"), total},
+                     {QStringLiteral("wdh"), kProjectKey},
+                     {QStringLiteral("qyid"), kTaxpayer}}});
+    return bare;
+}
 
 double median(std::vector<double> values)
 {
@@ -195,24 +243,30 @@ int measure(const QString &backend, int runs)
     context.login().currentOperatorCode = kOperator;
     platform::DbSession &db = context.db();
 
-    // One click recorded: its writes are the bare statements, prepared once.
-    std::vector<Recorded> recorded;
+    // One click recorded: the inserts of the invoice's rows go into the bare statements.
+    std::vector<Statement> inserts;
+    double total = 0;
     int clickStatements = 0;
+    QString clickStored;
     {
         restore(db);
         invoices::TForm_fptk_jzaz form(context);
-        form.show();
         fillIn(form);
+        settle(form);
         db.setStatementObserver([&](const QString &sql, const QVariantMap &binds) {
             ++clickStatements;
-            if (isWrite(sql))
-                recorded.push_back({sql, binds, {}});
+            if (sql.startsWith(QLatin1String("insert into fp_")))
+                inserts.push_back({sql, binds});
+            if (sql.startsWith(QLatin1String("insert into fp_fptkzb")))
+                total = binds.value(QStringLiteral("kpje")).toDouble();
         });
         form.findChild<QPushButton *>(QStringLiteral("sb_save"))->click();
         db.setStatementObserver(nullptr);
+        clickStored = stored(db);
     }
     if (db.scalar(QStringLiteral("select count(*) from fp_fptkzb")).toInt() != 1)
         return std::fprintf(stderr, "the click saved no invoice\n"), 1;
+    const std::vector<Statement> statements = bareStatements(inserts, total);
 
     const bool sqlite = backend == QLatin1String("sqlite");
     QSqlDatabase connection = db.database();
@@ -220,59 +274,87 @@ int measure(const QString &backend, int runs)
     const QString beginText = sqlite ? QStringLiteral("begin immediate") : QStringLiteral("begin");
     QSqlQuery control(connection);
     std::vector<std::unique_ptr<QSqlQuery>> bare;
-    for (const Recorded &r : recorded) {
+    for (const Statement &statement : statements) {
         auto query = std::make_unique<QSqlQuery>(connection);
         query->setForwardOnly(true);
-        if (!query->prepare(r.sql))
-            return std::fprintf(stderr, "prepare failed: %s\n", qPrintable(r.sql)), 1;
+        if (!query->prepare(statement.sql))
+            return std::fprintf(stderr, "prepare failed: %s\n", qPrintable(statement.sql)), 1;
         bare.push_back(std::move(query));
     }
 
     std::vector<double> program;
+    std::vector<double> writes;
+    std::vector<double> startOver;
+    std::vector<double> paint;
     std::vector<double> baseline;
     for (int run = 0; run < runs; ++run) {
         restore(db);
         {
             invoices::TForm_fptk_jzaz form(context);
-            form.show();
             fillIn(form);
+            settle(form);
             auto *save = form.findChild<QPushButton *>(QStringLiteral("sb_save"));
+            // Both sides start on a connection that has just answered, not one the server let
+            // go idle while the window was being filled in.
+            db.scalar(QStringLiteral("select 1"));
             QElapsedTimer timer;
+            qint64 committing = 0;
+            db.setCommitHook([&] { committing = timer.nsecsElapsed(); });
             timer.start();
             save->click();
-            form.repaint();
-            program.push_back(timer.nsecsElapsed() / 1e6);
+            const qint64 returned = timer.nsecsElapsed();
+            // What the click changed is laid out and painted before the operator sees it.
+            QApplication::processEvents();
+            const qint64 painted = timer.nsecsElapsed();
+            db.setCommitHook(nullptr);
+            program.push_back(painted / 1e6);
+            writes.push_back(committing / 1e6);
+            startOver.push_back((returned - committing) / 1e6);
+            paint.push_back((painted - returned) / 1e6);
         }
-        if (db.scalar(QStringLiteral("select count(*) from fp_fptkzb")).toInt() != 1)
-            return std::fprintf(stderr, "the click saved no invoice\n"), 1;
+        if (stored(db) != clickStored)
+            return std::fprintf(stderr, "the click stored %s\n", qPrintable(stored(db))), 1;
 
         restore(db);
+        control.exec(QStringLiteral("select 1"));
+        control.finish();
         QElapsedTimer timer;
         timer.start();
         bool ok = control.exec(beginText);
         for (std::size_t i = 0; i < bare.size() && ok; ++i) {
             QSqlQuery &q = *bare[i];
-            for (auto it = recorded[i].binds.cbegin(); it != recorded[i].binds.cend(); ++it) {
-                if (recorded[i].sql.contains(QLatin1Char(':') + it.key()))
+            for (auto it = statements[i].binds.cbegin(); it != statements[i].binds.cend(); ++it) {
+                if (statements[i].sql.contains(QLatin1Char(':') + it.key()))
                     q.bindValue(QLatin1Char(':') + it.key(), it.value());
             }
             ok = q.exec();
             if (!ok)
-                std::fprintf(stderr, "%s: %s\n", qPrintable(recorded[i].sql),
+                std::fprintf(stderr, "%s: %s\n", qPrintable(statements[i].sql),
                              qPrintable(q.lastError().text()));
+            // The counters give their values, as the save reads them.
+            while (ok && q.next()) {
+            }
             q.finish();
         }
         ok = ok && control.exec(QStringLiteral("commit"));
         baseline.push_back(timer.nsecsElapsed() / 1e6);
         if (!ok)
             return std::fprintf(stderr, "bare statements failed\n"), 1;
+        if (stored(db) != clickStored)
+            return std::fprintf(stderr, "the bare statements stored %s, the click %s\n",
+                                qPrintable(stored(db)), qPrintable(clickStored)),
+                   1;
     }
+    // The operator waits for the painted window; what the click itself costs is shown beside it.
     const double p = median(program);
     const double b = median(baseline);
+    const double unpainted = median(writes) + median(startOver);
     std::printf(
-        "%-8s construction invoice save click (%d statements) against %zu bare writes, medians of %d: "
-        "click %.3f ms, bare %.3f ms, ratio %.2fx\n",
-        qPrintable(backend), clickStatements, recorded.size(), runs, p, b, p / b);
+        "%-8s construction invoice save click (%d statements) against %zu bare statements, medians of "
+        "%d: click %.3f ms (checks and writes %.3f, commit and starting over %.3f, layout and paint "
+        "%.3f), bare %.3f ms, ratio %.2fx (%.2fx before painting)\n",
+        qPrintable(backend), clickStatements, statements.size(), runs, p, median(writes), median(startOver),
+        median(paint), b, p / b, unpainted / b);
     return 0;
 }
 

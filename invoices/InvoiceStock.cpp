@@ -54,7 +54,7 @@ QString nextInvoiceNumber(const QString &number)
 }
 
 void callUpdateFphm(platform::DbSession &db, const QString &unit, const QString &invoiceCode,
-                    const QString &number, const QString &kind)
+                    const QString &number, const QString &kind, const std::optional<RollRange> &known)
 {
     QVariantMap binds{{QStringLiteral("aa"), platform::DbSession::keyText(unit)},
                       {QStringLiteral("bb"), platform::DbSession::keyText(invoiceCode)},
@@ -67,15 +67,21 @@ void callUpdateFphm(platform::DbSession &db, const QString &unit, const QString 
             const QString where =
                 QStringLiteral(" where qy_id=:aa and fplxbm=:dd and fpdm=:bb and fpdqhm=:cc and fpzt<>:zt");
             binds.insert(QStringLiteral("zt"), kUsedUp);
-            QSqlQuery roll = db.exec(QStringLiteral("select fpqh,fpzh from fp_fpkc") + where +
-                                         QStringLiteral(" order by fpqh"),
-                                     binds);
-            if (!roll.next())
-                throw platform::DbError(
-                    QStringLiteral("发票 %1 %2 不是库存中的当前号码").arg(invoiceCode, number));
-            const QString first = platform::DbSession::keyText(roll.value(0).toString());
-            const QString last = platform::DbSession::keyText(roll.value(1).toString());
-            roll.finish();
+            RollRange range;
+            if (known) {
+                range = *known;
+            } else {
+                QSqlQuery roll = db.exec(QStringLiteral("select fpqh,fpzh from fp_fpkc") + where +
+                                             QStringLiteral(" order by fpqh"),
+                                         binds);
+                if (!roll.next())
+                    throw platform::DbError(
+                        QStringLiteral("发票 %1 %2 不是库存中的当前号码").arg(invoiceCode, number));
+                range = {platform::DbSession::keyText(roll.value(0).toString()),
+                         platform::DbSession::keyText(roll.value(1).toString())};
+            }
+            const QString &first = range.first;
+            const QString &last = range.last;
             const QString issued = platform::DbSession::keyText(number);
             quint64 issuedValue = 0;
             quint64 firstValue = 0;

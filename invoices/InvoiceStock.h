@@ -35,12 +35,20 @@ bool lockStockNumber(platform::DbSession &db, const QString &unit, const QString
 // text is not made of digits.
 QString nextInvoiceNumber(const QString &number);
 
+// The first and last number of a roll (fpqh, fpzh).
+struct RollRange
+{
+    QString first;
+    QString last;
+};
+
 // update_fphm: after `number` of `invoiceCode` was issued by `unit`, the roll that held it as
 // its current number moves on: fpdqhm the next number, kcfs the numbers left after it, fpzt
 // "01", or "02" when `number` was the roll's last. Runs inside the caller's transaction; the
-// shared server runs its procedure, the embedded database the same steps here. Throws
-// DbError when no open roll of the unit has `number` as its current number.
+// shared server runs its procedure, the embedded database the same steps here. `known`: the
+// roll's range as the caller read it in this transaction, which the embedded steps then need not
+// read again. Throws DbError when no open roll of the unit has `number` as its current number.
 void callUpdateFphm(platform::DbSession &db, const QString &unit, const QString &invoiceCode,
-                    const QString &number, const QString &kind);
+                    const QString &number, const QString &kind, const std::optional<RollRange> &known = {});
 
 } // namespace invoices

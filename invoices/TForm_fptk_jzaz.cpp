@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace invoices {
@@ -173,6 +174,23 @@ void TForm_fptk_jzaz::buildForm()
     sb_ts->addWidget(m_hint, 1);
     sb_ts->addWidget(m_remainder, 1);
 
+    // A shown value that comes and goes (a taxpayer looked up, the form starting over) keeps the
+    // place of a typical value, so that it does not lay the whole window out and paint it again.
+    const QString han(16, QChar(0x5EFA));
+    const QString digits(20, QLatin1Char('0'));
+    for (const auto &[label, sample] : {std::pair<QLabel *, QString>{lb_kpdw, han},
+                                        {lb_swdjzh, digits},
+                                        {lb_fpmc, han.left(10)},
+                                        {lb_fpdm, digits.left(12)},
+                                        {lb_fphm, digits.left(10)},
+                                        {lb_kprq, QStringLiteral("0000.00.00")},
+                                        {m_hint, han},
+                                        {m_remainder, QStringLiteral("工程余款:") + digits.left(14)}}) {
+        label->setText(sample);
+        label->setMinimumSize(label->sizeHint());
+        label->clear();
+    }
+
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_topPanel);
     layout->addLayout(bill);
@@ -221,20 +239,31 @@ void TForm_fptk_jzaz::buildForm()
 
 void TForm_fptk_jzaz::InitIssueWindow()
 {
-    m_initialising = true;
-    for (QLabel *l : {lb_fpmc, lb_fpdm, lb_fphm, lb_kprq, lb_kpdw, lb_swdjzh})
+    for (QLabel *l : {lb_fpmc, lb_fpdm, lb_fphm, lb_kprq})
         l->clear();
+    clearForm();
+    loadStockAndPermission();
+    sb_print->setEnabled(false);
+}
+
+void TForm_fptk_jzaz::clearForm()
+{
+    m_initialising = true;
+    lb_kpdw->clear();
+    lb_swdjzh->clear();
     // Every field of the form starts empty: taxpayer, project, items, amounts, payer and bank.
-    for (QLineEdit *e : findChildren<QLineEdit *>())
-        e->clear();
-    me_bz->clear();
+    // A field already empty is left alone, so that only what changes is painted again.
+    for (QLineEdit *e : findChildren<QLineEdit *>()) {
+        if (!e->text().isEmpty())
+            e->clear();
+    }
+    if (!me_bz->document()->isEmpty())
+        me_bz->clear();
     for (QLineEdit *e : {ed_xmmc, ed_jzmj, ed_gcys, ed_xmjl, ed_jgrq, ed_dxje, ed_xxje})
         e->setReadOnly(true);
     m_payee.reset();
     forgetProject();
     m_initialising = false;
-    loadStockAndPermission();
-    sb_print->setEnabled(false);
 }
 
 void TForm_fptk_jzaz::loadStockAndPermission()
@@ -242,31 +271,53 @@ void TForm_fptk_jzaz::loadStockAndPermission()
     const QString unit = m_context.login().currentOperatorUnit;
     const QDate today = QDate::currentDate();
     m_stockAvailable = false;
-    m_permission = IssuePermission();
-    lb_fpdm->clear();
-    lb_fphm->clear();
+    IssuePermission permission;
     try {
         const std::optional<StockRoll> roll =
             currentStockRoll(m_context.db(), unit, kConstructionInvoiceKind);
         m_stockAvailable = roll.has_value();
-        if (roll) {
-            lb_fpdm->setText(roll->invoiceCode);
-            lb_fphm->setText(roll->currentNumber);
-        }
+        lb_fpdm->setText(roll ? roll->invoiceCode : QString());
+        lb_fphm->setText(roll ? roll->currentNumber : QString());
         ed_xmbm->setReadOnly(!m_stockAvailable);
         if (!m_stockAvailable)
             m_context.prompter().message(this, QStringLiteral("您的发票已用完，请领入新票！"));
         lb_fpmc->setText(invoiceKindName(m_context.db(), kConstructionInvoiceKind));
         lb_kprq->setText(today.toString(QStringLiteral("yyyy.MM.dd")));
-        m_permission = loadIssuePermission(m_context.db(), unit, kConstructionInvoiceKind, today);
+        permission = loadIssuePermission(m_context.db(), unit, kConstructionInvoiceKind, today);
     } catch (const platform::DbError &e) {
+        lb_fpdm->clear();
+        lb_fphm->clear();
         m_context.prompter().error(this, e.message());
     }
-    const bool valid = m_permission.isValid(today);
+    showPermission(permission);
+}
+
+void TForm_fptk_jzaz::showPermission(const IssuePermission &permission)
+{
+    const QDate today = QDate::currentDate();
+    m_permission = permission;
     lb_ts->setText(m_permission.describe(today));
-    lb_ts->setStyleSheet(valid ? QStringLiteral("color: rgb(0,128,0)")
-                               : QStringLiteral("color: rgb(255,0,0)"));
+    const QString colour = m_permission.isValid(today) ? QStringLiteral("color: rgb(0,128,0)")
+                                                       : QStringLiteral("color: rgb(255,0,0)");
+    // A new style sheet polishes the label anew; the colour seldom changes.
+    if (lb_ts->styleSheet() != colour)
+        lb_ts->setStyleSheet(colour);
     updateSaveEnabled();
+}
+
+// After a save the form starts over on what the save left behind: the number the roll moved
+// on to and the permission read under its lock, both within the committed transaction. The
+// stock is read again only when the save used the roll up, to offer the next roll.
+void TForm_fptk_jzaz::startOver(const IssueResult &saved)
+{
+    clearForm();
+    if (saved.nextNumber.isEmpty()) {
+        loadStockAndPermission();
+        return;
+    }
+    lb_fphm->setText(saved.nextNumber);
+    lb_kprq->setText(QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd")));
+    showPermission(saved.permission);
 }
 
 // After a save that another console overtook (the number issued, the permission changed, the
@@ -525,21 +576,16 @@ void TForm_fptk_jzaz::save()
     if (!RecalcTotal(true))
         return;
     const IssueRequest request = issueRequest();
-    try {
-        const QString failed = checkIssue(m_context.db(), request);
-        if (!failed.isEmpty()) {
-            m_context.prompter().message(this, failed);
-            return;
-        }
-    } catch (const platform::DbError &e) {
-        m_context.prompter().error(this, e.message());
+    // The budget is checked by the save, against the project as it stands when it is saved.
+    if (const QString failed = checkIssueForm(request); !failed.isEmpty()) {
+        m_context.prompter().message(this, failed);
         return;
     }
     const IssueResult result = issueInvoice(m_context.db(), request, m_context.login());
     switch (result.status) {
     case IssueStatus::Saved:
         m_context.prompter().message(this, kIssueSaved);
-        InitIssueWindow();
+        startOver(result);
         sb_print->setEnabled(true);
         break;
     case IssueStatus::NumberTaken:

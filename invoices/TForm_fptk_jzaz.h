@@ -41,7 +41,10 @@ private:
     void buildForm();
     // `saving`: the leave runs for 保存, so a refused figure is shown as the save's failure.
     bool leave(QObject *edit, bool saving = false);
+    void clearForm();
     void loadStockAndPermission();
+    void showPermission(const IssuePermission &permission);
+    void startOver(const IssueResult &saved);
     void refreshAfterRefusedSave();
     void lookUpTaxpayer(bool fromButton);
     void lookUpProject();

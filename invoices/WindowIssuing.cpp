@@ -1,6 +1,7 @@
 #include "invoices/WindowIssuing.h"
 
 #include "invoices/InvoiceStock.h"
+#include "invoices/StockReceipt.h"
 #include "platform/DbSession.h"
 #include "platform/Gbk.h"
 #include "shell/CommonRoutines.h"
@@ -75,27 +76,48 @@ qint64 remainingBudgetCents(DbSession &db, const QString &taxpayerId, const QStr
     return centsOf(q.value(0)) - centsOf(q.value(1));
 }
 
-void insertLine(DbSession &db, const QString &documentNo, int lineNo, const QString &name, double amount,
-                const QString &unit, double quantity, double unitPrice)
+struct InvoiceLine
 {
-    db.exec(QStringLiteral("insert into fp_fptkmx(kpwdh,wdxh,kpxm,kpje,xm1,sl1,sl2)"
-                           " values(:kpwdh,:wdxh,:kpxm,:kpje,:xm1,:sl1,:sl2)"),
-            {{QStringLiteral("kpwdh"), documentNo},
-             {QStringLiteral("wdxh"), lineNo},
-             {QStringLiteral("kpxm"), name},
-             {QStringLiteral("kpje"), amount},
-             {QStringLiteral("xm1"), unit},
-             {QStringLiteral("sl1"), quantity},
-             {QStringLiteral("sl2"), unitPrice}});
+    QString name;
+    double amount = 0;
+    QString unit;
+    double quantity = 0;
+    double unitPrice = 0;
+};
+
+// The invoice's lines, numbered 1, 2, ... in their order, in one statement.
+void insertLines(DbSession &db, const QString &documentNo, const QList<InvoiceLine> &lines)
+{
+    if (lines.isEmpty())
+        return;
+    QStringList rows;
+    QVariantMap binds{{QStringLiteral("kpwdh"), documentNo}};
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString n = QString::number(i + 1);
+        rows << QStringLiteral("(:kpwdh,:wdxh%1,:kpxm%1,:kpje%1,:dw%1,:sl%1,:dj%1)").arg(n);
+        const InvoiceLine &line = lines.at(i);
+        binds.insert(QStringLiteral("wdxh") + n, int(i + 1));
+        binds.insert(QStringLiteral("kpxm") + n, line.name);
+        binds.insert(QStringLiteral("kpje") + n, line.amount);
+        binds.insert(QStringLiteral("dw") + n, line.unit);
+        binds.insert(QStringLiteral("sl") + n, line.quantity);
+        binds.insert(QStringLiteral("dj") + n, line.unitPrice);
+    }
+    db.exec(QStringLiteral("insert into fp_fptkmx(kpwdh,wdxh,kpxm,kpje,xm1,sl1,sl2) values") +
+                rows.join(QLatin1Char(',')),
+            binds);
 }
 
-// Raises the print counter and gives the number it held. A missing counter row fails the save.
+// Raises the print counter and gives the number it held, in one statement under the counter
+// row's lock. A missing counter row fails the save.
 int takePrintNumber(DbSession &db, const QString &counterKey)
 {
-    const QVariantMap key{{QStringLiteral("jdbm"), DbSession::keyText(counterKey)}};
-    if (db.execAffected(QStringLiteral("update dy_jddm set jdh=jdh+1 where jdbm=:jdbm"), key) != 1)
+    const QVariant raised =
+        db.scalar(QStringLiteral("update dy_jddm set jdh=jdh+1 where jdbm=:jdbm returning jdh"),
+                  {{QStringLiteral("jdbm"), DbSession::keyText(counterKey)}});
+    if (!raised.isValid())
         throw platform::DbError(QStringLiteral("机打号码计数器“%1”不存在").arg(counterKey));
-    return db.scalar(QStringLiteral("select jdh from dy_jddm where jdbm=:jdbm"), key).toInt() - 1;
+    return raised.toInt() - 1;
 }
 
 void writeInvoice(DbSession &db, const IssueRequest &r, const Total &total, const QString &documentNo,
@@ -128,17 +150,17 @@ void writeInvoice(DbSession &db, const IssueRequest &r, const Total &total, cons
          {QStringLiteral("fwdh"), DbSession::keyText(r.projectKey)}});
 
     // Items with a name and a numeric amount, then the fee; numbered without gaps.
-    int lineNo = 0;
+    QList<InvoiceLine> lines;
     for (int i = 0; i < 3; ++i) {
         const IssueItem &item = r.items[size_t(i)];
         if (item.name.trimmed().isEmpty() || !isNumericText(item.amount))
             continue;
-        insertLine(db, documentNo, ++lineNo, item.name, lineNumber(total.amounts.at(i)), item.unit,
-                   lineNumber(item.quantity), lineNumber(item.unitPrice));
+        lines.append({item.name, lineNumber(total.amounts.at(i)), item.unit, lineNumber(item.quantity),
+                      lineNumber(item.unitPrice)});
     }
     if (isNumericText(r.fee))
-        insertLine(db, documentNo, ++lineNo, QStringLiteral("管理费"), lineNumber(total.amounts.at(3)),
-                   QString(), 0, 0);
+        lines.append({QStringLiteral("管理费"), lineNumber(total.amounts.at(3)), QString(), 0, 0});
+    insertLines(db, documentNo, lines);
 
     db.exec(QStringLiteral("insert into fp_jzazfp(wdh,fkdw,gcxmbm,gcmc,gclb,jzmj,jgrq,jsfs,cjdw,khyh,yhzh)"
                            " values(:wdh,:fkdw,:gcxmbm,:gcmc,:gclb,:jzmj,:jgrq,:jsfs,:cjdw,:khyh,:yhzh)"),
@@ -188,6 +210,74 @@ void lockIssuePermission(DbSession &db, const QString &unit, const QString &kind
 QStringList amountsOf(const IssueRequest &r)
 {
     return {r.items[0].amount, r.items[1].amount, r.items[2].amount, r.fee};
+}
+
+// The permission of a row whose columns from `first` on are xkje, skzzh, skfwh, yxrqq, yxrqz, syzt.
+IssuePermission permissionOf(const QSqlQuery &q, int first)
+{
+    IssuePermission p;
+    p.found = true;
+    p.limitYuan = q.value(first).toLongLong();
+    p.deviceNo = q.value(first + 1).toString();
+    p.antiForgeryNo = q.value(first + 2).toString();
+    p.validFrom = DbSession::toDateTime(q.value(first + 3)).date();
+    p.validTo = DbSession::toDateTime(q.value(first + 4)).date();
+    p.status = DbSession::keyText(q.value(first + 5).toString());
+    return p;
+}
+
+// What the save checks, read in its first statement.
+struct IssueFacts
+{
+    RollRange roll;
+    IssuePermission permission;
+    qint64 remainderCents = 0;
+};
+
+// The save's first statement: it takes the locks and reads what the checks need. Locked: the
+// roll's row while the shown number is still its current one (a console issuing that number
+// waits for this save, or has moved the roll on and nothing is found), and the window's grants
+// of the kind valid today (a suspension or a shortened validity waits for this save, or this
+// save reads it), of which the first in loadIssuePermission's order is the permission. Read:
+// the project's budget and invoiced total (the update that raises the total guards the
+// remainder itself). None when one of them is missing; the steps one by one then say which.
+std::optional<IssueFacts> lockIssueFacts(DbSession &db, const IssueRequest &r)
+{
+    QSqlQuery q = db.execLocked(
+        QStringLiteral("select k.fpqh,k.fpzh,b.xkje,a.skzzh,a.skfwh,a.yxrqq,a.yxrqz,a.syzt,g.gcys,g.kpje"
+                       " from fp_fpkc k,dy_kpzg a,dy_kpxe b,dy_jzazgc g"
+                       " where k.qy_id=:qyid and k.fplxbm=:fplxbm and k.fpdm=:fpdm and k.fpdqhm=:fphm"
+                       " and k.fpzt<>:fpzt and a.qy_id=k.qy_id and a.fplxbm=k.fplxbm and a.kpxebm=b.xebm"
+                       " and a.yxrqq<=:rq1 and a.yxrqz>=:rq2 and g.wdh=:wdh and g.qy_id=:payee"
+                       " order by k.fpqh,a.yxrqq desc,a.rdwdh desc"),
+        {{QStringLiteral("qyid"), DbSession::keyText(r.windowUnit)},
+         {QStringLiteral("fplxbm"), kConstructionInvoiceKind},
+         {QStringLiteral("fpdm"), DbSession::keyText(r.invoiceCode)},
+         {QStringLiteral("fphm"), DbSession::keyText(r.invoiceNumber)},
+         {QStringLiteral("fpzt"), QStringLiteral("02")},
+         {QStringLiteral("rq1"), DbSession::dateValue(r.today)},
+         {QStringLiteral("rq2"), DbSession::dateValue(r.today)},
+         {QStringLiteral("wdh"), DbSession::keyText(r.projectKey)},
+         {QStringLiteral("payee"), DbSession::keyText(r.payee.taxpayerId)}},
+        QStringLiteral("k,a"));
+    if (!q.next())
+        return std::nullopt;
+    IssueFacts facts;
+    facts.roll = {DbSession::keyText(q.value(0).toString()), DbSession::keyText(q.value(1).toString())};
+    facts.permission = permissionOf(q, 2);
+    facts.remainderCents = centsOf(q.value(8)) - centsOf(q.value(9));
+    return facts;
+}
+
+// The roll's current number once `issued` is issued from it; empty when that used it up.
+QString numberAfter(const QString &issued, const RollRange &roll)
+{
+    quint64 issuedValue = 0;
+    quint64 lastValue = 0;
+    if (!invoiceNumberValue(issued, issuedValue) || !invoiceNumberValue(roll.last, lastValue) ||
+        issuedValue >= lastValue)
+        return QString();
+    return nextInvoiceNumber(issued);
 }
 
 } // namespace
@@ -250,17 +340,9 @@ IssuePermission loadIssuePermission(platform::DbSession &db, const QString &unit
                  {QStringLiteral("fplxbm"), kind},
                  {QStringLiteral("rq1"), DbSession::dateValue(today)},
                  {QStringLiteral("rq2"), DbSession::dateValue(today)}});
-    IssuePermission p;
     if (!q.next())
-        return p;
-    p.found = true;
-    p.limitYuan = q.value(0).toLongLong();
-    p.deviceNo = q.value(1).toString();
-    p.antiForgeryNo = q.value(2).toString();
-    p.validFrom = DbSession::toDateTime(q.value(3)).date();
-    p.validTo = DbSession::toDateTime(q.value(4)).date();
-    p.status = DbSession::keyText(q.value(5).toString());
-    return p;
+        return IssuePermission();
+    return permissionOf(q, 0);
 }
 
 QString invoiceKindName(platform::DbSession &db, const QString &kind)
@@ -405,7 +487,7 @@ QString itemFiguresError(const std::array<IssueItem, 3> &items)
     return QString();
 }
 
-QString checkIssue(platform::DbSession &db, const IssueRequest &request)
+QString checkIssueForm(const IssueRequest &request)
 {
     if (platform::toGbk(request.payer).size() < 2)
         return QStringLiteral("请填写付款单位！");
@@ -423,7 +505,15 @@ QString checkIssue(platform::DbSession &db, const IssueRequest &request)
         anyItem = anyItem || !item.name.trimmed().isEmpty();
     if (!anyItem)
         return QStringLiteral("请填写开票项目！");
-    if (total.cents > remainingBudgetCents(db, request.payee.taxpayerId, request.projectKey))
+    return QString();
+}
+
+QString checkIssue(platform::DbSession &db, const IssueRequest &request)
+{
+    if (const QString failed = checkIssueForm(request); !failed.isEmpty())
+        return failed;
+    if (recalcTotal(amountsOf(request)).cents >
+        remainingBudgetCents(db, request.payee.taxpayerId, request.projectKey))
         return kOverBudget;
     return QString();
 }
@@ -436,18 +526,25 @@ IssueResult issueInvoice(platform::DbSession &db, const IssueRequest &request, s
         result.error = total.error;
         return result;
     }
+    std::optional<IssueFacts> facts;
     try {
         platform::ScopedTransaction transaction(db);
-        // First the roll's lock: a number shown before the save may have been issued since.
-        if (!lockStockNumber(db, request.windowUnit, kConstructionInvoiceKind, request.invoiceCode,
-                             request.invoiceNumber)) {
-            result.status = IssueStatus::NumberTaken;
-            return result;
+        // First the locks, with the number, the permission and the remaining budget as they
+        // stand now, not as they stood when the window showed them.
+        facts = lockIssueFacts(db, request);
+        if (facts) {
+            result.permission = facts->permission;
+        } else {
+            // Something is missing; the steps one by one, each under its lock, say what.
+            if (!lockStockNumber(db, request.windowUnit, kConstructionInvoiceKind, request.invoiceCode,
+                                 request.invoiceNumber)) {
+                result.status = IssueStatus::NumberTaken;
+                return result;
+            }
+            lockIssuePermission(db, request.windowUnit, kConstructionInvoiceKind);
+            result.permission =
+                loadIssuePermission(db, request.windowUnit, kConstructionInvoiceKind, request.today);
         }
-        // The permission as it stands now, not as it stood when the window opened.
-        lockIssuePermission(db, request.windowUnit, kConstructionInvoiceKind);
-        result.permission =
-            loadIssuePermission(db, request.windowUnit, kConstructionInvoiceKind, request.today);
         if (!result.permission.isValid(request.today)) {
             result.status = IssueStatus::Refused;
             result.refusal = result.permission.describe(request.today);
@@ -456,6 +553,11 @@ IssueResult issueInvoice(platform::DbSession &db, const IssueRequest &request, s
         if (!shell::withinLimit(total.cents, result.permission.limitYuan)) {
             result.status = IssueStatus::Refused;
             result.refusal = kOverLimit;
+            return result;
+        }
+        if (facts && total.cents > facts->remainderCents) {
+            result.status = IssueStatus::Refused;
+            result.refusal = kOverBudget;
             return result;
         }
         IssueRequest current = request;
@@ -471,7 +573,8 @@ IssueResult issueInvoice(platform::DbSession &db, const IssueRequest &request, s
             return result;
         }
         callUpdateFphm(db, request.windowUnit, request.invoiceCode, request.invoiceNumber,
-                       kConstructionInvoiceKind);
+                       kConstructionInvoiceKind,
+                       facts ? std::optional<RollRange>(facts->roll) : std::optional<RollRange>());
         transaction.commit();
     } catch (const std::exception &e) {
         const auto *dbError = dynamic_cast<const platform::DbError *>(&e);
@@ -481,6 +584,8 @@ IssueResult issueInvoice(platform::DbSession &db, const IssueRequest &request, s
         return result;
     }
     result.status = IssueStatus::Saved;
+    if (facts)
+        result.nextNumber = numberAfter(DbSession::keyText(request.invoiceNumber), facts->roll);
     // Handed over only once committed, so a failed save never leaves an unsaved invoice selected.
     login.selectedInvoiceCode = DbSession::keyText(request.invoiceCode);
     login.selectedInvoiceNumber = DbSession::keyText(request.invoiceNumber);

@@ -168,6 +168,9 @@ struct IssueRequest
     IssuePermission permission;
 };
 
+// The checks of a save that need only the form, in their order (payer, limit, items); the first
+// failing check's message, or empty. The total is recomputed from the amounts.
+QString checkIssueForm(const IssueRequest &request);
 // The four checks of a save in their order (payer, limit, items, budget); the first failing
 // check's message, or empty. The total is recomputed from the amounts. Throws DbError.
 QString checkIssue(platform::DbSession &db, const IssueRequest &request);
@@ -188,15 +191,18 @@ struct IssueResult
     QString error;              // the database's text for a failure
     QString refusal;            // the window's text for a refusal
     IssuePermission permission; // as read inside the save (empty when the save did not get there)
+    // Saved: the roll's current number after the save; empty when the roll is used up or its
+    // range was not read, so the window reads the stock again.
+    QString nextNumber;
 };
 
 // The save in one transaction: the shown number re-read under the roll's lock, the window's
-// permission re-read under its lock (status, validity, limit), get_wdh "FP", the print counter,
-// header, lines, project link, the project's invoiced total raised only while its budget
-// allows the total, and update_fphm. Another console may have suspended the permission or spent
-// the budget since the window checked them; the save is then refused. After the commit the
-// invoice becomes the login's selected invoice. Does not run the window's checks and shows
-// nothing.
+// permission re-read under its lock (status, validity, limit) and the project's remaining
+// budget, get_wdh "FP", the print counter, header, lines, project link, the project's invoiced
+// total raised only while its budget allows the total, and update_fphm. Another console may
+// have suspended the permission or spent the budget since the window checked them; the save is
+// then refused. After the commit the invoice becomes the login's selected invoice. Runs none of
+// the window's checks of the form and shows nothing.
 IssueResult issueInvoice(platform::DbSession &db, const IssueRequest &request, shell::LoginState &login);
 
 } // namespace invoices

@@ -446,6 +446,13 @@ bool DbSession::lockRows(const QString &select, const QVariantMap &binds)
     return exists(select, binds);
 }
 
+QSqlQuery DbSession::execLocked(const QString &select, const QVariantMap &binds, const QString &lockedTables)
+{
+    if (backend() == DbBackend::Postgres)
+        return exec(select + QStringLiteral(" for update of ") + lockedTables, binds);
+    return exec(select, binds);
+}
+
 QString DbSession::orderedConcat(const QString &value, const QString &from, const QString &orderBy) const
 {
     if (backend() == DbBackend::Postgres)

@@ -124,6 +124,10 @@ public:
     // on, so there the statement only reads. True when a row was found. Call it first in a write
     // transaction; `select` must be a plain select without `for update`.
     bool lockRows(const QString &select, const QVariantMap &binds = {});
+    // The rows of `select`, as lockRows() locks them, for a save that reads what it checks in
+    // the statement that takes its locks. `lockedTables` names the aliases of the tables whose
+    // rows are locked ("k,a"); the other tables' rows are only read.
+    QSqlQuery execLocked(const QString &select, const QVariantMap &binds, const QString &lockedTables);
     // The text of an expression that strings `value` of the rows of `from` (a fixed "table
     // where ..." text, which may name columns of the outer statement) together in the order
     // `orderBy`, with nothing between them; null when that comes to no text. The embedded

@@ -35,21 +35,23 @@ Module logModule()
                        " czybm varchar(20) not null primary key,"
                        " wdh integer not null)"),
     };
-    // get_wdh: raises the operator's counter under the row lock of the update and returns the
-    // new value. The embedded database runs the same two statements in the session.
+    // get_wdh: creates the operator's counter at 1 or raises it, under the row lock of the
+    // update, and returns the new value. The embedded database runs the same statement in the
+    // session.
     m.postgresStatements = {
-        QStringLiteral("create function get_wdh(p_czybm varchar) returns integer language plpgsql as $$\n"
-                       "declare\n"
-                       "    v_wdh integer;\n"
-                       "begin\n"
-                       "    insert into dy_wdh (czybm, wdh) values (p_czybm, 0) on conflict do nothing;\n"
-                       "    update dy_wdh set wdh = wdh + 1 where czybm = p_czybm returning wdh into v_wdh;\n"
-                       "    if v_wdh is null then\n"
-                       "        raise exception 'get_wdh: no counter for operator %', p_czybm;\n"
-                       "    end if;\n"
-                       "    return v_wdh;\n"
-                       "end\n"
-                       "$$"),
+        QStringLiteral(
+            "create function get_wdh(p_czybm varchar) returns integer language plpgsql as $$\n"
+            "declare\n"
+            "    v_wdh integer;\n"
+            "begin\n"
+            "    insert into dy_wdh (czybm, wdh) values (p_czybm, 1)\n"
+            "        on conflict (czybm) do update set wdh = dy_wdh.wdh + 1 returning wdh into v_wdh;\n"
+            "    if v_wdh is null then\n"
+            "        raise exception 'get_wdh: no counter for operator %', p_czybm;\n"
+            "    end if;\n"
+            "    return v_wdh;\n"
+            "end\n"
+            "$$"),
     };
     return m;
 }

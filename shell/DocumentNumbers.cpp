@@ -39,14 +39,12 @@ qint64 callGetWdh(platform::DbSession &db, const QString &operatorCode)
 {
     const QVariantMap binds{{QStringLiteral("aa"), operatorCode}};
     const QVariant result = db.callProcedure(QStringLiteral("get_wdh"), {QStringLiteral("aa")}, binds, [&] {
-        // The embedded database has no procedures: the same steps as the server's get_wdh.
-        // The update takes the write lock, so the read that follows sees this session's value.
-        QVariant result;
-        db.exec(QStringLiteral("insert into dy_wdh (czybm, wdh) values (:aa, 0) on conflict do nothing"),
-                binds);
-        if (db.execAffected(QStringLiteral("update dy_wdh set wdh = wdh + 1 where czybm = :aa"), binds) == 1)
-            result = db.scalar(QStringLiteral("select wdh from dy_wdh where czybm = :aa"), binds);
-        return result;
+        // The embedded database has no procedures: what the server's get_wdh does, in one
+        // statement that creates the operator's counter at 1 or raises it and gives the new value.
+        return db.scalar(
+            QStringLiteral("insert into dy_wdh (czybm, wdh) values (:aa, 1)"
+                           " on conflict (czybm) do update set wdh = dy_wdh.wdh + 1 returning wdh"),
+            binds);
     });
     bool ok = false;
     const qint64 number = result.toLongLong(&ok);

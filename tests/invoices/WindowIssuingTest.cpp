@@ -2,6 +2,7 @@
 #include "invoices/InvoiceStock.h"
 #include "shell/LoginState.h"
 #include "tests/invoices/WindowIssuingFixture.h"
+#include "tests/support/AnotherConsole.h"
 
 #include <functional>
 #include <mutex>
@@ -258,6 +259,31 @@ TEST_F(WindowIssuingTest, TheRollsLastNumberUsesItUpAndTheNextRollIsOffered)
     EXPECT_EQ(next->currentNumber, QStringLiteral("00000001"));
 }
 
+// The window starts over on the number the save hands back, without reading the stock: it must
+// be the roll's current number as stored, and none when the save used the roll up.
+TEST_F(WindowIssuingTest, TheNumberHandedBackIsTheRollsStoredCurrentNumber)
+{
+    const struct
+    {
+        const char *issued;
+        const char *next; // "": the window reads the stock
+    } cases[] = {{"00000120", "00000121"}, {"00000149", "00000150"}, {"00000150", ""}};
+    for (const auto &c : cases) {
+        db().exec(QStringLiteral("update fp_fpkc set fpdqhm=:n,fpzt='01'"),
+                  {{QStringLiteral("n"), QString::fromLatin1(c.issued)}});
+        db().exec(QStringLiteral("update dy_jzazgc set kpje=0"));
+        IssueRequest r = request();
+        r.invoiceNumber = QString::fromLatin1(c.issued);
+        shell::LoginState login;
+        const invoices::IssueResult result = invoices::issueInvoice(db(), r, login);
+        ASSERT_EQ(result.status, IssueStatus::Saved) << c.issued << result.error.toStdString();
+        EXPECT_EQ(result.nextNumber.toStdString(), c.next) << c.issued;
+        const QString stored =
+            rows(QStringLiteral("select fpdqhm from fp_fpkc where fpzt<>'02'")).join(QString());
+        EXPECT_EQ(stored.toStdString(), c.next) << c.issued;
+    }
+}
+
 TEST_F(WindowIssuingTest, UpdateFphmRefusesANumberThatIsNotTheRollsCurrentOne)
 {
     struct Case
@@ -423,6 +449,65 @@ TEST_F(WindowIssuingTest, ANumberIssuedByAnotherConsoleIsNotIssuedAgain)
     EXPECT_DOUBLE_EQ(db().scalar(QStringLiteral("select kpje from dy_jzazgc")).toDouble(), 3350.5);
     EXPECT_TRUE(loginA.selectedInvoiceNumber.isEmpty());
 }
+
+// Another console holds open, uncommitted, a save that takes what this console's save relies on:
+// the number shown, the window's permission or the project's remainder. This save waits for that
+// commit and then sees it, so no number is issued twice, on a suspended permission or beyond the
+// budget. The request's total is 1350.00 against a remainder of 7999.50.
+struct HeldSave
+{
+    const char *name;
+    const char *sql; // the other console's save; none: it issues the same number
+    IssueStatus status;
+    const char *refusal;
+    int invoices; // issued by both consoles together
+};
+
+class WindowIssuingHeldSaveTest : public testing_support::WindowIssuingDatabaseTest,
+                                  public testing::WithParamInterface<HeldSave>
+{};
+
+TEST_P(WindowIssuingHeldSaveTest, IsWaitedForAndSeen)
+{
+    const HeldSave &c = GetParam();
+    IssueRequest theirs = request();
+    theirs.operatorCode = QStringLiteral("NQ00008");
+    testing_support::AnotherConsole other(params());
+    ASSERT_TRUE(other.hold([&](DbSession &s) {
+        if (!c.sql) {
+            shell::LoginState login;
+            const invoices::IssueResult result = invoices::issueInvoice(s, theirs, login);
+            if (result.status != IssueStatus::Saved)
+                throw platform::DbError(result.error);
+            return;
+        }
+        platform::ScopedTransaction t(s);
+        s.exec(QString::fromLatin1(c.sql));
+        t.commit();
+    })) << other.error().toStdString();
+    other.commitAfter(std::chrono::milliseconds(300));
+
+    shell::LoginState login;
+    const invoices::IssueResult result = invoices::issueInvoice(db(), request(), login);
+    EXPECT_TRUE(other.finish()) << other.error().toStdString();
+    EXPECT_EQ(result.status, c.status) << result.error.toStdString();
+    EXPECT_EQ(result.refusal.toStdString(), c.refusal);
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from fp_fptkzb")).toInt(), c.invoices);
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from fp_fptkzb where czybm=:op"),
+                          {{QStringLiteral("op"), kOperator}})
+                  .toInt(),
+              0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AnotherConsole, WindowIssuingHeldSaveTest,
+    testing::Values(
+        HeldSave{"SameNumberIssued", nullptr, IssueStatus::NumberTaken, "", 1},
+        HeldSave{"PermissionSuspended", "update dy_kpzg set syzt='02'", IssueStatus::Refused,
+                 "开票期限：2014年02月03日--2014年04月04日\n当前状态：暂停开票。您需要税务机关重新授权！", 0},
+        HeldSave{"RemainderSpent", "update dy_jzazgc set kpje=kpje+7000", IssueStatus::Refused,
+                 "您的开票金额已超过工程预算,请补充协议后再开票!", 0}),
+    [](const testing::TestParamInfo<HeldSave> &info) { return std::string(info.param.name); });
 
 // Two consoles issue from the one window roll at the same moment, each re-reading the stock
 // after a number was taken from under it: every number is issued once, in order, and the roll
