@@ -40,6 +40,41 @@ const int kMonthInvoices = 10000;
 const int kTaxpayers = 10;
 const int kMonths = 12;
 
+const int kInvoices = kMonths * (kMonthInvoices + (kTaxpayers - 1) * kMonthInvoices / 10);
+
+QString taxpayerId(int t)
+{
+    return QStringLiteral("1440100000000%1").arg(t + 1, 2, 10, QLatin1Char('0'));
+}
+
+// The i-th invoice of the filled tables, made from its number alone: holding all of them in
+// the bench while they are written would count in its peak memory as the console's.
+struct Invoice
+{
+    QString key, id, code, number;
+    QDateTime issued;
+    bool voided = false, red = false;
+};
+
+Invoice invoiceAt(int i)
+{
+    const int firstTaxpayer = kMonths * kMonthInvoices;
+    const int t = i < firstTaxpayer ? 0 : 1 + (i - firstTaxpayer) / (kMonths * kMonthInvoices / 10);
+    const int perMonth = t == 0 ? kMonthInvoices : kMonthInvoices / 10;
+    const int rest = t == 0 ? i : (i - firstTaxpayer) % (kMonths * perMonth);
+    const int m = rest / perMonth + 1;
+    const int n = rest % perMonth;
+    Invoice v;
+    v.key = QStringLiteral("FP%1").arg(i);
+    v.id = taxpayerId(t);
+    v.code = QStringLiteral("14401%1%2").arg(t, 3, 10, QLatin1Char('0')).arg(m, 4, 10, QLatin1Char('0'));
+    v.number = QStringLiteral("%1").arg(n + 1, 8, 10, QLatin1Char('0'));
+    v.issued = QDateTime(QDate(kYear, m, 1 + n % 28), QTime(8, 0).addSecs(n % 36000));
+    v.voided = n % 100 == 99;
+    v.red = n % 250 == 249;
+    return v;
+}
+
 // The taxpayers, their approvals, and 10,000 invoices a month for twelve months for the first
 // taxpayer and a tenth of that for each other one; every invoice has two items, every
 // hundredth is voided and every 250th is red-letter.
@@ -50,41 +85,20 @@ void fill(platform::DbSession &db)
             {{QStringLiteral("o"), kOffice}});
     db.exec(QStringLiteral("insert into dy_sm(smbm,smmc) values('0201','建筑业')"));
     for (int t = 0; t < kTaxpayers; ++t) {
-        const QString id = QStringLiteral("1440100000000%1").arg(t + 1, 2, 10, QLatin1Char('0'));
+        const QString id = taxpayerId(t);
         db.exec(QStringLiteral("insert into dy_kpdw(qy_id,dwmc,swjgbm) values(:q,'建筑公司',:o)"),
                 {{QStringLiteral("q"), id}, {QStringLiteral("o"), kOffice}});
         db.exec(QStringLiteral("insert into dy_yphd(wdh_yphd,qy_id,zgfpbm,fplxbm,szbm,smbm) "
                                "values(:w,:q,'000261','261','02','0201')"),
                 {{QStringLiteral("w"), QStringLiteral("HD") + id}, {QStringLiteral("q"), id}});
     }
-    struct Invoice
-    {
-        QString key, id, code, number;
-        QDateTime issued;
-        bool voided, red;
-    };
-    std::vector<Invoice> invoices;
-    for (int t = 0; t < kTaxpayers; ++t) {
-        const QString id = QStringLiteral("1440100000000%1").arg(t + 1, 2, 10, QLatin1Char('0'));
-        const int perMonth = t == 0 ? kMonthInvoices : kMonthInvoices / 10;
-        for (int m = 1; m <= kMonths; ++m) {
-            const QString code =
-                QStringLiteral("14401%1%2").arg(t, 3, 10, QLatin1Char('0')).arg(m, 4, 10, QLatin1Char('0'));
-            for (int n = 0; n < perMonth; ++n) {
-                const QDateTime issued(QDate(kYear, m, 1 + n % 28), QTime(8, 0).addSecs(n % 36000));
-                invoices.push_back({QStringLiteral("FP%1").arg(invoices.size()), id, code,
-                                    QStringLiteral("%1").arg(n + 1, 8, 10, QLatin1Char('0')), issued,
-                                    n % 100 == 99, n % 250 == 249});
-            }
-        }
-    }
     bench::insertMany(db, QStringLiteral("fp_fptkzb"),
                       {QStringLiteral("kpwdh"), QStringLiteral("qy_id"), QStringLiteral("kprq"),
                        QStringLiteral("fplxbm"), QStringLiteral("fpdm"), QStringLiteral("fphm"),
                        QStringLiteral("kpje"), QStringLiteral("fpztbj"), QStringLiteral("chbj"),
                        QStringLiteral("cjbj"), QStringLiteral("bz1")},
-                      int(invoices.size()), [&](int i) {
-                          const Invoice &v = invoices[std::size_t(i)];
+                      kInvoices, [&](int i) {
+                          const Invoice v = invoiceAt(i);
                           return QVariantList{v.key,
                                               v.id,
                                               platform::DbSession::dateTimeValue(v.issued),
@@ -97,23 +111,22 @@ void fill(platform::DbSession &db)
                                               QStringLiteral("01"),
                                               QStringLiteral("备注")};
                       });
-    bench::insertMany(db, QStringLiteral("fp_fptkmx"),
-                      {QStringLiteral("kpwdh"), QStringLiteral("wdxh"), QStringLiteral("kpxm")},
-                      int(invoices.size()) * 2, [&](int i) {
-                          return QVariantList{invoices[std::size_t(i / 2)].key, i % 2 + 1,
-                                              i % 2 ? QStringLiteral("水电安装")
-                                                    : QStringLiteral("土方工程")};
-                      });
-    std::vector<const Invoice *> red;
-    for (const Invoice &v : invoices) {
-        if (v.red)
-            red.push_back(&v);
+    bench::insertMany(
+        db, QStringLiteral("fp_fptkmx"),
+        {QStringLiteral("kpwdh"), QStringLiteral("wdxh"), QStringLiteral("kpxm")}, kInvoices * 2, [&](int i) {
+            return QVariantList{QStringLiteral("FP%1").arg(i / 2), i % 2 + 1,
+                                i % 2 ? QStringLiteral("水电安装") : QStringLiteral("土方工程")};
+        });
+    std::vector<int> red;
+    for (int i = 0; i < kInvoices; ++i) {
+        if (invoiceAt(i).red)
+            red.push_back(i);
     }
     bench::insertMany(db, QStringLiteral("fp_hzfptk"),
                       {QStringLiteral("fpdm"), QStringLiteral("fphm"), QStringLiteral("yfpdm"),
                        QStringLiteral("yfphm"), QStringLiteral("qy_id")},
                       int(red.size()), [&](int i) {
-                          const Invoice &v = *red[std::size_t(i)];
+                          const Invoice v = invoiceAt(red[std::size_t(i)]);
                           return QVariantList{v.code, v.number, v.code, QStringLiteral("00000001"), v.id};
                       });
     db.exec(QStringLiteral("analyze"));
@@ -146,13 +159,16 @@ public:
             m_values.push_back(values);
         }
     }
-    void run()
+    // Runs the statements with `key` in place of the recorded batch key: the program writes every
+    // batch under a new key, and a key written and deleted before would cost the shared server a
+    // look at the deleted rows when it checks the key is unique.
+    void run(const QString &recordedKey, const QString &key)
     {
         bool ok = m_control.exec(m_begin);
         for (std::size_t i = 0; i < m_queries.size() && ok; ++i) {
             QSqlQuery &q = *m_queries[i];
             for (const auto &[name, value] : m_values[i])
-                q.bindValue(name, value);
+                q.bindValue(name, value == QVariant(recordedKey) ? QVariant(key) : value);
             ok = q.exec();
             if (!ok)
                 std::fprintf(stderr, "%s: %s\n", qPrintable(m_recorded[i].sql),
@@ -203,6 +219,7 @@ int measure(const QString &backend, int runs)
     if (!db.open())
         return std::fprintf(stderr, "%s\n", qPrintable(db.lastError())), 1;
     fill(db);
+    const long filledPeak = bench::peakMegabytes();
     const shell::OfficeList offices({kOffice});
 
     // One generation and its cancel recorded: the statements the bare runs prepare once.
@@ -236,12 +253,13 @@ int measure(const QString &backend, int runs)
             programCancel.append(timer.nsecsElapsed() / 1e6);
         };
         const auto bare = [&] {
+            const QString key = QStringLiteral("%1-%2").arg(recordedKey).arg(run);
             QElapsedTimer timer;
             timer.start();
-            bareGeneration.run();
+            bareGeneration.run(recordedKey, key);
             bareGenerate.append(timer.nsecsElapsed() / 1e6);
             timer.restart();
-            bareCancel.run();
+            bareCancel.run(recordedKey, key);
             bareCancelTimes.append(timer.nsecsElapsed() / 1e6);
         };
         if (run % 2 == 0) {
@@ -262,7 +280,8 @@ int measure(const QString &backend, int runs)
                 qPrintable(backend), pg, generation.size(), bg, pg / bg);
     std::printf("%-8s   cancel:   program %.1f ms (%zu statements), bare %.1f ms, ratio %.2fx\n",
                 qPrintable(backend), pc, cancellation.size(), bc, pc / bc);
-    std::printf("%-8s   peak memory %ld MB\n", qPrintable(backend), bench::peakMegabytes());
+    std::printf("%-8s   peak memory %ld MB (%ld MB when filled)\n", qPrintable(backend),
+                bench::peakMegabytes(), filledPeak);
     return 0;
 }
 

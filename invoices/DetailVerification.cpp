@@ -11,8 +11,6 @@
 #include <QSqlQuery>
 #include <QVariantMap>
 
-#include <algorithm>
-
 namespace invoices {
 
 using platform::DbError;
@@ -63,113 +61,41 @@ bool monthGenerated(DbSession &db, const QString &id, const QString &kindCode, c
                       {QStringLiteral("fplxbm"), kindCode}});
 }
 
-// One line of a detail batch as it is written.
-struct DetailLine
-{
-    QString fpdm;
-    QString fphm;
-    QString usage; // syfs: "1" normal, "2" voided, "3" red-letter
-    double amount = 0;
-    QVariant kprq;
-    QVariant remark;
-    QString reversedCode;
-    QString reversedNumber;
-    QString itemNames;
-};
-
-// The month's unverified invoices of the kind in the order of issue, as the batch's lines, in
-// one statement with their items. A voided invoice counts nothing; a red-letter one names the
-// invoice it reverses. The item names stand last item first, each followed by ",": the form in
-// which the central system has always received them.
-QList<DetailLine> monthLines(DbSession &db, const QVariantMap &monthBinds)
+// Writes the month's unverified invoices of the kind as the batch's lines, numbered from 1 in
+// the order of issue, in one statement: a month of ten thousand invoices then costs the server
+// one round trip. A voided invoice counts nothing; a red-letter one names the invoice it
+// reverses. The item names stand last item first, each followed by ",", with no blanks before
+// the first: the form in which the central system has always received them.
+void insertLines(DbSession &db, const QString &key, const ApprovalValues &approval,
+                 const QVariantMap &monthBinds)
 {
     QVariantMap binds = monthBinds;
+    binds.insert(QStringLiteral("key"), key);
+    binds.insert(QStringLiteral("fpbm"), approval.paperKind);
+    binds.insert(QStringLiteral("smmc"), approval.taxItemName);
+    binds.insert(QStringLiteral("smbm"), approval.taxItem);
+    binds.insert(QStringLiteral("voided"), kVoided);
     binds.insert(QStringLiteral("red"), kRedLetter);
-    QSqlQuery q = db.exec(
-        QStringLiteral(
-            "select z.fpdm,z.fphm,z.fpztbj,z.chbj,z.kpje,z.kprq,z.bz1,"
-            "(select min(h.yfpdm) from fp_hzfptk h where z.chbj=:red and h.fpdm=z.fpdm and h.fphm=z.fphm),"
-            "(select min(h.yfphm) from fp_hzfptk h where z.chbj=:red and h.fpdm=z.fpdm and h.fphm=z.fphm),"
-            "i.wdxh,i.kpxm from fp_fptkzb z left join fp_fptkmx i on i.kpwdh=z.kpwdh "
-            "where z.qy_id=:qyid and z.fplxbm=:fplxbm and z.kprq>=:rq1 and z.kprq<=:rq2 and "
-            "z.cjbj<>:verified "
-            "order by z.kprq,z.fpdm,z.fphm,i.wdxh"),
-        binds);
-    QList<DetailLine> lines;
-    while (q.next()) {
-        const QString fpdm = q.value(0).toString();
-        const QString fphm = q.value(1).toString();
-        if (lines.isEmpty() || lines.last().fpdm != fpdm || lines.last().fphm != fphm) {
-            DetailLine line;
-            line.fpdm = fpdm;
-            line.fphm = fphm;
-            const bool voided = q.value(2).toString() == kVoided;
-            const bool red = q.value(3).toString() == kRedLetter;
-            line.usage = voided ? QStringLiteral("2") : red ? QStringLiteral("3") : QStringLiteral("1");
-            line.amount = voided ? 0.0 : q.value(4).toDouble();
-            // The issue time is stored in the canonical form already: copied as stored, it needs
-            // no parsing (the embedded database returns it as text).
-            const QVariant issued = q.value(5);
-            line.kprq = issued.typeId() == QMetaType::QString
-                            ? issued
-                            : DbSession::dateTimeValue(DbSession::toDateTime(issued));
-            line.remark = q.value(6).toString();
-            line.reversedCode = q.value(7).toString();
-            line.reversedNumber = q.value(8).toString();
-            lines.append(line);
-        }
-        if (!q.value(9).isNull())
-            lines.last().itemNames = q.value(10).toString() + QLatin1Char(',') + lines.last().itemNames;
-    }
-    return lines;
-}
-
-// How many lines one statement writes.
-constexpr int kLinesPerStatement = 100;
-
-// Writes the lines, numbered from 1, in a few statements of many rows each.
-void insertLines(DbSession &db, const QString &key, const ApprovalValues &approval,
-                 const QList<DetailLine> &lines)
-{
-    const auto statement = [](qsizetype rows) {
-        QStringList tuples;
-        for (qsizetype i = 0; i < rows; ++i)
-            tuples.append(
-                QStringLiteral("(:k%1,:x%1,:bm%1,:dm%1,:hm%1,:sy%1,:mc%1,:sm%1,:je%1,:ys%1,:rq%1,:bz%1,"
-                               ":cd%1,:ch%1,:xm%1)")
-                    .arg(i));
-        return QStringLiteral(
-                   "insert into fp_fpbymx(wdh_byzb,wdxh,fpbm,fpdm,fphm,syfs,yyssmmc,yyssm,kpje,ysje,"
-                   "kprq,bz,chfpdm,chfphm,kpxm) values ") +
-               tuples.join(QLatin1Char(','));
-    };
-    const QString full = statement(kLinesPerStatement);
-    for (qsizetype from = 0; from < lines.size(); from += kLinesPerStatement) {
-        const qsizetype count = std::min<qsizetype>(kLinesPerStatement, lines.size() - from);
-        // Every value has a placeholder of its own: a name used twice makes the embedded
-        // database's driver match its values one by one against all the others.
-        QVariantMap binds;
-        for (qsizetype i = 0; i < count; ++i) {
-            const DetailLine &line = lines.at(from + i);
-            const QString n = QString::number(i);
-            binds.insert(QStringLiteral("k") + n, key);
-            binds.insert(QStringLiteral("x") + n, int(from + i + 1));
-            binds.insert(QStringLiteral("bm") + n, approval.paperKind);
-            binds.insert(QStringLiteral("dm") + n, line.fpdm);
-            binds.insert(QStringLiteral("hm") + n, line.fphm);
-            binds.insert(QStringLiteral("sy") + n, line.usage);
-            binds.insert(QStringLiteral("mc") + n, approval.taxItemName);
-            binds.insert(QStringLiteral("sm") + n, approval.taxItem);
-            binds.insert(QStringLiteral("je") + n, line.amount);
-            binds.insert(QStringLiteral("ys") + n, line.amount);
-            binds.insert(QStringLiteral("rq") + n, line.kprq);
-            binds.insert(QStringLiteral("bz") + n, line.remark);
-            binds.insert(QStringLiteral("cd") + n, line.reversedCode);
-            binds.insert(QStringLiteral("ch") + n, line.reversedNumber);
-            binds.insert(QStringLiteral("xm") + n, line.itemNames.trimmed());
-        }
-        db.exec(count == kLinesPerStatement ? full : statement(count), binds);
-    }
+    const QString itemNames =
+        db.orderedConcat(QStringLiteral("coalesce(i.kpxm,'')||','"),
+                         QStringLiteral("fp_fptkmx i where i.kpwdh=z.kpwdh"), QStringLiteral("i.wdxh desc"));
+    // Usage: "1" normal, "2" voided, "3" red-letter. Only a red-letter invoice looks its
+    // reversed invoice up.
+    db.exec(QStringLiteral(
+                "insert into fp_fpbymx(wdh_byzb,wdxh,fpbm,fpdm,fphm,syfs,yyssmmc,yyssm,kpje,ysje,kprq,bz,"
+                "chfpdm,chfphm,kpxm) "
+                "select :key,row_number() over (order by z.kprq,z.fpdm,z.fphm),:fpbm,z.fpdm,z.fphm,"
+                "case when z.fpztbj=:voided then '2' when z.chbj=:red then '3' else '1' end,:smmc,:smbm,"
+                "case when z.fpztbj=:voided then 0 else coalesce(z.kpje,0) end,"
+                "case when z.fpztbj=:voided then 0 else coalesce(z.kpje,0) end,z.kprq,z.bz1,"
+                "case when z.chbj=:red then (select min(h.yfpdm) from fp_hzfptk h where h.fpdm=z.fpdm "
+                "and h.fphm=z.fphm) end,"
+                "case when z.chbj=:red then (select min(h.yfphm) from fp_hzfptk h where h.fpdm=z.fpdm "
+                "and h.fphm=z.fphm) end,ltrim(%1) "
+                "from fp_fptkzb z where z.qy_id=:qyid and z.fplxbm=:fplxbm and z.kprq>=:rq1 and "
+                "z.kprq<=:rq2 and z.cjbj<>:verified")
+                .arg(itemNames),
+            binds);
 }
 
 } // namespace
@@ -242,7 +168,7 @@ QString generateDetailBatch(DbSession &db, const QString &taxpayerId, const QStr
                                  {QStringLiteral("rq1"), DbSession::dateTimeValue(range.from)},
                                  {QStringLiteral("rq2"), DbSession::dateTimeValue(range.to)},
                                  {QStringLiteral("verified"), kVerified}};
-    insertLines(db, key, approval, monthLines(db, monthBinds));
+    insertLines(db, key, approval, monthBinds);
     // The whole month counts as verified, the invoices an earlier batch took included.
     db.exec(QStringLiteral("update fp_fptkzb set cjbj=:verified where qy_id=:qyid and kprq>=:rq1 "
                            "and kprq<=:rq2 and fplxbm=:fplxbm"),
@@ -265,8 +191,11 @@ void cancelDetailBatch(DbSession &db, const QString &taxpayerId, const QString &
                                 {QStringLiteral("bybj"), QStringLiteral("0")}});
     if (!header.next())
         throw DbError(kSubmittedText);
-    const QVariant from = header.value(0);
-    const QVariant to = header.value(1);
+    // Bound in the canonical form, as they were stored: the shared server's driver would bind the
+    // date-times it returned with the console's time zone, which the server then compares in its
+    // own, so a console and server in different zones would miss the month's edges.
+    const QVariant from = DbSession::dateTimeValue(DbSession::toDateTime(header.value(0)));
+    const QVariant to = DbSession::dateTimeValue(DbSession::toDateTime(header.value(1)));
     header.finish();
     // Only the invoices the batch lists go back; those an earlier batch took stay verified.
     // The month's bounds keep the statement to the batch's month of the taxpayer's invoices.

@@ -170,13 +170,16 @@ bool DbSession::open()
         // page cache keep their counts and pages from re-reading the disk at random. No memory
         // map: mapping the whole file made a console hold the database in its memory.
         pragma.exec(QStringLiteral("pragma cache_size = -65536"));
-    } else if (backend() == DbBackend::Postgres &&
-               (m_params.statementTimeout > 0 || m_params.plannedForValues)) {
+    } else if (backend() == DbBackend::Postgres) {
+        // No compiling of statements to machine code: the server compiles anew on every run of a
+        // statement it estimates dear, which cost a month's verification 40 ms of its 200, more
+        // than the compiled code saves on anything the console waits for.
         try {
             withDeadline([&] {
                 QSqlQuery limit(db);
                 limit.prepare(QStringLiteral("select set_config('statement_timeout', :ms, false),"
-                                             " set_config('plan_cache_mode', :plans, false)"));
+                                             " set_config('plan_cache_mode', :plans, false),"
+                                             " set_config('jit', 'off', false)"));
                 limit.bindValue(QStringLiteral(":ms"),
                                 QString::number(qMax(0, m_params.statementTimeout) * 1000));
                 limit.bindValue(QStringLiteral(":plans"), m_params.plannedForValues
@@ -481,6 +484,15 @@ QSqlQuery DbSession::execLocked(const QString &select, const QVariantMap &binds,
     if (backend() == DbBackend::Postgres)
         return exec(select + QStringLiteral(" for update of ") + lockedTables, binds);
     return exec(select, binds);
+}
+
+QString DbSession::orderedConcat(const QString &value, const QString &from, const QString &orderBy) const
+{
+    if (backend() == DbBackend::Postgres)
+        return QStringLiteral("nullif(array_to_string(array(select %1 from %2 order by %3),''),'')")
+            .arg(value, from, orderBy);
+    return QStringLiteral("nullif((select group_concat(v,'') from (select %1 as v from %2 order by %3)),'')")
+        .arg(value, from, orderBy);
 }
 
 QVariant DbSession::callProcedure(const QString &name, const QStringList &arguments, const QVariantMap &binds,

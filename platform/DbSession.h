@@ -128,6 +128,14 @@ public:
     // the statement that takes its locks. `lockedTables` names the aliases of the tables whose
     // rows are locked ("k,a"); the other tables' rows are only read.
     QSqlQuery execLocked(const QString &select, const QVariantMap &binds, const QString &lockedTables);
+    // The text of an expression that strings `value` of the rows of `from` (a fixed "table
+    // where ..." text, which may name columns of the outer statement) together in the order
+    // `orderBy`, with nothing between them; null when that comes to no text. The embedded
+    // database has no ordered aggregate before 3.44, so it strings together the rows of an
+    // ordered subquery, which it reads in their order; the shared server collects them in an
+    // array, whose order is the subquery's by definition, which saves its aggregate a sort per
+    // outer row.
+    QString orderedConcat(const QString &value, const QString &from, const QString &orderBy) const;
 
     // Runs the database procedure `name` with the values of `arguments` (names in `binds`, in
     // the procedure's order) and returns its value. The shared server has the procedure as a

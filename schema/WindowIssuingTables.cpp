@@ -75,10 +75,15 @@ Module windowIssuingModule()
                        " jdbm varchar(20) not null primary key,"
                        " jdh integer not null)"),
     };
-    // update_fphm: after a window invoice is saved, the roll whose current number was issued
-    // moves on to the next number; its last number leaves it used up ("02"). A number that is
-    // not the current number of an open roll raises, so the caller's save rolls back.
     m.postgresStatements = {
+        // Verification marks a month of invoices at once, and cancelling it marks them back. The
+        // flag is in no index, so the shared server can rewrite each row within its own page
+        // without touching the indexes, but only where the page has room: on full pages every one
+        // of ten thousand rows costs a new entry in each index of the table.
+        QStringLiteral("alter table fp_fptkzb set (fillfactor=70)"),
+        // update_fphm: after a window invoice is saved, the roll whose current number was issued
+        // moves on to the next number; its last number leaves it used up ("02"). A number that
+        // is not the current number of an open roll raises, so the caller's save rolls back.
         QStringLiteral(
             "create function update_fphm(p_qyid varchar, p_fpdm varchar, p_fphm varchar, p_fplxbm varchar)"
             " returns void language plpgsql as $$\n"

@@ -142,6 +142,42 @@ TEST_F(DbSessionTest, KeyTextDropsOnlyTrailingBlanks)
     EXPECT_EQ(DbSession::keyText(QStringLiteral("   ")), QString());
 }
 
+// The parts are stored in neither their order nor its reverse; a key without parts, and one
+// whose parts come to no text, give null.
+TEST_F(DbSessionTest, OrderedConcatFollowsTheOrderAndIsNullForNothing)
+{
+    db().exec(QStringLiteral("create table t_part (k varchar(20), n integer, v varchar(50))"));
+    for (const char *k : {"a", "b", "c"})
+        db().exec(QStringLiteral("insert into t_probe (k) values (:k)"),
+                  {{QStringLiteral("k"), QString::fromLatin1(k)}});
+    const struct
+    {
+        const char *k;
+        int n;
+        const char *v;
+    } parts[] = {{"a", 2, "乙"}, {"a", 1, "甲"}, {"a", 3, "丙"}, {"c", 1, ""}};
+    for (const auto &part : parts) {
+        db().exec(QStringLiteral("insert into t_part (k, n, v) values (:k, :n, :v)"),
+                  {{QStringLiteral("k"), QString::fromLatin1(part.k)},
+                   {QStringLiteral("n"), part.n},
+                   {QStringLiteral("v"), QString::fromUtf8(part.v)}});
+    }
+    QSqlQuery q = db().exec(
+        QStringLiteral("select k,%1,%2 from t_probe order by k")
+            .arg(db().orderedConcat(QStringLiteral("p.v"), QStringLiteral("t_part p where p.k=t_probe.k"),
+                                    QStringLiteral("p.n desc")),
+                 db().orderedConcat(QStringLiteral("p.v"), QStringLiteral("t_part p where p.k=t_probe.k"),
+                                    QStringLiteral("p.n"))));
+    QStringList rows;
+    while (q.next()) {
+        rows << q.value(0).toString() + QLatin1Char('|') +
+                    (q.value(1).isNull() ? QStringLiteral("null") : q.value(1).toString()) +
+                    QLatin1Char('|') + (q.value(2).isNull() ? QStringLiteral("null") : q.value(2).toString());
+    }
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("a|丙乙甲|甲乙丙"), QStringLiteral("b|null|null"),
+                                 QStringLiteral("c|null|null")}));
+}
+
 TEST_F(DbSessionTest, TwoSessionsSeeCommittedRowsOnly)
 {
     auto other = openSecondSession(QStringLiteral("second"));
