@@ -296,6 +296,14 @@ private:
     qsizetype m_taken = 0;
 };
 
+// Rows already being read when the printout opens its first cursor; parts of a PDF open theirs
+// from several threads.
+struct RowsReadAhead
+{
+    std::mutex mutex;
+    std::unique_ptr<ReportRowCursor> rows;
+};
+
 } // namespace
 
 ReportGrid reportGridOf(const ResultGrid &grid)
@@ -315,9 +323,20 @@ ReportGrid reportGridOf(const ResultGrid &grid)
         report.columns.append(printed);
         report.footer.append(grid.footerText(column));
     }
-    measureWidest(*grid.model(), report.columns);
     const ResultGridModel *model = grid.model();
-    report.openRows = [model]() -> std::unique_ptr<ReportRowCursor> {
+    // The rows are read on a connection of their own from the start, so that the first page's
+    // rows are ready when the columns are measured; the first cursor the printout opens takes
+    // them, any later one reads anew.
+    auto ahead = std::make_shared<RowsReadAhead>();
+    if (model->session() && !model->session()->inTransaction())
+        ahead->rows = std::make_unique<ResultRows>(*model);
+    measureWidest(*model, report.columns);
+    report.openRows = [model, ahead]() -> std::unique_ptr<ReportRowCursor> {
+        {
+            const std::lock_guard<std::mutex> lock(ahead->mutex);
+            if (ahead->rows)
+                return std::move(ahead->rows);
+        }
         return std::make_unique<ResultRows>(*model);
     };
     return report;
