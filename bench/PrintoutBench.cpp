@@ -179,13 +179,20 @@ int measure(const QString &backend, const QString &dir)
         std::printf("rows %d: grid report %.2f s, statement %.2f s, read %.2f s\n", n, prepared,
                     opened - prepared, timer.nsecsElapsed() / 1e9 - opened);
     }
-    timer.start();
-    form.findChild<QPushButton *>(QStringLiteral("sb_kp_print"))->click();
-    auto *preview = form.findChild<platform::ReportPreview *>();
-    if (!preview)
-        return std::fprintf(stderr, "no preview\n"), 1;
-    preview->previewWidget()->grab(); // the first page painted
-    const double firstPage = timer.nsecsElapsed() / 1e9;
+    platform::ReportPreview *preview = nullptr;
+    double firstPage = 0;
+    qint64 firstPagePause = 0;
+    {
+        PauseWatch watch;
+        timer.start();
+        form.findChild<QPushButton *>(QStringLiteral("sb_kp_print"))->click();
+        preview = form.findChild<platform::ReportPreview *>();
+        if (!preview)
+            return std::fprintf(stderr, "no preview\n"), 1;
+        preview->previewWidget()->grab(); // the first page painted
+        firstPage = timer.nsecsElapsed() / 1e9;
+        firstPagePause = watch.longestPause();
+    }
 
     double laidOut = 0;
     qint64 layoutPause = 0;
@@ -230,7 +237,8 @@ int measure(const QString &backend, const QString &dir)
     const bool sumFits = bold.width(sum) + 1.6 <= document.columnWidth(sumColumn) + 1e-6;
 
     std::printf("pages %d\n", document.pageCount());
-    std::printf("preview, first page  %6.2f s   (within 2 s)\n", firstPage);
+    std::printf("preview, first page  %6.2f s   (within 2 s), longest pause %lld ms\n", firstPage,
+                firstPagePause);
     std::printf("preview, all laid out %6.2f s, longest pause %lld ms\n", laidOut, layoutPause);
     std::printf("PDF                  %6.2f s   (within 30 s), longest pause %lld ms, %lld kB\n", pdfSeconds,
                 pdfPause, QFileInfo(pdf).size() / 1024);
@@ -239,7 +247,7 @@ int measure(const QString &backend, const QString &dir)
     std::printf("footer sum \"%s\" in %.1f mm: %s\n", qPrintable(sum), document.columnWidth(sumColumn),
                 sumFits ? "whole" : "CUT");
     const bool met = firstPage <= 2 && pdfSeconds <= 30 && xlsxSeconds <= 5 && sumFits &&
-                     std::max({layoutPause, pdfPause, xlsxPause}) <= 250;
+                     std::max({firstPagePause, layoutPause, pdfPause, xlsxPause}) <= 250;
     std::printf("%s\n", met ? "figures met" : "figures NOT met");
     return met ? 0 : 3;
 }

@@ -7,6 +7,8 @@
 #include "platform/ReportVariables.h"
 
 #include <QAbstractItemModel>
+#include <QCoreApplication>
+#include <QThread>
 #include <cmath>
 
 namespace platform {
@@ -17,6 +19,8 @@ namespace {
 constexpr int kSampleRows = 200;
 constexpr int kEagerRows = 2000;
 constexpr int kLayoutStep = 2000;
+// How long the window thread waits for rows before it lets the windows repaint.
+constexpr int kRowWait = 40;
 // Characters of a title that never wraps over a number, date or id.
 constexpr int kShortTitle = 4;
 
@@ -352,7 +356,12 @@ bool ReportDocument::layOutMore(int rows) const
         if (!m_layoutRows)
             m_layoutRows = openRows();
         QVariantList values;
+        // On the window's thread the windows keep repainting while the rows are on their way (the
+        // shared server sends a result whole); the operator's input waits.
+        const bool windowThread = QThread::currentThread() == QCoreApplication::instance()->thread();
         for (int n = 0; n < rows && m_lineHeights.size() < m_rowCount; ++n) {
+            while (windowThread && m_layoutRows && !m_layoutRows->waitForRows(kRowWait))
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             if (!m_layoutRows || !m_layoutRows->next(values)) {
                 m_rowCount = int(m_lineHeights.size()); // rows went away since they were counted
                 break;

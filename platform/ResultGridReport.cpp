@@ -5,6 +5,7 @@
 #include "platform/ResultGrid.h"
 #include "platform/ResultGridModel.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QSqlQuery>
 
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -43,6 +45,36 @@ QString printedFormat(const GridColumn &c)
 QString measured(int column)
 {
     return QStringLiteral("grid_c%1").arg(column);
+}
+
+// The one row of the widest-value aggregate. It reads the whole result, seconds on a long one, so
+// it runs on a connection and thread of its own while the windows keep repainting (the operator's
+// input waits); inside a transaction, whose rows another connection would not see, on the session.
+QVariantList readWidest(DbSession &db, const QString &sql, const QVariantMap &binds, int count)
+{
+    const auto read = [&sql, &binds, count](DbSession &session) {
+        QVariantList values;
+        QSqlQuery row = session.exec(sql, binds);
+        if (row.next()) {
+            for (int i = 0; i < count; ++i)
+                values.append(row.value(i));
+        }
+        return values;
+    };
+    if (db.inTransaction())
+        return read(db);
+    const ConnectionParams params = db.params();
+    auto widest = std::async(std::launch::async, [params, read] {
+        static std::atomic<int> opened{0};
+        DbSession own(QStringLiteral("printout_widest_%1").arg(++opened));
+        own.configure(params);
+        if (!own.open())
+            throw DbError(own.lastError(), DbError::Kind::Connection);
+        return read(own);
+    });
+    while (widest.wait_for(std::chrono::milliseconds(40)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return widest.get();
 }
 
 // The widest values of the printed columns over the whole result, in one aggregate over the
@@ -87,8 +119,8 @@ void measureWidest(const ResultGridModel &model, QList<ReportGridColumn> &printe
                         QStringLiteral(") as (") + model.query().statement() + QStringLiteral(") select ") +
                         aggregates.join(QLatin1Char(',')) + QStringLiteral(" from grid_rows");
     try {
-        QSqlQuery widest = db->exec(sql, model.query().binds());
-        if (!widest.next())
+        const QVariantList widest = readWidest(*db, sql, model.query().binds(), aggregates.size());
+        if (widest.isEmpty())
             return;
         int value = 0;
         for (int i : std::as_const(asked)) {
