@@ -69,11 +69,8 @@ std::optional<platform::ConnectionParams> freshDatabase(const QString &backend, 
         return params;
     }
     platform::DbSession server(QStringLiteral("server"));
-    server.configure(params);
-    if (!server.open()) {
-        std::fprintf(stderr, "%s\n", qPrintable(server.lastError()));
+    if (!openSession(server, params))
         return std::nullopt;
-    }
     // A catalogue name is the benchmark's own constant, never a value from outside.
     server.exec(QStringLiteral("drop database if exists %1").arg(catalogue));
     server.exec(QStringLiteral("create database %1 encoding 'UTF8'").arg(catalogue));
@@ -84,6 +81,20 @@ std::optional<platform::ConnectionParams> freshDatabase(const QString &backend, 
 QString officeCode(int i)
 {
     return QStringLiteral("240100%1").arg(i, 5, 10, QLatin1Char('0'));
+}
+
+QString taxpayerId(int i)
+{
+    return QStringLiteral("24010000%1").arg(i, 7, 10, QLatin1Char('0'));
+}
+
+bool openSession(platform::DbSession &db, const platform::ConnectionParams &params)
+{
+    db.configure(params);
+    if (db.open())
+        return true;
+    std::fprintf(stderr, "%s\n", qPrintable(db.lastError()));
+    return false;
 }
 
 void insertMany(platform::DbSession &db, const QString &table, const QStringList &columns, int count,

@@ -32,8 +32,12 @@ void writeInstallation(const QString &dir, const platform::ConnectionParams &par
                        const QString &extra = QString());
 std::optional<platform::ConnectionParams> freshDatabase(const QString &backend, const QString &dir,
                                                         const QString &catalogue);
+// Opens `db` on `params`; false, with the reason printed, when it cannot.
+bool openSession(platform::DbSession &db, const platform::ConnectionParams &params);
 // The i-th office code of the filled data.
 QString officeCode(int i);
+// The i-th taxpayer id of the filled data.
+QString taxpayerId(int i);
 // Inserts `count` rows of `row(i)` into `table` in one transaction, a hundred rows a statement.
 void insertMany(platform::DbSession &db, const QString &table, const QStringList &columns, int count,
                 const std::function<QVariantList(int)> &row);

@@ -87,9 +87,8 @@ int fill(const QString &backend, const QString &dir, int agreements)
         return 1;
     platform::ConnectionParams params = *fresh;
     platform::DbSession db(QStringLiteral("fill"));
-    db.configure(params);
-    if (!db.open())
-        return std::fprintf(stderr, "%s\n", qPrintable(db.lastError())), 1;
+    if (!bench::openSession(db, params))
+        return 1;
     if (db.backend() == platform::DbBackend::Sqlite) {
         // A throw-away file: no need to survive a crash while it is filled.
         db.exec(QStringLiteral("pragma synchronous = off"));

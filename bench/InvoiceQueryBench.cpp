@@ -57,6 +57,7 @@ using bench::insertMany;
 using bench::median;
 using bench::officeCode;
 using bench::peakMegabytes;
+using bench::taxpayerId;
 
 constexpr int kInvoices = 1000000;
 constexpr int kComparisonLines = 1000000;
@@ -66,11 +67,6 @@ constexpr int kTaxpayers = 20000;
 constexpr int kDays = 730; // the rows spread over two years up to today
 constexpr int kRuns = 9;
 
-QString taxpayerId(int i)
-{
-    return QStringLiteral("24010000%1").arg(i, 7, 10, QLatin1Char('0'));
-}
-
 int fill(const QString &backend, const QString &dir)
 {
     const std::optional<platform::ConnectionParams> fresh = bench::freshDatabase(backend, dir, kCatalogue);
@@ -78,9 +74,8 @@ int fill(const QString &backend, const QString &dir)
         return 1;
     platform::ConnectionParams params = *fresh;
     platform::DbSession db(QStringLiteral("fill"));
-    db.configure(params);
-    if (!db.open())
-        return std::fprintf(stderr, "%s\n", qPrintable(db.lastError())), 1;
+    if (!bench::openSession(db, params))
+        return 1;
     schema::createSchema(db);
 
     QElapsedTimer timer;

@@ -47,6 +47,7 @@ using bench::insertMany;
 using bench::median;
 using bench::officeCode;
 using bench::peakMegabytes;
+using bench::taxpayerId;
 
 constexpr int kLogRows = 1000000;
 constexpr int kOffices = 20;
@@ -60,11 +61,6 @@ QString operatorCode(int i)
     return QStringLiteral("NQ%1").arg(i, 5, 10, QLatin1Char('0'));
 }
 
-QString taxpayerId(int i)
-{
-    return QStringLiteral("24010000%1").arg(i, 7, 10, QLatin1Char('0'));
-}
-
 int fill(const QString &backend, const QString &dir)
 {
     const std::optional<platform::ConnectionParams> fresh =
@@ -73,9 +69,8 @@ int fill(const QString &backend, const QString &dir)
         return 1;
     platform::ConnectionParams params = *fresh;
     platform::DbSession db(QStringLiteral("fill"));
-    db.configure(params);
-    if (!db.open())
-        return std::fprintf(stderr, "%s\n", qPrintable(db.lastError())), 1;
+    if (!bench::openSession(db, params))
+        return 1;
     if (db.backend() == platform::DbBackend::Sqlite) {
         // A throw-away file: no need to survive a crash while it is filled, and the indexes of a
         // million random dates want a cache that holds them.

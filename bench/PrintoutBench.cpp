@@ -41,16 +41,12 @@ namespace {
 using bench::connection;
 using bench::insertMany;
 using bench::officeCode;
+using bench::taxpayerId;
 
 constexpr int kInvoices = 200000;
 constexpr int kOffices = 20;
 constexpr int kTaxpayers = 20000;
 constexpr int kDays = 365;
-
-QString taxpayerId(int i)
-{
-    return QStringLiteral("24010000%1").arg(i, 7, 10, QLatin1Char('0'));
-}
 
 int fill(const QString &backend, const QString &dir)
 {
@@ -60,9 +56,8 @@ int fill(const QString &backend, const QString &dir)
         return 1;
     platform::ConnectionParams params = *fresh;
     platform::DbSession db(QStringLiteral("fill"));
-    db.configure(params);
-    if (!db.open())
-        return std::fprintf(stderr, "%s\n", qPrintable(db.lastError())), 1;
+    if (!bench::openSession(db, params))
+        return 1;
     schema::createSchema(db);
     insertMany(db, QStringLiteral("dy_swjg"), {QStringLiteral("swjgbm"), QStringLiteral("swjgmc")}, kOffices,
                [](int i) {

@@ -223,9 +223,8 @@ int measure(const QString &backend, int runs)
     const platform::ConnectionParams params = *fresh;
     {
         platform::DbSession setup(QStringLiteral("setup"));
-        setup.configure(params);
-        if (!setup.open())
-            return std::fprintf(stderr, "%s\n", qPrintable(setup.lastError())), 1;
+        if (!bench::openSession(setup, params))
+            return 1;
         fill(setup);
         insert(setup, QStringLiteral("dy_czy"),
                {{QStringLiteral("czybm"), kOperator},

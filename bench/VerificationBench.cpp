@@ -215,9 +215,8 @@ int measure(const QString &backend, int runs)
         return 1;
     const platform::ConnectionParams params = *fresh;
     platform::DbSession db(QStringLiteral("bench"));
-    db.configure(params);
-    if (!db.open())
-        return std::fprintf(stderr, "%s\n", qPrintable(db.lastError())), 1;
+    if (!bench::openSession(db, params))
+        return 1;
     fill(db);
     const long filledPeak = bench::peakMegabytes();
     const shell::OfficeList offices({kOffice});
