@@ -51,6 +51,16 @@ ConsoleSettings ConsoleSettings::load(const QString &installationDir)
         s.mainDatabase.database = ini.value(db, QStringLiteral("catalogue"), QStringLiteral("kelo_sever"));
         s.mainDatabase.user = ini.value(db, QStringLiteral("login"));
         s.mainDatabase.password = ini.value(db, QStringLiteral("password"));
+        // How the connection to the shared server is protected, for libpq: "prefer" tries TLS but
+        // goes on without it, so that a man in the middle can strip it; "verify-full" checks the
+        // server's certificate and name. An sslmode written into the options wins.
+        s.sslMode = ini.value(db, QStringLiteral("sslmode")).trimmed();
+        if (s.sslMode.isEmpty())
+            s.sslMode = QStringLiteral("prefer");
+        QString &options = s.mainDatabase.options;
+        if (!options.contains(QLatin1String("sslmode")))
+            options += (options.isEmpty() ? QString() : QStringLiteral(";")) + QStringLiteral("sslmode=") +
+                       s.sslMode;
     }
 
     const QString tc = QStringLiteral("taxcollection");

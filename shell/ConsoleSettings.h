@@ -21,6 +21,9 @@ struct ConsoleSettings
     QString serviceUrl; // [wsdl] wsdl
 
     platform::ConnectionParams mainDatabase;
+    // [database] sslmode: libpq's protection of the connection to the shared server ("prefer"
+    // when unset; "require", "verify-ca", "verify-full" refuse a server without TLS).
+    QString sslMode;
     platform::ConnectionParams taxCollection;
     QStringList administratorCodes;
     PasswordKey passwordKey;

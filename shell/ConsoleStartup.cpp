@@ -1,6 +1,7 @@
 #include "shell/ConsoleStartup.h"
 
 #include "shell/AppContext.h"
+#include "shell/SaveTransaction.h"
 #include "shell/TForm_login.h"
 #include "shell/TForm_tarnserver_main.h"
 
@@ -39,6 +40,25 @@ private:
     std::function<void()> m_step;
 };
 
+// Why the main database did not open, as the operator reads it. A server refused because the
+// installation demands an encrypted connection is named as such, the driver's words beneath.
+QString mainDatabaseFailure(const ConsoleSettings &settings, const QString &driverText)
+{
+    static const QStringList demanding = {QStringLiteral("require"), QStringLiteral("verify-ca"),
+                                          QStringLiteral("verify-full")};
+    const bool aboutTls = driverText.contains(QLatin1String("SSL"), Qt::CaseInsensitive) ||
+                          driverText.contains(QLatin1String("certificate"), Qt::CaseInsensitive) ||
+                          driverText.contains(QStringLiteral("证书"));
+    if (settings.mainDatabase.driver != QLatin1String("QPSQL") || !demanding.contains(settings.sslMode) ||
+        !aboutTls)
+        return driverText;
+    return failureText(QStringLiteral("无法与数据库服务器建立加密连接：安装设置要求加密连接"
+                                      "（installation.ini [database] sslmode=%1），"
+                                      "而服务器不支持加密连接，或其证书未通过验证。")
+                           .arg(settings.sslMode),
+                       driverText);
+}
+
 } // namespace
 
 ConsoleStartup::ConsoleStartup(AppContext &context, const DialogRegistry &dialogs)
@@ -54,7 +74,8 @@ bool ConsoleStartup::login()
     // is reported over the dialog at once, before any login attempt.
     new AfterFirstPaint(&dialog, [this, &dialog] {
         if (!m_context.connectMainDatabase())
-            m_context.prompter().error(&dialog, m_context.db().lastError());
+            m_context.prompter().error(&dialog,
+                                       mainDatabaseFailure(m_context.settings(), m_context.db().lastError()));
     });
     exitOnFirstPaintWhenMeasuring(&dialog);
     dialog.exec();

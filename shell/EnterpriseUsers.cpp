@@ -4,6 +4,7 @@
 #include "shell/CommonRoutines.h"
 #include "shell/ConsoleSettings.h"
 #include "shell/OperatorCodes.h"
+#include "shell/PasswordHash.h"
 #include "shell/PasswordScrambler.h"
 
 namespace shell {
@@ -138,16 +139,40 @@ void resetUnitPasswords(platform::DbSession &db, const PasswordKey &key, const O
         throw platform::DbError(QStringLiteral("该开票单位没有用户"));
 }
 
+namespace {
+
+// An operator's stored password and kind, as the password change compares and replaces it.
+struct StoredPassword
+{
+    bool found = false;
+    QString form;
+    bool enterpriseUser = false;
+};
+
+StoredPassword storedPassword(platform::DbSession &db, const QString &operatorCode)
+{
+    StoredPassword stored;
+    QSqlQuery query = db.exec(QStringLiteral("select czymm,swczy from dy_czy where czybm=:bm"),
+                              {{QStringLiteral("bm"), operatorCode}});
+    if (!query.next())
+        return stored;
+    stored.found = true;
+    stored.form = DbSession::keyText(query.value(0).toString());
+    stored.enterpriseUser = DbSession::keyText(query.value(1).toString()) == kEnterpriseUser;
+    return stored;
+}
+
+} // namespace
+
 OldPasswordCheck checkOldPassword(platform::DbSession &db, const PasswordKey &key,
                                   const QString &operatorCode, const QString &oldPassword)
 {
-    const QVariant stored = db.scalar(QStringLiteral("select czymm from dy_czy where czybm=:bm"),
-                                      {{QStringLiteral("bm"), operatorCode}});
-    if (!stored.isValid())
+    const StoredPassword stored = storedPassword(db, operatorCode);
+    if (!stored.found)
         return OldPasswordCheck::NoOperator;
-    return DbSession::keyText(stored.toString()) == scramblePasswordText(oldPassword.trimmed(), key)
-               ? OldPasswordCheck::Matches
-               : OldPasswordCheck::Wrong;
+    return matchPassword(stored.form, oldPassword.trimmed(), key) == PasswordMatch::Wrong
+               ? OldPasswordCheck::Wrong
+               : OldPasswordCheck::Matches;
 }
 
 void changeOwnPassword(platform::DbSession &db, const PasswordKey &key, const QString &operatorCode,
@@ -158,13 +183,21 @@ void changeOwnPassword(platform::DbSession &db, const PasswordKey &key, const QS
     if (password.isEmpty())
         throw platform::DbError(QStringLiteral("新密码不能为空"));
     requirePasswordFits(password);
-    const int changed =
-        db.execAffected(QStringLiteral("update dy_czy set czymm=:mm where czybm=:bm and czymm=:old"),
-                        {{QStringLiteral("mm"), scramblePasswordText(password, key)},
-                         {QStringLiteral("bm"), operatorCode},
-                         {QStringLiteral("old"), scramblePasswordText(oldPassword.trimmed(), key)}});
-    if (changed != 1)
+    // The row is locked before the old password is compared, so that a change made meanwhile by
+    // another console is what the old password is compared with.
+    if (!db.lockRows(QStringLiteral("select czybm from dy_czy where czybm=:bm"),
+                     {{QStringLiteral("bm"), operatorCode}}))
+        throw platform::DbError(QStringLiteral("用户信息未查到！"));
+    const StoredPassword stored = storedPassword(db, operatorCode);
+    if (matchPassword(stored.form, oldPassword.trimmed(), key) == PasswordMatch::Wrong)
         throw platform::DbError(QStringLiteral("用户密码输入错误！"));
+    // A tax operator's password is stored as a hash; an enterprise user's row keeps the form
+    // the invoicing client reads.
+    const QString form = stored.enterpriseUser ? scramblePasswordText(password, key) : hashPassword(password);
+    const int changed = db.execAffected(QStringLiteral("update dy_czy set czymm=:mm where czybm=:bm"),
+                                        {{QStringLiteral("mm"), form}, {QStringLiteral("bm"), operatorCode}});
+    if (changed != 1)
+        throw platform::DbError(QStringLiteral("用户信息未查到！"));
 }
 
 platform::QueryBuilder enterpriseUserQuery(int conditionIndex, const QString &text)

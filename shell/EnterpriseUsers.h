@@ -61,7 +61,8 @@ bool unitHasLogin(platform::DbSession &db, const QString &taxpayerId, const QStr
 void resetUnitPasswords(platform::DbSession &db, const PasswordKey &key, const OfficeList &operateOffices,
                         const QString &taxpayerId, const QString &password);
 
-// The check of an operator's own old password (compared without outer blanks).
+// The check of an operator's own old password (compared without outer blanks) with its stored
+// form, a hash or a scrambled form.
 enum class OldPasswordCheck
 {
     NoOperator, // "用户信息未查到！"
@@ -72,8 +73,8 @@ OldPasswordCheck checkOldPassword(platform::DbSession &db, const PasswordKey &ke
                                   const QString &operatorCode, const QString &oldPassword);
 
 // Stores the operator's new password (without outer blanks; it must not be empty nor longer than
-// kPasswordMaxLength) inside the caller's transaction, only while the old one still matches.
-// Throws DbError otherwise.
+// kPasswordMaxLength) inside the caller's transaction, only while the old one still matches: a
+// tax operator's as a salted hash, an enterprise user's scrambled. Throws DbError otherwise.
 void changeOwnPassword(platform::DbSession &db, const PasswordKey &key, const QString &operatorCode,
                        const QString &oldPassword, const QString &newPassword);
 

@@ -2,7 +2,7 @@
 
 #include "platform/DbSession.h"
 #include "shell/LoginState.h"
-#include "shell/PasswordScrambler.h"
+#include "shell/PasswordHash.h"
 
 namespace shell {
 
@@ -13,6 +13,23 @@ LoginResult refusal(const QString &message)
     LoginResult r;
     r.message = message;
     return r;
+}
+
+// A tax operator whose row still keeps the scrambled form gets the hash in its place at this
+// successful login, while the password is at hand. Only that form is replaced: a change made
+// meanwhile by another console stays.
+void replaceScrambledForm(platform::DbSession &db, const QString &operatorCode, const QString &scrambled,
+                          const QString &password)
+{
+    const QString hashed = hashPassword(password);
+    platform::ScopedTransaction transaction(db);
+    db.execAffected(
+        QStringLiteral("update dy_czy set czymm=:mm where czybm=:bm and swczy=:sw and czymm=:old"),
+        {{QStringLiteral("mm"), hashed},
+         {QStringLiteral("bm"), operatorCode},
+         {QStringLiteral("sw"), QStringLiteral("1")},
+         {QStringLiteral("old"), scrambled}});
+    transaction.commit();
 }
 
 } // namespace
@@ -37,7 +54,9 @@ LoginResult checkLogin(platform::DbSession &db, const PasswordKey &key, const QS
         return refusal(QStringLiteral("用户登录名或密码不正确！"));
     if (platform::DbSession::keyText(query.value(5).toString()) != QLatin1String("01"))
         return refusal(QStringLiteral("该用户已被停用，不能登录！"));
-    if (scramblePasswordText(password, key) != platform::DbSession::keyText(query.value(0).toString()))
+    const QString stored = platform::DbSession::keyText(query.value(0).toString());
+    const PasswordMatch match = matchPassword(stored, password, key);
+    if (match == PasswordMatch::Wrong)
         return refusal(QStringLiteral("用户口令错误！"));
 
     LoginResult r;
@@ -46,6 +65,9 @@ LoginResult checkLogin(platform::DbSession &db, const PasswordKey &key, const QS
     r.canOperate = platform::DbSession::keyText(query.value(2).toString()) == QLatin1String("01");
     r.canQuery = platform::DbSession::keyText(query.value(3).toString()) == QLatin1String("01");
     r.operatorUnit = platform::DbSession::keyText(query.value(4).toString());
+    query.finish();
+    if (match == PasswordMatch::MatchesScrambled)
+        replaceScrambledForm(db, r.operatorCode, stored, password);
     return r;
 }
 

@@ -87,20 +87,49 @@ QString menuRightsText(platform::DbSession &db, const QStringList &grantedNames)
 namespace {
 
 // Rights are saved on the operator's row: locked first, so that a save waits for another
-// console's change of that operator (its deletion included) and then sees it.
-void lockOperator(platform::DbSession &db, const QString &operatorCode)
+// console's change of that operator (its deletion included) and then sees it. Who may change
+// them is checked in the same save.
+void lockOperator(platform::DbSession &db, const RightsEditor &editor, const QString &operatorCode)
 {
+    const QString refusal = refusedRightsChange(editor, operatorCode);
+    if (!refusal.isEmpty())
+        throw platform::DbError(refusal);
     if (!db.lockRows(QStringLiteral("select czybm from dy_czy where czybm=:bm"),
                      {{QStringLiteral("bm"), operatorCode}}))
         throw platform::DbError(QStringLiteral("操作员 %1 不存在").arg(operatorCode));
 }
 
+bool sameOperator(const QString &a, const QString &b)
+{
+    return DbSession::keyText(a) == DbSession::keyText(b);
+}
+
+bool isAdministrator(const RightsEditor &editor, const QString &operatorCode)
+{
+    for (const QString &administrator : editor.administrators) {
+        if (sameOperator(operatorCode, administrator))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
-void applyOperatorRights(platform::DbSession &db, const QString &operatorCode, const QString &rights,
-                         bool canOperate, bool canQuery)
+QString refusedRightsChange(const RightsEditor &editor, const QString &operatorCode)
 {
-    lockOperator(db, operatorCode);
+    if (editor.operatorCode.isEmpty())
+        return QStringLiteral("未登录，不能修改权限");
+    if (sameOperator(editor.operatorCode, operatorCode))
+        return QStringLiteral("不能修改自己的权限");
+    if (isAdministrator(editor, operatorCode) && !isAdministrator(editor, editor.operatorCode))
+        return QStringLiteral("只有系统管理员可以修改系统管理员的权限");
+    return {};
+}
+
+void applyOperatorRights(platform::DbSession &db, const RightsEditor &editor, const QString &operatorCode,
+                         const QString &rights, bool canOperate, bool canQuery)
+{
+    lockOperator(db, editor, operatorCode);
     const auto flag = [](bool on) {
         return on ? QStringLiteral("01") : QStringLiteral("00");
     };
@@ -114,15 +143,15 @@ void applyOperatorRights(platform::DbSession &db, const QString &operatorCode, c
         throw platform::DbError(QStringLiteral("操作员 %1 不存在").arg(operatorCode));
 }
 
-void saveJurisdiction(platform::DbSession &db, const QString &operatorCode, const QString &column,
-                      const QStringList &officeCodes)
+void saveJurisdiction(platform::DbSession &db, const RightsEditor &editor, const QString &operatorCode,
+                      const QString &column, const QStringList &officeCodes)
 {
     // The column comes from this fixed set, never from a value.
     static const QStringList columns = {QStringLiteral("cxswjg"), QStringLiteral("czswjg"),
                                         QStringLiteral("jzswjg")};
     if (!columns.contains(column))
         throw platform::DbError(QStringLiteral("无效的管辖范围列 %1").arg(column));
-    lockOperator(db, operatorCode);
+    lockOperator(db, editor, operatorCode);
     QString list = officeCodes.join(QLatin1Char(','));
     if (!list.isEmpty())
         list += QLatin1Char(',');

@@ -48,15 +48,30 @@ OperatorRights operatorRights(platform::DbSession &db, const QString &operatorCo
 // knows is put in front of those before it, each followed by ",". Throws DbError.
 QString menuRightsText(platform::DbSession &db, const QStringList &grantedNames);
 
+// Who changes an operator's rights: the operator logged in at this console, and the
+// installation's administrator codes ([administrators]).
+struct RightsEditor
+{
+    QString operatorCode;
+    QStringList administrators;
+};
+
+// Why `editor` may not change the rights of `operatorCode`; empty when it may. Nobody changes
+// their own rights, and only an administrator changes an administrator's: otherwise an operator
+// who may assign rights could grant themselves everything, or empty the administrators'
+// jurisdictions, from which the operator trees of the rights dialogs are built.
+QString refusedRightsChange(const RightsEditor &editor, const QString &operatorCode);
+
 // Stores an operator's menu rights and the two data-view rights inside the caller's
-// transaction. Throws DbError, also when the operator has no row.
-void applyOperatorRights(platform::DbSession &db, const QString &operatorCode, const QString &rights,
-                         bool canOperate, bool canQuery);
+// transaction. Throws DbError when the change is refused (with why) and when the operator has
+// no row.
+void applyOperatorRights(platform::DbSession &db, const RightsEditor &editor, const QString &operatorCode,
+                         const QString &rights, bool canOperate, bool canQuery);
 
 // Stores one jurisdiction column (cxswjg, czswjg or jzswjg) of an operator: the codes each
-// followed by ",", or an empty text. Inside the caller's transaction; throws DbError, also when
-// the operator has no row.
-void saveJurisdiction(platform::DbSession &db, const QString &operatorCode, const QString &column,
-                      const QStringList &officeCodes);
+// followed by ",", or an empty text. Inside the caller's transaction; throws DbError when the
+// change is refused (with why) and when the operator has no row.
+void saveJurisdiction(platform::DbSession &db, const RightsEditor &editor, const QString &operatorCode,
+                      const QString &column, const QStringList &officeCodes);
 
 } // namespace shell

@@ -167,6 +167,11 @@ void TForm_right::loadFlags()
     }
 }
 
+RightsEditor TForm_right::editor() const
+{
+    return {m_context.login().currentOperatorCode, m_context.settings().administratorCodes};
+}
+
 void TForm_right::apply()
 {
     if (m_pages->currentWidget() != ts_1 && m_pages->currentWidget() != ts_2)
@@ -174,12 +179,13 @@ void TForm_right::apply()
     const QStringList granted = tv_menu2->names();
     const bool canOperate = cb_czqx->isChecked();
     const bool canQuery = cb_cxqx->isChecked();
-    SaveInTransaction(
-        m_context.db(),
-        {m_context.prompter(), this, QString::fromUtf8(kSuccess), QString::fromUtf8(kFailure)}, [&] {
-            platform::DbSession &db = m_context.db();
-            applyOperatorRights(db, m_operatorCode, menuRightsText(db, granted), canOperate, canQuery);
-        });
+    SaveInTransaction(m_context.db(),
+                      {m_context.prompter(), this, QString::fromUtf8(kSuccess), QString::fromUtf8(kFailure)},
+                      [&] {
+                          platform::DbSession &db = m_context.db();
+                          applyOperatorRights(db, editor(), m_operatorCode, menuRightsText(db, granted),
+                                              canOperate, canQuery);
+                      });
 }
 
 void TForm_right::saveJurisdictionPage(OfficeTree *tree, const QString &column)
@@ -187,7 +193,7 @@ void TForm_right::saveJurisdictionPage(OfficeTree *tree, const QString &column)
     const QStringList codes = tree->tickedOfficeCodes();
     SaveInTransaction(m_context.db(),
                       {m_context.prompter(), this, QString::fromUtf8(kSuccess), QString::fromUtf8(kFailure)},
-                      [&] { saveJurisdiction(m_context.db(), m_operatorCode, column, codes); });
+                      [&] { saveJurisdiction(m_context.db(), editor(), m_operatorCode, column, codes); });
 }
 
 } // namespace shell

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/MenuRights.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -29,6 +31,7 @@ private:
     void loadFlags();
     void apply();
     void saveJurisdictionPage(OfficeTree *tree, const QString &column);
+    RightsEditor editor() const;
 
     AppContext &m_context;
     QString m_operatorCode;

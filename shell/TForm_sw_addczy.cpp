@@ -109,7 +109,7 @@ void TForm_sw_addczy::save()
     if (SaveInTransaction(m_context.db(),
                           {m_context.prompter(), this, QStringLiteral("操作员保存成功!"),
                            QStringLiteral("操作员保存失败!")},
-                          [&] { insertTaxOperator(m_context.db(), m_context.settings().passwordKey, op); }))
+                          [&] { insertTaxOperator(m_context.db(), op); }))
         reset();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/DbSession.h"
 #include "shell/OperatorCodes.h"
+#include "shell/PasswordHash.h"
 #include "shell/PasswordScrambler.h"
 
 namespace shell {
@@ -67,13 +68,14 @@ bool loginNameTaken(platform::DbSession &db, const QString &login)
                      {{QStringLiteral("dlm"), DbSession::keyText(login)}});
 }
 
-QString insertTaxOperator(platform::DbSession &db, const PasswordKey &key, const NewTaxOperator &op)
+QString insertTaxOperator(platform::DbSession &db, const NewTaxOperator &op)
 {
-    if (!key.configured)
-        throw platform::DbError(QStringLiteral("安装设置中缺少口令密钥"));
     const QString tooLong = refusedPasswordLength(op.password);
     if (!tooLong.isEmpty())
         throw platform::DbError(tooLong);
+    // Hashing takes a moment: done before the operator code is locked, which other consoles
+    // creating operators wait for.
+    const QString password = hashPassword(op.password);
     const QString code = takeOperatorCode(db);
     if (loginNameTaken(db, op.login))
         throw platform::DbError(QStringLiteral("登录名 %1 已存在").arg(op.login));
@@ -86,7 +88,7 @@ QString insertTaxOperator(platform::DbSession &db, const PasswordKey &key, const
             {{QStringLiteral("czybm"), code},
              {QStringLiteral("czydlm"), DbSession::keyText(op.login)},
              {QStringLiteral("czymc"), DbSession::keyText(op.name)},
-             {QStringLiteral("czymm"), scramblePasswordText(op.password, key)},
+             {QStringLiteral("czymm"), password},
              {QStringLiteral("qyid"), DbSession::keyText(office.toString())},
              {QStringLiteral("czybh"), 1},
              {QStringLiteral("czyzt"), QStringLiteral("01")},

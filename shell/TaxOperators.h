@@ -1,7 +1,5 @@
 #pragma once
 
-#include "shell/PasswordKey.h"
-
 #include <QList>
 #include <QStringList>
 
@@ -67,8 +65,8 @@ bool loginNameTaken(platform::DbSession &db, const QString &login);
 
 // Stores a new tax operator inside the caller's transaction: the code is taken under a lock,
 // the login name is checked again under it, the office is looked up by name, the password is
-// stored scrambled only. Returns the new code. Throws DbError (also for a login name that is
-// taken by now, an unknown office or a password longer than kPasswordMaxLength).
-QString insertTaxOperator(platform::DbSession &db, const PasswordKey &key, const NewTaxOperator &op);
+// stored as a salted hash only. Returns the new code. Throws DbError (also for a login name that
+// is taken by now, an unknown office or a password longer than kPasswordMaxLength).
+QString insertTaxOperator(platform::DbSession &db, const NewTaxOperator &op);
 
 } // namespace shell

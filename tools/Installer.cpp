@@ -4,7 +4,7 @@
 #include "schema/ReferenceRows.h"
 #include "schema/Schema.h"
 #include "shell/ConsoleSettings.h"
-#include "shell/PasswordScrambler.h"
+#include "shell/PasswordHash.h"
 
 #include <QDate>
 #include <QDir>
@@ -263,7 +263,7 @@ InstallResult installDatabase(platform::DbSession &db, const shell::ConsoleSetti
             {{QStringLiteral("bm"), result.operatorCode},
              {QStringLiteral("dlm"), admin.login},
              {QStringLiteral("mc"), admin.name},
-             {QStringLiteral("mm"), shell::scramblePasswordText(result.password, settings.passwordKey)},
+             {QStringLiteral("mm"), shell::hashPassword(result.password)},
              {QStringLiteral("qy"), admin.officeCode},
              {QStringLiteral("cx"), jurisdiction},
              {QStringLiteral("cz"), jurisdiction},

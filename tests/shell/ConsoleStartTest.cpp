@@ -273,6 +273,33 @@ TEST_F(ConsoleStartTest, UnreachableDatabaseIsReportedAndEveryLoginFailsWithIt)
     }
 }
 
+// An installation that demands an encrypted connection to the shared server refuses a server
+// without TLS (the test server has none) and says so; the embedded file has no such connection.
+TEST_F(ConsoleStartTest, RequiredEncryptionRefusesAServerWithoutIt)
+{
+    writeInstallation(QStringLiteral("[database]\nsslmode=require\n"));
+    shell::AppContext context(installationDir(), prompter);
+    shell::ConsoleStartup startup(context, dialogs);
+    StartupLogin seen;
+    const bool loggedIn =
+        startAndLogin(context, startup, QStringLiteral("wang"), QStringLiteral("pw1"), &seen);
+    if (params().driver == QLatin1String("QSQLITE")) {
+        EXPECT_TRUE(loggedIn) << prompter.texts.join(QLatin1Char(' ')).toStdString();
+        return;
+    }
+    EXPECT_FALSE(loggedIn);
+    ASSERT_EQ(seen.textsBefore.size(), 1);
+    const QStringList lines = seen.textsBefore.first().split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.first(), QStringLiteral("无法与数据库服务器建立加密连接：安装设置要求加密连接"
+                                            "（installation.ini [database] sslmode=require），"
+                                            "而服务器不支持加密连接，或其证书未通过验证。"));
+    // The driver's own words beneath.
+    EXPECT_TRUE(lines.size() > 1 && lines.at(1).contains(QLatin1String("SSL")))
+        << lines.join(' ').toStdString();
+    EXPECT_EQ(prompter.icons.first(), platform::Prompter::Icon::Critical);
+    EXPECT_FALSE(context.login().loginOk);
+}
+
 TEST_F(ConsoleStartTest, TaxCollectionConnectionIsMadeOnlyWhenADialogAsksForIt)
 {
     const auto taxCollectionConnections = [] {

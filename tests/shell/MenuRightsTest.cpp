@@ -297,6 +297,75 @@ TEST_F(MenuRightsTest, GrantedJurisdictionNarrowsTheQueryWindows)
     EXPECT_EQ(grid->view()->model()->index(0, 0).data().toString(), east);
 }
 
+// An operator who may assign rights (税务操作员管理, 分配操作员权限) but is no administrator: the
+// rights dialog opens for anyone, and its saves refuse the operator's own rights and an
+// administrator's, with why.
+TEST_F(MenuRightsTest, NobodyChangesTheirOwnRightsAndOnlyAdministratorsAnAdministrators)
+{
+    generate();
+    db().exec(QStringLiteral("update dy_czy set czyqx='N_3002,N_3003,',czswjg=:all where czybm='NQ00001'"),
+              {{QStringLiteral("all"), allOffices()}});
+    Operator second;
+    second.code = QStringLiteral("GL00002");
+    second.login = QStringLiteral("admin2");
+    second.name = QStringLiteral("副管理员");
+    second.unit = code(kCity);
+    second.operateOffices = allOffices();
+    addOperator(second);
+    Operator li;
+    li.code = QStringLiteral("NQ00002");
+    li.login = QStringLiteral("li");
+    li.name = QStringLiteral("李四");
+    li.unit = code(kWest);
+    addOperator(li);
+
+    shell::AppContext zhang(installationDir(), prompter);
+    ASSERT_TRUE(zhang.connectMainDatabase());
+    ASSERT_TRUE(logIn(zhang, QStringLiteral("zhang"), QStringLiteral("pw")).ok);
+
+    const QString ownRights = QStringLiteral("不能修改自己的权限");
+    const QString administrators = QStringLiteral("只有系统管理员可以修改系统管理员的权限");
+    const struct
+    {
+        shell::AppContext *console;
+        const char *edited;
+        QString reason; // empty: saved
+    } cases[] = {
+        {&zhang, "NQ00001", ownRights},        {&zhang, "GL00001", administrators},
+        {&zhang, "NQ00002", QString()},        {context.get(), "GL00001", ownRights},
+        {context.get(), "GL00002", QString()}, {context.get(), "NQ00001", QString()},
+    };
+    for (const auto &c : cases) {
+        const QString edited = QString::fromLatin1(c.edited);
+        const QString editor = c.console->login().currentOperatorCode;
+        const QString before = column(QStringLiteral("czyqx"), edited) + QLatin1Char('|') +
+                               column(QStringLiteral("czswjg"), edited);
+        shell::TForm_right form(*c.console, edited);
+        form.show();
+        // Every menu item granted, then the operate jurisdiction emptied.
+        auto *notGranted = control<shell::MenuRightsTree>(&form, "tv_menu1");
+        auto *granted = control<shell::MenuRightsTree>(&form, "tv_menu2");
+        while (notGranted->topLevelItemCount() > 0)
+            notGranted->moveTo(notGranted->topLevelItem(0), granted);
+        prompter.clear();
+        control<QPushButton>(&form, "sb_apply")->click();
+        control<shell::OfficeTree>(&form, "ctr_czswjg")->tickOffices({});
+        control<QPushButton>(&form, "sb_czswjg")->click();
+
+        const QString shown = c.reason.isEmpty() ? QStringLiteral("权限分配成功！")
+                                                 : QStringLiteral("权限分配失败！\n") + c.reason;
+        EXPECT_EQ(prompter.texts, (QStringList{shown, shown})) << editor.toStdString() << " " << c.edited;
+        const QString after = column(QStringLiteral("czyqx"), edited) + QLatin1Char('|') +
+                              column(QStringLiteral("czswjg"), edited);
+        if (c.reason.isEmpty()) {
+            EXPECT_TRUE(after.startsWith(QStringLiteral("N_5010,"))) << c.edited;
+            EXPECT_TRUE(after.endsWith(QLatin1Char('|'))) << c.edited;
+        } else {
+            EXPECT_EQ(after, before) << c.edited;
+        }
+    }
+}
+
 TEST_F(MenuRightsTest, PropertiesOpensTheRightsOfTheSelectedOperator)
 {
     shell::TForm_menu form(*context);

@@ -50,10 +50,9 @@ protected:
     // The other console's save of a new tax operator under `login`.
     std::function<void(DbSession &)> newTaxOperator(const QString &login)
     {
-        return [key = passwordKey(), login](DbSession &session) {
+        return [login](DbSession &session) {
             shell::insertTaxOperator(
-                session, key,
-                {login, QStringLiteral("李四"), QStringLiteral("p"), QStringLiteral("西区分局")});
+                session, {login, QStringLiteral("李四"), QStringLiteral("p"), QStringLiteral("西区分局")});
         };
     }
     // Saves a new tax operator through the new-operator dialog.

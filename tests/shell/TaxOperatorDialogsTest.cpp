@@ -287,7 +287,7 @@ TEST_F(TaxOperatorDialogsTest, APasswordThatCanBeSavedCanBeUsedToLogIn)
     const QString reason = QStringLiteral("密码不能超过%1个字符").arg(shell::kPasswordMaxLength);
     const std::function<void(const QString &)> saves[] = {
         [&](const QString &password) {
-            shell::insertTaxOperator(db(), passwordKey(),
+            shell::insertTaxOperator(db(),
                                      {QStringLiteral("li"), QString(), password, QStringLiteral("东区分局")});
         },
         [&](const QString &password) {
@@ -410,9 +410,8 @@ TEST_F(TaxOperatorDialogsTest, TwoConsolesCreatingAtOnceTakeDistinctCodes)
             if (!session.open())
                 throw platform::DbError(session.lastError());
             platform::ScopedTransaction transaction(session);
-            otherCode = shell::insertTaxOperator(session, passwordKey(),
-                                                 {QStringLiteral("li"), QStringLiteral("李四"),
-                                                  QStringLiteral("p"), QStringLiteral("西区分局")});
+            otherCode = shell::insertTaxOperator(session, {QStringLiteral("li"), QStringLiteral("李四"),
+                                                           QStringLiteral("p"), QStringLiteral("西区分局")});
             holding = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             committed = true;

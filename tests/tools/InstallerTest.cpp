@@ -48,11 +48,10 @@ TEST_F(InstallerTest, CreatesSchemaAndAnAdministratorWhoCanLogInOnce)
     EXPECT_EQ(result.operatorCode, QStringLiteral("GL00001"));
     EXPECT_GE(result.password.size(), 12);
 
-    // The password is stored only in its scrambled form.
+    // The password is stored only as a salted hash: the password key gives nothing back.
     const QString stored =
         db().scalar(QStringLiteral("select czymm from dy_czy where czybm='GL00001'")).toString();
-    EXPECT_NE(stored, result.password);
-    EXPECT_FALSE(stored.isEmpty());
+    EXPECT_TRUE(stored.startsWith(QLatin1String("$argon2id$"))) << stored.toStdString();
 
     const shell::LoginResult login =
         shell::checkLogin(db(), settings.passwordKey, admin.login, result.password);
