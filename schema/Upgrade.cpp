@@ -19,6 +19,15 @@ bool postgres(platform::DbSession &db)
     return db.backend() == platform::DbBackend::Postgres;
 }
 
+bool tableExists(platform::DbSession &db, const QString &table)
+{
+    return db.exists(postgres(db)
+                         ? QStringLiteral("select 1 from information_schema.tables"
+                                          " where table_schema=current_schema() and table_name=:t")
+                         : QStringLiteral("select 1 from sqlite_master where type='table' and name=:t"),
+                     {{QStringLiteral("t"), table}});
+}
+
 void writeVersion(platform::DbSession &db, int version)
 {
     const QVariantMap binds{{QStringLiteral("bbh"), version}};
@@ -46,11 +55,7 @@ int currentSchemaVersion()
 
 int storedSchemaVersion(platform::DbSession &db)
 {
-    const QString tableExists =
-        postgres(db) ? QStringLiteral("select 1 from information_schema.tables"
-                                      " where table_schema=current_schema() and table_name='dy_sjkbb'")
-                     : QStringLiteral("select 1 from sqlite_master where type='table' and name='dy_sjkbb'");
-    if (!db.exists(tableExists))
+    if (!tableExists(db, QStringLiteral("dy_sjkbb")))
         return 0;
     const QVariant version = db.scalar(QStringLiteral("select bbh from dy_sjkbb"));
     return version.isValid() ? version.toInt() : 0;
@@ -64,6 +69,9 @@ UpgradeReport upgradeSchema(platform::DbSession &db, const std::vector<UpgradeSt
     report.to = report.from;
     if (report.from > target)
         throw UpgradeRefused(newerDatabaseText(report.from, target));
+    // An empty database is no earlier release: the installation tool makes it.
+    if (report.from == 0 && !tableExists(db, QStringLiteral("dy_czy")))
+        throw UpgradeRefused(QStringLiteral("数据库中没有本程序的表：请先运行 tarnxt_install 安装数据库"));
     for (const UpgradeStep &step : steps) {
         if (step.number <= report.to)
             continue;
