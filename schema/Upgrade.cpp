@@ -126,12 +126,17 @@ void DuplicateCheck::refuseIfAny(int version) const
 {
     if (m_clashes.isEmpty())
         return;
+    // A box shows a screenful; the rest are counted.
+    constexpr int kListed = 20;
+    QStringList listed = m_clashes.mid(0, kListed);
+    if (m_clashes.size() > kListed)
+        listed.append(QStringLiteral("……另有 %1 组重复记录").arg(m_clashes.size() - kListed));
     throw UpgradeRefused(
         QStringLiteral(
             "数据库升级到版本 %1 时要建立唯一索引，但下列记录重复，数据库未做任何更改：\n%2\n"
             "升级不删除任何记录：请核对并处理这些记录后，重新启动本程序，或运行 tarnxt_install --upgrade。")
             .arg(version)
-            .arg(m_clashes.join(QLatin1Char('\n'))));
+            .arg(listed.join(QLatin1Char('\n'))));
 }
 
 } // namespace schema
