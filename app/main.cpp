@@ -1,12 +1,15 @@
 #include "app/ConsoleDialogs.h"
 #include "app/QtTranslations.h"
+#include "app/StartUpgrade.h"
 #include "platform/InstallationDir.h"
 #include "platform/Prompter.h"
 #include "shell/AppContext.h"
 #include "shell/ConsoleStartup.h"
 #include "shell/DialogRegistry.h"
+#include "shell/TForm_tarnserver_main.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QTranslator>
 
 #include <cstdio>
@@ -30,10 +33,19 @@ int main(int argc, char *argv[])
     shell::DialogRegistry dialogs;
     app::registerConsoleDialogs(dialogs);
 
+    // The database is brought to this console's schema before anyone logs in; a database this
+    // console cannot work on ends it here.
+    const app::StartUpgrade upgrade = app::upgradeBeforeLogin(context.settings().mainDatabase, prompter);
+    if (!upgrade.mayOpen)
+        return 1;
+
     // A refused or cancelled login ends the console without ever making the main window.
     shell::ConsoleStartup startup(context, dialogs);
     if (!startup.login())
         return 0;
-    startup.showMainWindow();
+    QWidget *mainWindow = &startup.showMainWindow();
+    QTimer::singleShot(0, mainWindow, [&prompter, mainWindow, &upgrade] {
+        app::reportUpgrade(prompter, mainWindow, upgrade);
+    });
     return app.exec();
 }

@@ -23,7 +23,8 @@ std::vector<Module> modules()
             settingsModule(),
             affordableHousingModule(),
             verificationModule(),
-            outsideFilledModule()};
+            outsideFilledModule(),
+            versionModule()};
 }
 
 void createSchema(platform::DbSession &session)

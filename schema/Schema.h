@@ -47,5 +47,9 @@ Module costAssessmentModule();
 Module settingsModule();
 Module verificationModule();
 Module outsideFilledModule();
+Module versionModule();
+
+// The statement that creates the one-row table of the schema version.
+QString versionTableStatement();
 
 } // namespace schema

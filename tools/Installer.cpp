@@ -3,6 +3,7 @@
 #include "platform/DbSession.h"
 #include "schema/ReferenceRows.h"
 #include "schema/Schema.h"
+#include "schema/Upgrade.h"
 #include "shell/ConsoleSettings.h"
 #include "shell/PasswordHash.h"
 
@@ -228,8 +229,15 @@ InstallResult installDatabase(platform::DbSession &db, const shell::ConsoleSetti
         throw platform::DbError(QStringLiteral("installation.ini 中未设置口令密钥"));
     if (admin.officeCode.size() != 11)
         throw platform::DbError(QStringLiteral("税务机关代码应为11位：%1").arg(admin.officeCode));
-    if (db.database().tables().contains(QStringLiteral("dy_czy"), Qt::CaseInsensitive))
+    if (db.database().tables().contains(QStringLiteral("dy_czy"), Qt::CaseInsensitive)) {
+        const int stored = schema::storedSchemaVersion(db);
+        if (stored > schema::currentSchemaVersion())
+            throw platform::DbError(schema::newerDatabaseText(stored, schema::currentSchemaVersion()));
+        if (stored < schema::currentSchemaVersion())
+            throw platform::DbError(
+                QStringLiteral("数据库已安装，未做任何更改；升级数据库请运行 tarnxt_install --upgrade"));
         throw platform::DbError(QStringLiteral("数据库已安装，未做任何更改"));
+    }
 
     schema::createSchema(db);
 

@@ -4,6 +4,7 @@
 
 #include "platform/DbSession.h"
 #include "platform/InstallationDir.h"
+#include "schema/Upgrade.h"
 #include "shell/ConsoleSettings.h"
 #include "tools/Installer.h"
 
@@ -12,6 +13,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
+
+#include <algorithm>
 
 namespace {
 
@@ -54,6 +57,41 @@ bool writeFirstDaySettings(QTextStream &out, QTextStream &err, const QString &in
     return true;
 }
 
+// Brings the installed database to this tool's schema version, as the console does at its start,
+// for a bureau that prefers to upgrade by hand before the operators start their consoles.
+int upgradeDatabase(QTextStream &out, QTextStream &err, platform::ConnectionParams params)
+{
+    // An upgrade never creates a database, and may take longer than one save's statement.
+    params.mustExist = true;
+    params.statementTimeout = 0;
+    params.busyTimeout = std::max(params.busyTimeout, 600);
+    platform::DbSession db(QStringLiteral("tarnxt_upgrade"));
+    db.configure(params);
+    if (!db.open()) {
+        err << "数据库无法连接：" << db.lastError() << '\n';
+        return 1;
+    }
+    try {
+        const schema::UpgradeReport report = schema::upgradeSchema(db);
+        if (report.changes.isEmpty()) {
+            out << QStringLiteral("数据库已是版本 %1，未做任何更改。").arg(report.to) << '\n';
+        } else {
+            out << QStringLiteral("数据库已从版本 %1 升级到版本 %2：").arg(report.from).arg(report.to)
+                << '\n';
+            for (const QString &change : report.changes)
+                out << "  " << change << '\n';
+        }
+    } catch (const schema::UpgradeRefused &e) {
+        err << e.message() << '\n';
+        return 1;
+    } catch (const platform::DbError &e) {
+        err << QStringLiteral("数据库升级未完成：%1\n已完成的升级步骤保留，再次运行时继续。").arg(e.message())
+            << '\n';
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -90,6 +128,11 @@ int main(int argc, char *argv[])
         QStringLiteral("Trial installation: also fill the tax kinds and items the local service-bus "
                        "stand-in replies with."));
     parser.addOption(trial);
+    const QCommandLineOption upgrade(
+        QStringLiteral("upgrade"),
+        QStringLiteral("Bring the installed database to this release's schema, as the console does at its "
+                       "start; creates nothing else."));
+    parser.addOption(upgrade);
     parser.process(app);
 
     const QString dir = parser.isSet(home) ? parser.value(home) : platform::installationDir();
@@ -99,6 +142,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     const shell::ConsoleSettings settings = shell::ConsoleSettings::load(dir);
+    if (parser.isSet(upgrade))
+        return upgradeDatabase(out, err, settings.mainDatabase);
 
     // installation.ini holds the database login and the password key.
     QString error;

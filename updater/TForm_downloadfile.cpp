@@ -96,6 +96,11 @@ void TForm_downloadfile::showOutcome(UpdateRun::Outcome outcome)
     case UpdateRun::Outcome::Replaced:
         lb_wait->setText(QStringLiteral("升级完成。"));
         return;
+    case UpdateRun::Outcome::UpToDate:
+        // The usual day: the console in place is started, and the window only says so.
+        lb_wait->setText(QStringLiteral("已是最新版本，已启动当前程序。"));
+        sb_down->show();
+        return;
     case UpdateRun::Outcome::Unreachable:
         // As before, an address that does not answer is no error box: the header and the log say it.
         lb_wait->setText(QStringLiteral("无法连接升级地址，未升级：%1").arg(m_run.reason()));

@@ -71,6 +71,7 @@ UpdateRun::UpdateRun(const QString &installationDir, const UpdateSettings &setti
     : QObject(parent), m_dir(QDir(installationDir).absolutePath()), m_settings(settings)
 {
     connect(&m_transfer, &UpdateTransfer::progress, this, &UpdateRun::progress);
+    m_transfer.setIdleTimeout(m_settings.timeoutSeconds);
 }
 
 UpdateRun::Outcome UpdateRun::fail(Outcome outcome, const QString &reason, const QString &logText)
@@ -93,6 +94,44 @@ UpdateRun::Outcome UpdateRun::run()
                         QStringLiteral("升级地址 %1 回答状态 %2，不升级。").arg(address).arg(check.status));
         return fail(Outcome::Unreachable, check.error,
                     QStringLiteral("无法连接升级地址 %1（%2），不升级。").arg(address, check.error));
+    }
+
+    // The console is started whenever the update server answered: the new one, or the old one
+    // that stays.
+    const Outcome outcome = update(address);
+    startConsole();
+    return outcome;
+}
+
+UpdateRun::Outcome UpdateRun::update(const QString &address)
+{
+    // The number comes first: on most days the server offers the build already installed, and
+    // then nothing is downloaded.
+    const QString kept = QStringLiteral("，未下载，旧程序保留。");
+    const QString numberAddress = address + QStringLiteral(".build");
+    QByteArray numberText;
+    const UpdateTransfer::Result numberGot =
+        m_transfer.fetch(numberAddress, signature::kBuildNumberTextBytes, &numberText);
+    const std::optional<quint64> number =
+        numberGot.ok ? signature::buildNumberFromText(numberText) : std::nullopt;
+    if (!number) {
+        const QString reason =
+            QStringLiteral("取不到新程序的版本号 %1（%2）")
+                .arg(numberAddress, numberGot.ok ? QStringLiteral("内容不是版本号") : numberGot.error);
+        return fail(Outcome::Rejected, reason, reason + kept);
+    }
+    const QString target = consoleProgramPath(m_dir);
+    const std::optional<quint64> installed = installedBuildNumber(target);
+    if (!installed) {
+        const QString reason = QStringLiteral("当前程序 %1 没有报出版本号（--version）").arg(target);
+        return fail(Outcome::Rejected, reason, reason + kept);
+    }
+    if (*number <= *installed) {
+        m_reason = QStringLiteral("已是最新版本");
+        emit logLine(QStringLiteral("已是最新版本：服务器上的版本 %1 不高于当前程序的版本 %2，未下载。")
+                         .arg(*number)
+                         .arg(*installed));
+        return Outcome::UpToDate;
     }
 
     const UpdateTransfer::Result head = m_transfer.head(address);
@@ -131,33 +170,19 @@ UpdateRun::Outcome UpdateRun::run()
                     QStringLiteral("下载 %1 失败：%2，旧程序保留。").arg(address, synced));
     emit logLine(QStringLiteral("已下载 %1 字节到 %2。").arg(got.received).arg(guard.file.path));
 
-    const Outcome outcome = verifyAndInstall(fd, guard.file.path, address);
+    const Outcome outcome = verifyAndInstall(fd, guard.file.path, address, *number, *installed);
     guard.keep = outcome == Outcome::Replaced; // the file now is the console
     // Closed for good: a program that any process still holds open for writing cannot be started.
     guard.close();
-    if (outcome != Outcome::Rejected)
-        startConsole();
     return outcome;
 }
 
-UpdateRun::Outcome UpdateRun::verifyAndInstall(int fd, const QString &downloaded, const QString &address)
+UpdateRun::Outcome UpdateRun::verifyAndInstall(int fd, const QString &downloaded, const QString &address,
+                                               quint64 number, quint64 installed)
 {
     const QString kept = QStringLiteral("，下载的程序未安装，旧程序保留。");
     if (m_settings.publicKey.isEmpty()) {
         const QString reason = QStringLiteral("installation.ini 中没有有效的升级公钥 [update] publickey");
-        return fail(Outcome::Rejected, reason, reason + kept);
-    }
-
-    const QString numberAddress = address + QStringLiteral(".build");
-    QByteArray numberText;
-    const UpdateTransfer::Result numberGot =
-        m_transfer.fetch(numberAddress, signature::kBuildNumberTextBytes, &numberText);
-    const std::optional<quint64> number =
-        numberGot.ok ? signature::buildNumberFromText(numberText) : std::nullopt;
-    if (!number) {
-        const QString reason =
-            QStringLiteral("取不到新程序的版本号 %1（%2）")
-                .arg(numberAddress, numberGot.ok ? QStringLiteral("内容不是版本号") : numberGot.error);
         return fail(Outcome::Rejected, reason, reason + kept);
     }
 
@@ -178,7 +203,7 @@ UpdateRun::Outcome UpdateRun::verifyAndInstall(int fd, const QString &downloaded
     if (!signature::initialise())
         return fail(Outcome::Rejected, QStringLiteral("签名库无法启动"),
                     QStringLiteral("签名库无法启动") + kept);
-    signature::BuildDigest digest(*number);
+    signature::BuildDigest digest(number);
     const QString readError = readInto(fd, digest);
     if (!readError.isEmpty())
         return fail(Outcome::Rejected, readError, readError + kept);
@@ -186,24 +211,12 @@ UpdateRun::Outcome UpdateRun::verifyAndInstall(int fd, const QString &downloaded
         return fail(Outcome::Rejected, QStringLiteral("签名校验失败：新程序不是发布者签名的版本"),
                     QStringLiteral("签名校验失败") + kept);
 
-    // A verified build may still be an old one that the server offers again.
     const QString target = consoleProgramPath(m_dir);
-    const std::optional<quint64> installed = installedBuildNumber(target);
-    if (!installed) {
-        const QString reason = QStringLiteral("当前程序 %1 没有报出版本号（--version）").arg(target);
-        return fail(Outcome::Rejected, reason, reason + kept);
-    }
-    if (*number <= *installed) {
-        const QString reason =
-            QStringLiteral("新程序的版本号 %1 不高于当前程序的版本号 %2").arg(*number).arg(*installed);
-        return fail(Outcome::Rejected, reason, reason + kept);
-    }
-
     const QString failure = installVerified(fd, downloaded, target, m_beforeInstall);
     if (!failure.isEmpty())
         return fail(Outcome::ReplaceFailed, failure,
                     QStringLiteral("替换 %1 失败：%2，旧程序保留。").arg(target, failure));
-    emit logLine(QStringLiteral("已替换 %1：版本 %2 换为版本 %3。").arg(target).arg(*installed).arg(*number));
+    emit logLine(QStringLiteral("已替换 %1：版本 %2 换为版本 %3。").arg(target).arg(installed).arg(number));
     return Outcome::Replaced;
 }
 

@@ -11,12 +11,13 @@
 
 namespace updater {
 
-// One run of the updater: remove what a killed run left, check the address, HEAD, GET the new
-// console into a private file of its own in the installation directory, fetch its number and
-// signature and verify them on the open file, refuse a build no newer than the console in place,
-// put it in place of the console and start the console. Every step that fails says so in a log
-// line and in reason(); the old console stays whenever anything fails, and the downloaded file
-// never outlives the run.
+// One run of the updater: remove what a killed run left, check the address, fetch the number of
+// the build on offer and stop there when it is no newer than the console in place (the usual day:
+// nothing is downloaded), HEAD, GET the new console into a private file of its own in the
+// installation directory, fetch its signature and verify number and bytes on the open file, put
+// it in place of the console and start the console. Every step that fails says so in a log line
+// and in reason(); the old console stays whenever anything fails, and is started unless the
+// address did not answer; the downloaded file never outlives the run.
 class UpdateRun : public QObject
 {
     Q_OBJECT
@@ -25,8 +26,10 @@ public:
     enum class Outcome
     {
         Unreachable,    // the check got no answer or a refused status: nothing else happened
-        TransferFailed, // HEAD, GET or writing the download failed
-        Rejected,       // the build is too large, not signed by the configured key, or not newer
+        UpToDate,       // the build on offer is no newer than the console: nothing downloaded
+        TransferFailed, // HEAD, GET or writing the download failed; the old console was started
+        Rejected,       // the build has no number, is too large or not signed by the configured key;
+                        // the old console was started
         ReplaceFailed,  // the old console stays, and was started
         Replaced,       // the new console is in place and was started
     };
@@ -51,8 +54,10 @@ signals:
     void transferEnded();
 
 private:
-    Outcome download(int fd, const QString &address);
-    Outcome verifyAndInstall(int fd, const QString &downloaded, const QString &address);
+    // Everything after the check: the number, the download, its verification and installation.
+    Outcome update(const QString &address);
+    Outcome verifyAndInstall(int fd, const QString &downloaded, const QString &address, quint64 number,
+                             quint64 installed);
     std::optional<quint64> installedBuildNumber(const QString &program);
     Outcome fail(Outcome outcome, const QString &reason, const QString &logText);
     void startConsole();

@@ -7,8 +7,9 @@ namespace updater {
 
 // What the updater reads from its installation directory: the address of the new console from
 // server.ini [update] url, and from installation.ini [update] the publisher's public key, the
-// seconds the reachability check waits for an answer and the largest build it takes, in bytes
-// (the download lands on the disk that may also hold the embedded database).
+// seconds the reachability check waits for an answer (and a transfer for its next bytes) and the
+// largest build it takes, in bytes (the download lands on the disk that may also hold the
+// embedded database).
 struct UpdateSettings
 {
     static constexpr qint64 kDefaultMaxBytes = qint64(512) * 1024 * 1024;

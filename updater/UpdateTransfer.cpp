@@ -154,6 +154,31 @@ UpdateTransfer::Check UpdateTransfer::check(const QString &url, int timeoutSecon
     return result;
 }
 
+void UpdateTransfer::watchIdle(QNetworkReply *reply, QTimer &timer, bool &stalled)
+{
+    if (m_idleSeconds <= 0)
+        return;
+    timer.setSingleShot(true);
+    timer.setInterval(m_idleSeconds * 1000);
+    connect(&timer, &QTimer::timeout, reply, [&stalled, reply] {
+        stalled = true;
+        reply->abort();
+    });
+    // Any sign of life from the server starts the wait again.
+    const auto restart = [&timer] {
+        timer.start();
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, &timer, restart);
+    connect(reply, &QNetworkReply::downloadProgress, &timer, restart);
+    connect(reply, &QNetworkReply::redirected, &timer, restart);
+    timer.start();
+}
+
+QString UpdateTransfer::stalledText() const
+{
+    return QStringLiteral("%1 秒内没有收到数据").arg(m_idleSeconds);
+}
+
 QNetworkRequest UpdateTransfer::transferRequest(const QString &url) const
 {
     QNetworkRequest request{QUrl(url)};
@@ -169,13 +194,17 @@ UpdateTransfer::Result UpdateTransfer::head(const QString &url)
 {
     QNetworkReply *reply = m_network.head(transferRequest(url));
     m_current = reply;
+    QTimer idle;
+    bool stalled = false;
+    watchIdle(reply, idle, stalled);
     waitFor(reply);
+    idle.stop();
     Result result;
     result.status = statusOf(reply);
     result.announced = announcedLength(reply);
-    result.ok = reply->error() == QNetworkReply::NoError && isSuccess(result.status);
+    result.ok = !stalled && reply->error() == QNetworkReply::NoError && isSuccess(result.status);
     if (!result.ok)
-        result.error = reasonOf(reply);
+        result.error = stalled ? stalledText() : reasonOf(reply);
     reply->deleteLater();
     return result;
 }
@@ -237,7 +266,11 @@ UpdateTransfer::Result UpdateTransfer::get(const QString &url, qint64 maxBytes, 
     connect(reply, &QNetworkReply::readyRead, reply, takeData);
     if (reportProgress)
         connect(reply, &QNetworkReply::downloadProgress, this, &UpdateTransfer::progress);
+    QTimer idle;
+    bool stalled = false;
+    watchIdle(reply, idle, stalled);
     waitFor(reply);
+    idle.stop();
     takeData();
 
     result.status = statusOf(reply);
@@ -249,6 +282,8 @@ UpdateTransfer::Result UpdateTransfer::get(const QString &url, qint64 maxBytes, 
             (error == QNetworkReply::NoError || error == QNetworkReply::RemoteHostClosedError);
         if (!writeError.isEmpty())
             result.error = writeError;
+        else if (stalled)
+            result.error = stalledText();
         else if (cutShort)
             result.error = QStringLiteral("只收到 %1 字节，服务器声明 %2 字节")
                                .arg(result.received)

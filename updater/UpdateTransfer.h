@@ -10,6 +10,7 @@
 
 class QNetworkReply;
 class QNetworkRequest;
+class QTimer;
 
 namespace updater {
 
@@ -57,6 +58,10 @@ public:
     // Breaks off the transfer in progress.
     void abort();
 
+    // A HEAD or GET that receives nothing for this many seconds is broken off as failed (a server
+    // that stops sending in the middle of a build). 0: no limit.
+    void setIdleTimeout(int seconds) { m_idleSeconds = seconds; }
+
 signals:
     void progress(qint64 received, qint64 total);
 
@@ -64,8 +69,13 @@ private:
     QNetworkRequest transferRequest(const QString &url) const;
     Result get(const QString &url, qint64 maxBytes, const Sink &sink, bool reportProgress);
 
+    // Breaks `reply` off when nothing arrives for the idle time-out; the flag then holds.
+    void watchIdle(QNetworkReply *reply, QTimer &timer, bool &stalled);
+    QString stalledText() const;
+
     QNetworkAccessManager m_network;
     QPointer<QNetworkReply> m_current;
+    int m_idleSeconds = 0;
 };
 
 } // namespace updater

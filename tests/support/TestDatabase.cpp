@@ -2,6 +2,7 @@
 
 #include "platform/PostgresKeywords.h"
 #include "schema/Schema.h"
+#include "schema/Upgrade.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,6 +39,18 @@ std::unique_ptr<QTemporaryDir> g_sqliteTemplateDir;
 QString sqliteTemplatePath()
 {
     return QDir(g_sqliteTemplateDir->path()).filePath(QStringLiteral("template.db"));
+}
+
+// The schema a test program works on: a new installation's, or the previous release's as the
+// console upgrades it at its start, so that the same tests show the upgraded database works alike.
+void createTestSchema(platform::DbSession &session)
+{
+    if (qEnvironmentVariable("TARNXT_TEST_SCHEMA") == QLatin1String("upgraded")) {
+        createPreviousReleaseSchema(session);
+        schema::upgradeSchema(session);
+    } else {
+        schema::createSchema(session);
+    }
 }
 
 // The reference rows the schema writes when it is created.
@@ -123,7 +136,7 @@ void cleanPostgres(platform::DbSession &db)
         }
     }
     emptyPostgres(db);
-    schema::createSchema(db);
+    createTestSchema(db);
     g_postgresTables = publicTables(db);
 }
 
@@ -142,7 +155,7 @@ void copySqliteSchema(const QString &path)
         session.configure(params);
         if (!session.open())
             throw platform::DbError(session.lastError());
-        schema::createSchema(session);
+        createTestSchema(session);
         // A plain journal leaves the whole template in its one file when it is closed.
         session.exec(QStringLiteral("pragma journal_mode = delete"));
     }
@@ -177,6 +190,26 @@ public:
 [[maybe_unused]] const auto *g_dropEnvironment = ::testing::AddGlobalTestEnvironment(new DropProcessDatabase);
 
 } // namespace
+
+void createPreviousReleaseSchema(platform::DbSession &session)
+{
+    const bool postgres = session.backend() == platform::DbBackend::Postgres;
+    QFile fixture(qEnvironmentVariable("TARNXT_SOURCE_DIR") +
+                  QStringLiteral("/tests/fixtures/schema/version0-%1.sql")
+                      .arg(postgres ? QStringLiteral("postgres") : QStringLiteral("sqlite")));
+    if (!fixture.open(QIODevice::ReadOnly))
+        throw platform::DbError(QStringLiteral("cannot read %1").arg(fixture.fileName()));
+    const QString text = QString::fromUtf8(fixture.readAll());
+    platform::ScopedTransaction transaction(session);
+    for (const QString &paragraph : text.split(QStringLiteral("\n;\n"))) {
+        QStringList lines = paragraph.split(QLatin1Char('\n'));
+        while (!lines.isEmpty() && (lines.first().startsWith(QLatin1String("--")) || lines.first().isEmpty()))
+            lines.removeFirst();
+        if (!lines.isEmpty())
+            session.exec(lines.join(QLatin1Char('\n')));
+    }
+    transaction.commit();
+}
 
 bool postgresRequested()
 {

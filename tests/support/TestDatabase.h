@@ -19,9 +19,14 @@ bool postgresConfigured();
 inline constexpr const char *kTestPasswordSection =
     "[password]\nkey=0x5A3C\nmultiplier=52845\naddend=22719\n";
 
+// Creates in an empty database the schema as the installation tool of the release before schema
+// versions made it (tests/fixtures/schema/version0-*.sql), in one transaction.
+void createPreviousReleaseSchema(platform::DbSession &session);
+
 // A database with the real schema and only its reference rows for every test case (the schema
-// is created once per test program; cases get a copy or emptied tables), and an installation directory
-// (server.ini, installation.ini) whose settings point the console at it.
+// is created once per test program; cases get a copy or emptied tables; with
+// TARNXT_TEST_SCHEMA=upgraded it is the previous release's schema upgraded by the console), and an
+// installation directory (server.ini, installation.ini) whose settings point the console at it.
 class DatabaseTest : public ::testing::Test
 {
 protected:

@@ -1,6 +1,7 @@
 #include "tools/Installer.h"
 #include "platform/IniFile.h"
 #include "schema/ReferenceRows.h"
+#include "schema/Upgrade.h"
 #include "shell/ConsoleSettings.h"
 #include "shell/LoginCheck.h"
 #include "tests/support/TestDatabase.h"
@@ -427,6 +428,43 @@ TEST_F(InstallerTest, SettingsAreWrittenIntoTheDeliveredFileInPlace)
     EXPECT_FALSE(after.contains(QStringLiteral("SmsCheckNumber=")));
     EXPECT_EQ(after.at(at - 1), before.at(before.indexOf(QStringLiteral("SmsCheckNumber=")) - 1));
     EXPECT_EQ(after.count(QStringLiteral("[menu]")), 1);
+}
+
+// A bureau upgrades by hand: the tool brings the previous release's database to the current
+// version once, and refuses a database made by a newer program, also when asked to install.
+TEST_F(InstallerTest, TheToolUpgradesAnOlderDatabaseAndRefusesANewerOne)
+{
+    testing_support::createPreviousReleaseSchema(db());
+    const auto runTool = [this](int expectedExit) {
+        QProcess tool;
+        tool.start(qEnvironmentVariable("TARNXT_BIN_DIR") + QStringLiteral("/tarnxt_install"),
+                   {QStringLiteral("--home"), installationDir(), QStringLiteral("--upgrade")});
+        EXPECT_TRUE(tool.waitForFinished(120000));
+        const QString output = QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
+        EXPECT_EQ(tool.exitCode(), expectedExit) << output.toStdString();
+        return output;
+    };
+    const int current = schema::currentSchemaVersion();
+
+    const QString upgraded = runTool(0);
+    EXPECT_TRUE(upgraded.contains(QStringLiteral("数据库已从版本 0 升级到版本 %1").arg(current)))
+        << upgraded.toStdString();
+    EXPECT_EQ(schema::storedSchemaVersion(db()), current);
+    EXPECT_TRUE(runTool(0).contains(QStringLiteral("未做任何更改")));
+
+    db().exec(QStringLiteral("update dy_sjkbb set bbh=:v"), {{QStringLiteral("v"), current + 1}});
+    const QString newer = QStringLiteral("数据库版本 %1 高于本程序所支持的版本 %2，请先升级本程序")
+                              .arg(current + 1)
+                              .arg(current);
+    EXPECT_TRUE(runTool(1).contains(newer));
+    EXPECT_EQ(schema::storedSchemaVersion(db()), current + 1);
+    const shell::ConsoleSettings settings = shell::ConsoleSettings::load(installationDir());
+    try {
+        tools::installDatabase(db(), settings, tools::FirstAdministrator());
+        ADD_FAILURE() << "a newer database was installed over";
+    } catch (const platform::DbError &e) {
+        EXPECT_EQ(e.message(), newer);
+    }
 }
 
 TEST(Installer, RandomPasswordsDiffer)

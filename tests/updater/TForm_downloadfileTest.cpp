@@ -350,6 +350,36 @@ TEST_F(UpdaterTest, RedirectFromHttpsToHttpIsRefused)
     EXPECT_EQ(readFile(program()), kOldProgram);
 }
 
+// The usual day: the server offers the build in place, or an older one. Only its number is
+// fetched; the console in place is started, and the window says so without an error box.
+TEST_F(UpdaterTest, ABuildNoNewerIsNotDownloadedAndTheInstalledConsoleIsStarted)
+{
+    for (const QByteArray number : {"5", "4"}) {
+        SCOPED_TRACE(number.constData());
+        const QByteArray offered = buildText("offered", number);
+        publish(server, "/tarnxt_server", offered, signatureOf(offered, *publisher));
+        QFile::remove(marker());
+        prompter.clear();
+        const qsizetype before = server.requests().size();
+        TForm_downloadfile form(home.path(), prompter);
+
+        EXPECT_EQ(runUpdate(form), Outcome::UpToDate) << logLines(form).join('\n').toStdString();
+
+        EXPECT_EQ(server.requests().mid(before),
+                  (QList<QByteArray>{"GET /tarnxt_server", "GET /tarnxt_server.build"}));
+        EXPECT_EQ(logLines(form).filter(QStringLiteral("已是最新版本")).size(), 1)
+            << logLines(form).join('\n').toStdString();
+        EXPECT_TRUE(form.lb_wait->text().contains(QStringLiteral("已是最新版本")))
+            << form.lb_wait->text().toStdString();
+        EXPECT_TRUE(prompter.texts.isEmpty()) << prompter.texts.join('\n').toStdString();
+        ASSERT_TRUE(waitForFile(marker(), 10000));
+        EXPECT_EQ(readFile(marker()).trimmed(), "old");
+        EXPECT_EQ(readFile(program()), kOldProgram);
+        EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
+        EXPECT_FALSE(form.sb_down->isHidden());
+    }
+}
+
 namespace {
 
 struct FailureCase
@@ -388,12 +418,19 @@ const FailureCase kFailures[] = {
      [](UpdaterTest &t) {
          t.server.setRoute("/tarnxt_server", {403, "forbidden", -1});
      },
-     Outcome::TransferFailed, "HTTP 状态 403", true, false, ""},
+     Outcome::TransferFailed, "HTTP 状态 403", true, false, "old"},
+    // The server sends a little and then nothing, with the connection open.
+    {"StalledBody",
+     [](UpdaterTest &t) {
+         t.setInstallation("timeout=1\n");
+         t.server.setRoute("/tarnxt_server", {200, kNewBuild, 1024, true, {}, true});
+     },
+     Outcome::TransferFailed, "1 秒内没有收到数据", true, true, "old"},
     {"TruncatedBody",
      [](UpdaterTest &t) {
          t.server.setRoute("/tarnxt_server", {200, kNewBuild, kNewBuild.size() / 2});
      },
-     Outcome::TransferFailed, "只收到", true, true, ""},
+     Outcome::TransferFailed, "只收到", true, true, "old"},
     // The disk fills up under the download: a failed write, not a bad signature.
     {"WriteFails",
      [](UpdaterTest &) {
@@ -403,66 +440,54 @@ const FailureCase kFailures[] = {
          small.rlim_cur = 64 * 1024;
          ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
      },
-     Outcome::TransferFailed, "写入下载文件失败", true, true, ""},
-    {"BuildAnnouncedTooLarge", allowOnly100000Bytes, Outcome::Rejected, "maxsize", true, false, ""},
+     Outcome::TransferFailed, "写入下载文件失败", true, true, "old"},
+    {"BuildAnnouncedTooLarge", allowOnly100000Bytes, Outcome::Rejected, "maxsize", true, false, "old"},
     {"BuildTooLargeWithoutAnnouncedLength",
      [](UpdaterTest &t) {
          allowOnly100000Bytes(t);
          t.server.setRoute("/tarnxt_server", {200, kNewBuild, -1, false});
      },
-     Outcome::Rejected, "maxsize", true, true, ""},
+     Outcome::Rejected, "maxsize", true, true, "old"},
     {"SignatureTooLong",
      [](UpdaterTest &t) {
          t.server.setRoute("/tarnxt_server.sig",
                            {200, signatureOf(kNewBuild, *UpdaterTest::publisher).signature + 'x', -1});
      },
-     Outcome::Rejected, "不是 64 字节", true, true, ""},
+     Outcome::Rejected, "不是 64 字节", true, true, "old"},
     {"SignedByAnotherKey",
      [](UpdaterTest &t) {
          UpdaterTest::publish(t.server, "/tarnxt_server", kNewBuild,
                               signatureOf(kNewBuild, *UpdaterTest::stranger));
      },
-     Outcome::Rejected, "签名校验失败", true, true, ""},
+     Outcome::Rejected, "签名校验失败", true, true, "old"},
     {"SignatureOfAnotherBuild",
      [](UpdaterTest &t) {
          t.server.setRoute(
              "/tarnxt_server.sig",
              {200, signatureOf(buildText("new", "6") + "#", *UpdaterTest::publisher).signature, -1});
      },
-     Outcome::Rejected, "签名校验失败", true, true, ""},
+     Outcome::Rejected, "签名校验失败", true, true, "old"},
     // The number is signed with the bytes: a newer number beside an old signed build fails.
     {"NumberNotTheSignedOne",
      [](UpdaterTest &t) {
          t.server.setRoute("/tarnxt_server.build", {200, "7\n", -1});
      },
-     Outcome::Rejected, "签名校验失败", true, true, ""},
-    {"OlderSignedBuild",
-     [](UpdaterTest &t) {
-         const QByteArray older = buildText("older", "4");
-         UpdaterTest::publish(t.server, "/tarnxt_server", older, signatureOf(older, *UpdaterTest::publisher));
-     },
-     Outcome::Rejected, "新程序的版本号 4 不高于当前程序的版本号 5", true, true, ""},
-    {"SameBuildAgain",
-     [](UpdaterTest &t) {
-         const QByteArray same = buildText("same", "5");
-         UpdaterTest::publish(t.server, "/tarnxt_server", same, signatureOf(same, *UpdaterTest::publisher));
-     },
-     Outcome::Rejected, "新程序的版本号 5 不高于当前程序的版本号 5", true, true, ""},
+     Outcome::Rejected, "签名校验失败", true, true, "old"},
     {"ConsoleWithoutNumber", [](UpdaterTest &t) { writeFile(t.program(), programText("old", "five")); },
-     Outcome::Rejected, "没有报出版本号", true, true, ""},
+     Outcome::Rejected, "没有报出版本号", true, false, "old"},
     {"NumberMissing",
      [](UpdaterTest &t) {
          t.server.setRoute("/tarnxt_server.build", {404, "not found", -1});
      },
-     Outcome::Rejected, "取不到新程序的版本号", true, true, ""},
+     Outcome::Rejected, "取不到新程序的版本号", true, false, "old"},
     {"SignatureMissing",
      [](UpdaterTest &t) {
          t.server.setRoute("/tarnxt_server.sig", {404, "not found", -1});
      },
-     Outcome::Rejected, "取不到签名", true, true, ""},
+     Outcome::Rejected, "取不到签名", true, true, "old"},
     {"NoPublicKeyInstalled",
      [](UpdaterTest &t) { writeFile(t.home.filePath(QStringLiteral("installation.ini")), "[update]\n"); },
-     Outcome::Rejected, "公钥", true, true, ""},
+     Outcome::Rejected, "公钥", true, true, "old"},
     // The old console stays and is started, as it was when its file could not be overwritten.
     {"ReadOnlyConsole",
      [](UpdaterTest &t) {

@@ -70,5 +70,7 @@ void UpdateServer::onReadyRead(QTcpSocket *socket)
     if (method != "HEAD")
         response += route.sendOnly >= 0 ? route.body.left(route.sendOnly) : route.body;
     socket->write(response);
+    if (route.stall && method != "HEAD")
+        return;
     socket->disconnectFromHost();
 }

@@ -28,6 +28,9 @@ public:
         bool announceLength = true;
         // A redirect's target, sent as Location.
         QByteArray location = {};
+        // After the bytes sendOnly allows, the connection stays open and silent: a server that
+        // stalls in the middle of a body.
+        bool stall = false;
     };
 
     bool listen() { return m_plain.listen(QHostAddress::LocalHost); }
