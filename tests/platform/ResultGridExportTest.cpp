@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -207,8 +208,9 @@ TEST_F(ResultGridExportTest, ACancelledExportLeavesNoFileAndAnOlderFileAsItWas)
             if (olderFile && f.open(QIODevice::ReadOnly))
                 EXPECT_EQ(f.readAll(), older);
             // Nor anything of its own, begun beside it.
-            EXPECT_TRUE(
-                QDir(dir.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty());
+            for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+                EXPECT_TRUE(name == QFileInfo(pdfPath).fileName() || name == QFileInfo(xlsxPath).fileName())
+                    << name.toStdString();
         }
     }
 }
