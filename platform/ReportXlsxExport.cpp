@@ -271,6 +271,17 @@ lxw_error writeFooter(lxw_worksheet *sheet, lxw_row_t row, const ReportSheet &re
     return LXW_NO_ERROR;
 }
 
+// Drops a workbook begun without writing it. libxlsxwriter's own freeing leaves the sheet's
+// temporary file of rows open, one lost file handle per cancelled export; it is closed here.
+void discard(lxw_workbook *book, lxw_worksheet *sheet)
+{
+    if (sheet && sheet->optimize_tmpfile) {
+        std::fclose(sheet->optimize_tmpfile);
+        sheet->optimize_tmpfile = nullptr;
+    }
+    lxw_workbook_free(book);
+}
+
 QString writeFailure(const QString &path, lxw_error error)
 {
     return QStringLiteral("无法写入文件%1！\n%2").arg(path, QString::fromUtf8(lxw_strerror(error)));
@@ -306,7 +317,7 @@ bool writeReportXlsx(const ReportSheet &report, ReportRowCursor *rows, const QSt
     lxw_worksheet *sheet = book ? workbook_add_worksheet(book, nullptr) : nullptr;
     if (!sheet) {
         if (book)
-            lxw_workbook_free(book);
+            discard(book, sheet);
         if (error)
             *error = QStringLiteral("无法创建文件%1！").arg(path);
         return false;
@@ -356,7 +367,7 @@ bool writeReportXlsx(const ReportSheet &report, ReportRowCursor *rows, const QSt
     if (failure.isEmpty())
         fail(writeFooter(sheet, lxw_row_t(r + 1), report, formats));
     if (!failure.isEmpty()) {
-        lxw_workbook_free(book);
+        discard(book, sheet);
         if (error)
             *error = failure;
         return false;

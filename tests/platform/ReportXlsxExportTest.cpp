@@ -203,4 +203,31 @@ TEST_F(ReportXlsxExport, AResultLongerThanASheetIsRefusedBeforeAnythingIsWritten
     }
 }
 
+// A cancel midway leaves the older file of the name as it was and no file of its own open or
+// begun: a clerk may cancel many exports in a day's session.
+TEST_F(ReportXlsxExport, ACancelLeavesTheOlderFileAndNothingOpen)
+{
+    QList<QVariantList> rows;
+    for (int i = 0; i < 3000; ++i)
+        rows.append({QStringLiteral("付款人%1").arg(i), i / 4.0, QDate(2014, 3, 5), QVariant()});
+    const auto openFiles = [] {
+        return QDir(QStringLiteral("/proc/self/fd"))
+            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+            .size();
+    };
+    const qsizetype before = openFiles();
+    for (int i = 0; i < 3; ++i) {
+        const QString path = older(QStringLiteral("cancelled.xlsx"));
+        ListedRows listed(rows);
+        QString error;
+        EXPECT_FALSE(writeReportXlsx(fourColumns(rows.size()), &listed, path, &error,
+                                     [](qint64 done, qint64) { return done < 2000; }));
+        EXPECT_EQ(error, QStringLiteral("已取消"));
+        EXPECT_EQ(contents(path), kOlder);
+    }
+    EXPECT_EQ(openFiles(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("cancelled.xlsx")});
+}
+
 } // namespace
