@@ -14,9 +14,11 @@
 #include "invoices/TForm_fpcx_kpsj.h"
 #include "platform/DbSession.h"
 #include "platform/ReportDocument.h"
+#include "platform/ReportFormat.h"
 #include "platform/ReportPreview.h"
 #include "platform/ReportPreviewWidget.h"
 #include "platform/ReportTableFit.h"
+#include "platform/ReportXlsxExport.h"
 #include "platform/ResultGrid.h"
 #include "platform/ResultGridReport.h"
 #include "schema/Schema.h"
@@ -35,6 +37,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <xlsxwriter.h>
 
 namespace {
 
@@ -135,6 +138,60 @@ platform::ReportProgress keepRepainting()
     };
 }
 
+// Rows held in memory, handed out in order.
+class HeldRows : public platform::ReportRowCursor
+{
+public:
+    explicit HeldRows(const QList<QVariantList> &rows) : m_rows(rows) {}
+    bool next(QVariantList &values) override
+    {
+        if (m_next >= m_rows.size())
+            return false;
+        values = m_rows[m_next++];
+        return true;
+    }
+
+private:
+    const QList<QVariantList> &m_rows;
+    qsizetype m_next = 0;
+};
+
+// The same rows written by libxlsxwriter alone in constant-memory mode, cell by cell as the
+// export writes them but without its formats and checks: the time a sheet of these rows costs
+// at least. Seconds.
+double libraryAlone(const platform::ReportSheet &sheet, const QList<QVariantList> &rows, const QString &path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    const QByteArray name = QFile::encodeName(path);
+    lxw_workbook *book = workbook_new_opt(name.constData(), &options);
+    lxw_worksheet *ws = workbook_add_worksheet(book, nullptr);
+    lxw_format *date = workbook_add_format(book);
+    format_set_num_format(date, "yyyy-mm-dd");
+    for (int c = 0; c < sheet.columns.size(); ++c)
+        worksheet_write_string(ws, 0, lxw_col_t(c), sheet.columns[c].title.toUtf8().constData(), nullptr);
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < sheet.columns.size(); ++c) {
+            const QVariant v = rows[r].value(sheet.columns[c].valueIndex);
+            if (platform::isNumericValue(v)) {
+                worksheet_write_number(ws, lxw_row_t(r + 1), lxw_col_t(c), v.toDouble(), nullptr);
+            } else if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime) {
+                const QDateTime when = v.toDateTime();
+                lxw_datetime d{when.date().year(), when.date().month(),  when.date().day(),
+                               when.time().hour(), when.time().minute(), double(when.time().second())};
+                worksheet_write_datetime(ws, lxw_row_t(r + 1), lxw_col_t(c), &d, date);
+            } else if (!v.isNull()) {
+                worksheet_write_string(ws, lxw_row_t(r + 1), lxw_col_t(c), v.toString().toUtf8().constData(),
+                                       nullptr);
+            }
+        }
+    }
+    workbook_close(book);
+    return timer.nsecsElapsed() / 1e9;
+}
+
 int measure(const QString &backend, const QString &dir)
 {
     bench::BenchConsole console(backend, dir, kOffices);
@@ -225,6 +282,23 @@ int measure(const QString &backend, const QString &dir)
         xlsxPause = watch.longestPause();
     }
 
+    // The same rows, read beforehand, written by the export's writer and by libxlsxwriter alone.
+    QList<QVariantList> held;
+    {
+        std::unique_ptr<platform::ReportRowCursor> cursor = platform::reportGridOf(*grid).openRows();
+        QVariantList values;
+        while (cursor->next(values))
+            held.append(values);
+    }
+    const platform::ReportSheet sheet = document.sheet();
+    timer.restart();
+    HeldRows heldRows(held);
+    if (!platform::writeReportXlsx(sheet, &heldRows, QDir(dir).filePath(QStringLiteral("held.xlsx")), &error))
+        return std::fprintf(stderr, "Excel: %s\n", qPrintable(error)), 1;
+    const double writerSeconds = timer.nsecsElapsed() / 1e9;
+    const double librarySeconds = libraryAlone(sheet, held, QDir(dir).filePath(QStringLiteral("alone.xlsx")));
+    held.clear();
+
     // The footer's sum is whole in its column.
     const int sumColumn = int(document.columnTitles().indexOf(QStringLiteral("开票金额")));
     const QString sum = document.footerTexts().value(sumColumn);
@@ -239,6 +313,9 @@ int measure(const QString &backend, const QString &dir)
                 pdfPause, QFileInfo(pdf).size() / 1024);
     std::printf("Excel                %6.2f s   (within 5 s), longest pause %lld ms, %lld kB\n", xlsxSeconds,
                 xlsxPause, QFileInfo(xlsx).size() / 1024);
+    std::printf("Excel of rows in memory: writer %.2f s, libxlsxwriter alone %.2f s; export %.2fx the "
+                "library's time\n",
+                writerSeconds, librarySeconds, xlsxSeconds / std::max(librarySeconds, 1e-9));
     std::printf("footer sum \"%s\" in %.1f mm: %s\n", qPrintable(sum), document.columnWidth(sumColumn),
                 sumFits ? "whole" : "CUT");
     const bool met = firstPage <= 2 && pdfSeconds <= 30 && xlsxSeconds <= 5 && sumFits &&

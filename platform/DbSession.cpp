@@ -31,6 +31,18 @@ void addOption(QString &options, const QString &key, const QString &value)
     options += key + QLatin1Char('=') + value;
 }
 
+// A stored date-time is a reading of the wall clock, without a zone. In local time, as the
+// windows show and compare it; a reading in the hour the clock skipped when daylight saving began
+// (02:30 on such a night), which local time cannot hold, is taken at the offset in force before the
+// change, so that it still shows as stored.
+QDateTime wallClock(const QDate &date, const QTime &time)
+{
+    QDateTime local(date, time);
+    if (local.isValid() || !date.isValid() || !time.isValid())
+        return local;
+    return QDateTime(date, time, Qt::OffsetFromUTC, QDateTime(date.addDays(-1), time).offsetFromUtc());
+}
+
 // Reads the canonical stored form "yyyy-MM-dd HH:mm:ss.zzz" by position. A grid formats every
 // date-time it shows and paints, and the general format parser took longer than reading the row.
 // Anything else is left to the parser (an invalid result).
@@ -61,7 +73,7 @@ QDateTime canonicalDateTime(const QString &text)
     const QTime time(number(8, 2), number(10, 2), number(12, 2), number(14, 3));
     if (!date.isValid() || !time.isValid())
         return {};
-    return QDateTime(date, time);
+    return wallClock(date, time);
 }
 
 void checkBinds(const QStringList &names, const QVariantMap &binds)
@@ -574,8 +586,12 @@ QDateTime DbSession::toDateTime(const QVariant &stored)
 {
     if (stored.isNull())
         return {};
-    if (stored.typeId() == QMetaType::QDateTime)
-        return stored.toDateTime();
+    if (stored.typeId() == QMetaType::QDateTime) {
+        // A driver that reads the server's timestamp into local time leaves one in the skipped
+        // hour invalid, but with its date and time as read.
+        const QDateTime read = stored.toDateTime();
+        return read.isValid() ? read : wallClock(read.date(), read.time());
+    }
     if (stored.typeId() == QMetaType::QDate)
         return stored.toDate().startOfDay();
     const QString text = stored.toString();
@@ -586,7 +602,7 @@ QDateTime DbSession::toDateTime(const QVariant &stored)
         dt = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!dt.isValid())
         dt = QDateTime::fromString(text, Qt::ISODate);
-    return dt;
+    return dt.isValid() ? dt : wallClock(dt.date(), dt.time());
 }
 
 QString DbSession::keyText(const QString &text)

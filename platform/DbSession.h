@@ -166,6 +166,8 @@ public:
     // comparison (SQLite) and timestamp comparison (PostgreSQL) agree. Dates are midnight.
     static QVariant dateTimeValue(const QDateTime &value);
     static QVariant dateValue(const QDate &value);
+    // The one reader of the stored form, for the grid and the printouts alike: in local time, an
+    // hour the clock skipped (daylight saving) read as the wall clock showed it.
     static QDateTime toDateTime(const QVariant &stored);
     // Texts are stored and compared without trailing blanks (the legacy server ignored them).
     static QString keyText(const QString &text);

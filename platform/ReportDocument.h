@@ -18,6 +18,8 @@ class QPrinter;
 
 namespace platform {
 
+struct ReportSheet;
+
 // How far a long printout has come: `done` of `total` lines. Returning false stops the work.
 using ReportProgress = std::function<bool(qint64 done, qint64 total)>;
 
@@ -77,6 +79,9 @@ public:
     bool exportPdf(const QString &path, QString *error = nullptr, const ReportProgress &progress = {}) const;
     // Grid reports only: a header line, one line per row and the footer line.
     bool exportXlsx(const QString &path, QString *error = nullptr, const ReportProgress &progress = {}) const;
+    // The grid part as the Excel export writes it (see ReportXlsxExport.h), to be written on
+    // another thread with the rows read there.
+    ReportSheet sheet() const;
 
 private:
     struct Column

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QThread>
 #include <QThreadPool>
@@ -58,8 +59,16 @@ bool ReportDocument::exportPdf(const QString &path, QString *error, const Report
         return exportPdfInParts(path, parts, error, progress);
     bool ok = false;
     QString reason;
+    // Half a printout is no printout: the pages go to a file beside the one asked for, which takes
+    // its name only when whole; a failure or a cancel leaves an older file of that name as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QStringLiteral("无法写入文件%1！").arg(path);
+        return false;
+    }
     {
-        QPdfWriter writer(path);
+        QPdfWriter writer(&file);
         setUp(writer, m_layout);
         QPainter painter;
         if (!painter.begin(&writer)) {
@@ -71,12 +80,12 @@ bool ReportDocument::exportPdf(const QString &path, QString *error, const Report
             &painter, 0, m_pageCount - 1, [&writer] { return writer.newPage(); }, progress, &reason);
         painter.end();
     }
-    if (!ok) {
-        // Half a printout is no printout: the file begun goes.
-        QFile::remove(path);
-        if (error)
-            *error = reason.isEmpty() ? QStringLiteral("文件%1未能完整写入！").arg(path) : reason;
+    if (ok && !file.commit()) {
+        ok = false;
+        reason = QStringLiteral("无法写入文件%1！\n%2").arg(path, file.errorString());
     }
+    if (!ok && error)
+        *error = reason.isEmpty() ? QStringLiteral("文件%1未能完整写入！").arg(path) : reason;
     return ok;
 }
 
@@ -122,7 +131,6 @@ bool ReportDocument::exportPdfInParts(const QString &path, int partCount, QStrin
         }
         if (reason.isEmpty())
             return true;
-        QFile::remove(path);
         if (error)
             *error = reason;
         return false;
@@ -251,7 +259,6 @@ bool ReportDocument::exportPdfInParts(const QString &path, int partCount, QStrin
     finish(QString());
     for (const Part &part : parts) {
         if (part.failed || !part.written) {
-            QFile::remove(path);
             if (error)
                 *error = QStringLiteral("无法写入文件%1！").arg(path);
             return false;
@@ -270,7 +277,6 @@ bool ReportDocument::exportPdfInParts(const QString &path, int partCount, QStrin
     }
     const QString reason = joined.get();
     if (!reason.isEmpty()) {
-        QFile::remove(path);
         if (error)
             *error = reason;
         return false;

@@ -137,36 +137,6 @@ void measureWidest(const ResultGridModel &model, QList<ReportGridColumn> &printe
     }
 }
 
-// A date-time stored in the canonical text form ("yyyy-MM-dd HH:mm:ss.zzz"), read without the
-// general parser: a printout reads hundreds of thousands of them. As a wall-clock time with no
-// zone, so that printing it never consults the local zone either. Null when the text is not
-// in that form.
-QDateTime canonicalDateTime(const QVariant &value)
-{
-    if (value.typeId() != QMetaType::QString)
-        return {};
-    const QString text = value.toString();
-    if (text.size() < 19 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-') ||
-        text[13] != QLatin1Char(':'))
-        return {};
-    const auto number = [&text](int from, int length) {
-        int n = 0;
-        for (int i = from; i < from + length; ++i) {
-            const int digit = text[i].unicode() - '0';
-            if (digit < 0 || digit > 9)
-                return -1;
-            n = n * 10 + digit;
-        }
-        return n;
-    };
-    const int milliseconds = text.size() >= 23 && text[19] == QLatin1Char('.') ? number(20, 3) : 0;
-    const QDate date(number(0, 4), number(5, 2), number(8, 2));
-    const QTime time(number(11, 2), number(14, 2), number(17, 2), std::max(milliseconds, 0));
-    if (!date.isValid() || !time.isValid())
-        return {};
-    return QDateTime(date, time, Qt::UTC);
-}
-
 // One row of the grid's statement as the printouts take it: dates as dates, numbers as numbers.
 void readRow(const QSqlQuery &rows, const QList<GridColumn> &columns, int width, QVariantList &values)
 {
@@ -177,13 +147,8 @@ void readRow(const QSqlQuery &rows, const QList<GridColumn> &columns, int width,
             values[c] = value;
             continue;
         }
-        const GridColumn &column = columns.at(c);
-        const bool dated = column.kind == GridColumn::Kind::DateTime || column.kind == GridColumn::Kind::Date;
-        const QDateTime when = dated ? canonicalDateTime(value) : QDateTime();
-        if (when.isValid())
-            values[c] = column.kind == GridColumn::Kind::Date ? QVariant(when.date()) : QVariant(when);
-        else
-            values[c] = ResultGridModel::typedValue(column, value);
+        // Dates as the grid reads them, in local time (DbSession::toDateTime).
+        values[c] = ResultGridModel::typedValue(columns.at(c), value);
     }
 }
 

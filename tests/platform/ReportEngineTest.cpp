@@ -14,7 +14,6 @@
 using namespace platform;
 using report_test::makeModel;
 using report_test::pdfText;
-using report_test::zipMember;
 
 namespace {
 
@@ -223,21 +222,7 @@ struct XlsxCase
 };
 
 class ReportXlsx : public ReportEngine, public ::testing::WithParamInterface<XlsxCase>
-{
-protected:
-    // Numbers are stored with 16 digits (99.99 as 99.98999999999999), so they compare as numbers.
-    static bool holdsNumber(const QString &sheet, const QString &expected)
-    {
-        bool isNumber = false;
-        const double wanted = expected.toDouble(&isNumber);
-        static const QRegularExpression value(QStringLiteral("<v>([^<]*)</v>"));
-        for (auto it = value.globalMatch(sheet); isNumber && it.hasNext();) {
-            if (std::abs(it.next().captured(1).toDouble() - wanted) < 1e-9)
-                return true;
-        }
-        return false;
-    }
-};
+{};
 
 // The grid shows three of the model's four columns: the hidden one must not reach the sheet.
 TEST_P(ReportXlsx, HoldsOnlyTheVisibleColumnsAndTheFooter)
@@ -256,18 +241,38 @@ TEST_P(ReportXlsx, HoldsOnlyTheVisibleColumnsAndTheFooter)
     QString error;
     ASSERT_TRUE(doc.exportXlsx(path, &error)) << error.toStdString();
 
-    const QString sheet = zipMember(path, QStringLiteral("xl/worksheets/sheet1.xml"));
-    ASSERT_FALSE(sheet.isEmpty());
-    const QString content = sheet + zipMember(path, QStringLiteral("xl/sharedStrings.xml"));
+    // The cells as a reader that is not ours reads them, numbers as their shortest text.
+    const QJsonObject sheet = report_test::readSheet(path);
+    ASSERT_FALSE(sheet.contains(QStringLiteral("error")))
+        << sheet.value(QStringLiteral("error")).toString().toStdString();
+    QStringList cells;
+    for (const QJsonValue &row : sheet.value(QStringLiteral("rows")).toArray()) {
+        for (const QJsonValue &cell : row.toArray())
+            cells.append(cell.toObject().value(QStringLiteral("value")).toVariant().toString());
+    }
     for (const QString &expected :
          {QStringLiteral("微机编码"), QStringLiteral("开票单位"), QStringLiteral("开票金额"),
           QStringLiteral("370100000002"), QStringLiteral("乙公司"), QStringLiteral("10.5")})
-        EXPECT_TRUE(content.contains(expected)) << expected.toStdString();
-    EXPECT_FALSE(content.contains(QStringLiteral("隐藏付款人")));
-    EXPECT_FALSE(content.contains(QStringLiteral("fkdw")));
+        EXPECT_TRUE(cells.contains(expected)) << expected.toStdString();
+    EXPECT_FALSE(cells.contains(QStringLiteral("隐藏付款人")));
+    EXPECT_FALSE(cells.contains(QStringLiteral("fkdw")));
     EXPECT_EQ(doc.footerTexts(), GetParam().expectedFooter);
-    for (const QString &expected : GetParam().expectedFooter)
-        EXPECT_TRUE(content.contains(expected) || holdsNumber(sheet, expected)) << expected.toStdString();
+    // The footer line: its numbers (the rows' count, the sums) as numbers.
+    const QJsonArray footer = sheet.value(QStringLiteral("rows")).toArray().last().toArray();
+    ASSERT_EQ(footer.size(), GetParam().expectedFooter.size());
+    for (int c = 0; c < footer.size(); ++c) {
+        const QString expected = GetParam().expectedFooter[c];
+        const QJsonObject cell = footer[c].toObject();
+        bool isNumber = false;
+        const double number = expected.toDouble(&isNumber);
+        EXPECT_EQ(cell.value(QStringLiteral("kind")).toString(),
+                  isNumber ? QStringLiteral("number") : QStringLiteral("text"))
+            << expected.toStdString();
+        if (isNumber)
+            EXPECT_DOUBLE_EQ(cell.value(QStringLiteral("value")).toDouble(), number);
+        else
+            EXPECT_EQ(cell.value(QStringLiteral("value")).toString(), expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

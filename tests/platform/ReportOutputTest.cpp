@@ -6,17 +6,16 @@
 #include "platform/ReportVariables.h"
 
 #include <QDate>
+#include <QDir>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 using namespace platform;
 using report_test::makeModel;
-using report_test::zipMember;
 
 namespace {
 
@@ -60,6 +59,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    QObject owner;
 };
 
 // The PDF export shapes its texts ahead on other threads and, for a long listing, writes its
@@ -112,41 +112,61 @@ TEST_F(ReportOutput, PdfPagesAreThoseThePainterDraws)
     EXPECT_TRUE(actual == expected) << "the exported PDF's words differ from the drawn pages' words";
 }
 
-// The sheet's texts are XML: markup characters escaped, blanks at either end kept, characters
-// beyond the basic plane whole, control characters (which XML cannot hold) left out, and the
-// file a zip that unpacks without error.
-TEST_F(ReportOutput, ExcelTextsSurviveTheSheetsMarkup)
+// An export that fails or is cancelled leaves an older file of the name as it was, byte for byte,
+// and nothing of its own beside it: a short PDF, a long one (written in parts and joined where
+// the machine has the processors for it) and an Excel file.
+TEST_F(ReportOutput, ACancelledExportLeavesAnOlderFileAsItWas)
 {
-    const QStringList given = {QStringLiteral("A&B <甲> \"乙\""), QStringLiteral(" 前后有空格 "),
-                               QStringLiteral("𠀀字"), QStringLiteral("响\x01铃")};
-    const QStringList expected = {given[0], given[1], given[2], QStringLiteral("响铃")};
-    QList<QVariantList> rows;
-    for (const QString &t : given)
-        rows.append({t});
-    std::unique_ptr<QStandardItemModel> model(makeModel({QStringLiteral("mc")}, rows));
-    ReportGrid grid{
-        model.get(), {{QStringLiteral("名称"), 0, Qt::AlignLeft, false, {}}}, {}, Qt::DisplayRole, {}};
-    const ReportDocument doc(listing(), grid);
-    const QString path = dir.filePath(QStringLiteral("texts.xlsx"));
-    QString error;
-    ASSERT_TRUE(doc.exportXlsx(path, &error)) << error.toStdString();
-
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-t"), path});
-    unzip.waitForFinished(60000);
-    EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardOutput().toStdString();
-
-    QXmlStreamReader sheet(zipMember(path, QStringLiteral("xl/worksheets/sheet1.xml")));
-    QStringList texts;
-    while (!sheet.atEnd()) {
-        sheet.readNext();
-        if (sheet.isStartElement() && sheet.name() == QLatin1String("t"))
-            texts.append(sheet.readElementText());
+    const auto document = [this](int rows, const char *rowHeight) {
+        QList<QVariantList> values;
+        for (int i = 1; i <= rows; ++i)
+            values.append({QStringLiteral("付款人%1").arg(i), double(i) / 4});
+        auto *model = makeModel({QStringLiteral("fkdw"), QStringLiteral("je")}, values, &owner);
+        ReportGrid grid{model, {}, {}, Qt::DisplayRole, {}};
+        grid.columns = {{QStringLiteral("付款单位"), 0, Qt::AlignLeft, false, {}},
+                        {QStringLiteral("开票金额"), 1, Qt::AlignRight, true, QStringLiteral("0.00")}};
+        QFile f(dir.filePath(QStringLiteral("tall.rls")));
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray(listingTemplate)
+                    .replace("row-height=\"6\"", QByteArray("row-height=\"") + rowHeight + '"'));
+        f.close();
+        return std::make_unique<ReportDocument>(ReportTemplate::load(f.fileName()), grid);
+    };
+    const auto shortListing = document(3000, "6");
+    // Two rows a page: some 450 pages, written in parts.
+    const auto longListing = document(900, "120");
+    shortListing->layOut();
+    longListing->layOut();
+    ASSERT_GT(longListing->pageCount(), 400);
+    const struct
+    {
+        const char *name;
+        const ReportDocument &doc;
+        bool pdf;
+    } exports[] = {{"short.pdf", *shortListing, true},
+                   {"long.pdf", *longListing, true},
+                   {"list.xlsx", *shortListing, false}};
+    const QByteArray older = "an older file of that name";
+    for (const auto &e : exports) {
+        SCOPED_TRACE(e.name);
+        const QString path = dir.filePath(QString::fromLatin1(e.name));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(older);
+        }
+        const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        QString error;
+        const ReportProgress cancel = [](qint64, qint64) {
+            return false;
+        };
+        EXPECT_FALSE(e.pdf ? e.doc.exportPdf(path, &error, cancel) : e.doc.exportXlsx(path, &error, cancel));
+        EXPECT_EQ(error, QStringLiteral("已取消"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), older);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), before);
     }
-    ASSERT_FALSE(sheet.hasError()) << sheet.errorString().toStdString();
-    // The title, the rows, and the footer's label.
-    ASSERT_GE(texts.size(), expected.size() + 1);
-    EXPECT_EQ(texts.mid(1, expected.size()), expected);
 }
 
 } // namespace

@@ -19,7 +19,6 @@
 using namespace platform;
 using report_test::makeModel;
 using report_test::pdfText;
-using report_test::zipMember;
 
 namespace {
 
@@ -62,7 +61,10 @@ TEST_F(ReportPreviewDialog, OpensOffscreenAndExportsWithoutFileDialogs)
     EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("纳税人：某某建筑公司")));
     const QString xlsx = dir.filePath(QStringLiteral("p.xlsx"));
     ASSERT_TRUE(preview.exportXlsx(xlsx));
-    EXPECT_FALSE(zipMember(xlsx, QStringLiteral("xl/worksheets/sheet1.xml")).isEmpty());
+    const QJsonObject sheet = report_test::readSheet(xlsx);
+    EXPECT_FALSE(sheet.contains(QStringLiteral("error")))
+        << sheet.value(QStringLiteral("error")).toString().toStdString();
+    EXPECT_FALSE(sheet.value(QStringLiteral("rows")).toArray().isEmpty());
     // The printer path lays the paper out itself; a PDF printer shows what it drew.
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);

@@ -10,7 +10,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -125,8 +128,15 @@ TEST_F(ResultGridExportTest, TheContextMenuExportsTheShownColumnsWithoutAPreview
         {ReportExportFormat::Xlsx,
          xlsxPath,
          [](const QString &p) {
-             return report_test::zipMember(p, QStringLiteral("xl/worksheets/sheet1.xml")) +
-                    report_test::zipMember(p, QStringLiteral("xl/sharedStrings.xml"));
+             // The cells as a reader that is not ours reads them, a line to a line.
+             QString text;
+             const QJsonArray rows = report_test::readSheet(p).value(QStringLiteral("rows")).toArray();
+             for (const QJsonValue &row : rows) {
+                 for (const QJsonValue &cell : row.toArray())
+                     text += cell.toObject().value(QStringLiteral("value")).toVariant().toString() + u' ';
+                 text += u'\n';
+             }
+             return text;
          },
          {QStringLiteral("合计"), QStringLiteral("601.5")}},
     };
@@ -166,8 +176,9 @@ TEST_F(ResultGridExportTest, AFailedExportIsToldWithItsReason)
     }
 }
 
-// The operator's cancel stops a long export and leaves no file behind.
-TEST_F(ResultGridExportTest, ACancelledExportLeavesNoFile)
+// The operator's cancel stops a long export and leaves no file behind, nor touches an older file
+// of the name.
+TEST_F(ResultGridExportTest, ACancelledExportLeavesNoFileAndAnOlderFileAsItWas)
 {
     {
         platform::ScopedTransaction t(db());
@@ -176,15 +187,31 @@ TEST_F(ResultGridExportTest, ACancelledExportLeavesNoFile)
         t.commit();
     }
     open();
-    for (const auto &[format, path] :
-         {std::pair{ReportExportFormat::Pdf, pdfPath}, std::pair{ReportExportFormat::Xlsx, xlsxPath}}) {
-        SCOPED_TRACE(path.toStdString());
-        QString error;
-        int heard = 0;
-        EXPECT_FALSE(grid.exportReport(format, path, &error, [&](qint64, qint64) { return ++heard < 1; }));
-        EXPECT_GT(heard, 0);
-        EXPECT_EQ(error, QStringLiteral("已取消"));
-        EXPECT_FALSE(QFile::exists(path));
+    const QByteArray older = "an older file of that name";
+    for (const bool olderFile : {false, true}) {
+        for (const auto &[format, path] :
+             {std::pair{ReportExportFormat::Pdf, pdfPath}, std::pair{ReportExportFormat::Xlsx, xlsxPath}}) {
+            SCOPED_TRACE(path.toStdString() + (olderFile ? " over an older file" : ""));
+            if (olderFile) {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(older);
+            }
+            QString error;
+            int heard = 0;
+            EXPECT_FALSE(
+                grid.exportReport(format, path, &error, [&](qint64, qint64) { return ++heard < 1; }));
+            EXPECT_GT(heard, 0);
+            EXPECT_EQ(error, QStringLiteral("已取消"));
+            QFile f(path);
+            EXPECT_EQ(f.exists(), olderFile);
+            if (olderFile && f.open(QIODevice::ReadOnly))
+                EXPECT_EQ(f.readAll(), older);
+            // Nor anything of its own, begun beside it.
+            for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+                EXPECT_TRUE(name == QFileInfo(pdfPath).fileName() || name == QFileInfo(xlsxPath).fileName())
+                    << name.toStdString();
+        }
     }
 }
 

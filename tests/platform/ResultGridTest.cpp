@@ -21,6 +21,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <limits>
 
 using platform::GridColumn;
 
@@ -383,17 +384,22 @@ TEST_F(ResultGridTest, ACountTakenAsSoonAsItIsDoneIsReportedOnce)
 }
 
 // A spreadsheet sorts and filters by date only when the cell is a date: date-time and date columns
-// are written as date cells with a date format, amounts as numbers, texts of digits as texts.
+// are written as date cells with a date format, amounts as numbers, texts of digits as texts. The
+// file opens in a reader that is not ours with the process under a German locale, with texts
+// that XML and the sheet spell specially; an amount that is no finite number leaves its cell empty.
 TEST_F(ResultGridTest, ExcelExportKeepsDatesAsDatesAndAmountsAsNumbers)
 {
-    db().exec(
-        QStringLiteral("create table grid_dated (id varchar(20), d timestamp(3), amount numeric(12,2))"));
-    db().exec(QStringLiteral("insert into grid_dated values (:id, :d, :amount)"),
+    db().exec(QStringLiteral("create table grid_dated (id varchar(20), d timestamp(3), amount numeric(12,2), "
+                             "mc varchar(40), rate double precision)"));
+    const QString name = QStringLiteral("𠀀鎔\r_x0041_");
+    db().exec(QStringLiteral("insert into grid_dated values (:id, :d, :amount, :mc, :rate)"),
               {{QStringLiteral("id"), QStringLiteral("370100000001")},
                {QStringLiteral("d"),
                 platform::DbSession::dateTimeValue(QDateTime(QDate(2014, 3, 5), QTime(18, 0)))},
-               {QStringLiteral("amount"), 1234.5}});
-    QList<GridColumn> columns(4);
+               {QStringLiteral("amount"), 1234.5},
+               {QStringLiteral("mc"), name},
+               {QStringLiteral("rate"), std::numeric_limits<double>::infinity()}});
+    QList<GridColumn> columns(6);
     columns[0].title = QStringLiteral("微机编码");
     columns[1].title = QStringLiteral("操作日期");
     columns[1].kind = GridColumn::Kind::DateTime;
@@ -401,10 +407,15 @@ TEST_F(ResultGridTest, ExcelExportKeepsDatesAsDatesAndAmountsAsNumbers)
     columns[2].kind = GridColumn::Kind::Date;
     columns[3].title = QStringLiteral("金额");
     columns[3].kind = GridColumn::Kind::Number;
+    columns[3].decimals = 2;
+    columns[4].title = QStringLiteral("名称");
+    columns[5].title = QStringLiteral("比率");
+    columns[5].kind = GridColumn::Kind::Number;
     grid.setColumns(columns);
-    grid.open(db(),
-              platform::QueryBuilder(QStringLiteral("id,d,d,amount"), QStringLiteral("from grid_dated")),
-              QStringLiteral("id"));
+    grid.open(
+        db(),
+        platform::QueryBuilder(QStringLiteral("id,d,d,amount,mc,rate"), QStringLiteral("from grid_dated")),
+        QStringLiteral("id"));
     ASSERT_TRUE(grid.waitForTotals());
     const platform::ReportDocument doc(platform::ReportTemplate(), platform::reportGridOf(grid));
     EXPECT_EQ(doc.cellText(0, 1), QStringLiteral("2014-03-05 18:00:00"));
@@ -414,48 +425,72 @@ TEST_F(ResultGridTest, ExcelExportKeepsDatesAsDatesAndAmountsAsNumbers)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("grid.xlsx"));
     QString error;
-    ASSERT_TRUE(doc.exportXlsx(path, &error)) << error.toStdString();
-    const QString sheet = report_test::zipMember(path, QStringLiteral("xl/worksheets/sheet1.xml"));
-    const QString styles = report_test::zipMember(path, QStringLiteral("xl/styles.xml"));
-    // The serial day numbers of the spreadsheet: 2014-03-05 is 41703, 18:00 three quarters of it.
+    QJsonObject sheet;
+    {
+        const report_test::GermanLocale german;
+        ASSERT_TRUE(german.active());
+        ASSERT_TRUE(doc.exportXlsx(path, &error)) << error.toStdString();
+        sheet = report_test::readSheet(path);
+    }
+    ASSERT_FALSE(sheet.contains(QStringLiteral("error")))
+        << sheet.value(QStringLiteral("error")).toString().toStdString();
     const struct
     {
-        const char *cell;
-        const char *value; // nullptr: a text cell
+        int column;
+        const char *kind;
+        QJsonValue value;
         const char *format;
     } cases[] = {
-        {"A2", nullptr, nullptr},
-        {"B2", "41703.75", "yyyy-mm-dd hh:mm:ss"},
-        {"C2", "41703", "yyyy-mm-dd"},
-        {"D2", "1234.5", "0.00"},
+        {0, "text", QStringLiteral("370100000001"), "General"},
+        {1, "date", QStringLiteral("2014-03-05T18:00:00"), "yyyy-mm-dd hh:mm:ss"},
+        {2, "date", QStringLiteral("2014-03-05T00:00:00"), "yyyy-mm-dd"},
+        {3, "number", 1234.5, "0.00"},
+        {4, "text", name, "General"},
+        {5, "empty", QJsonValue(QJsonValue::Undefined), "General"},
     };
-    static const QRegularExpression styleIds(QStringLiteral("<xf numFmtId=\"([0-9]+)\""));
-    static const QRegularExpression numberFormats(
-        QStringLiteral("<numFmt numFmtId=\"([0-9]+)\" formatCode=\"([^\"]*)\""));
-    QStringList formatOfStyle; // cellXfs in order; the first xf list is the cell styles' own
-    const QString cellXfs = styles.mid(styles.indexOf(QStringLiteral("<cellXfs")));
-    QHash<QString, QString> formatCodes;
-    for (auto it = numberFormats.globalMatch(styles); it.hasNext();) {
-        const auto m = it.next();
-        formatCodes.insert(m.captured(1), m.captured(2));
-    }
-    for (auto it = styleIds.globalMatch(cellXfs); it.hasNext();)
-        formatOfStyle.append(formatCodes.value(it.next().captured(1)));
     for (const auto &c : cases) {
-        const QRegularExpression cell(QStringLiteral("<c r=\"%1\"([^>]*)>(?:<v>([^<]*)</v>)?").arg(c.cell));
-        const QRegularExpressionMatch m = cell.match(sheet);
-        ASSERT_TRUE(m.hasMatch()) << c.cell << "\n" << sheet.toStdString();
-        const QString attributes = m.captured(1);
-        if (!c.value) {
-            EXPECT_TRUE(attributes.contains(QStringLiteral("t=\""))) << c.cell << " is not a text cell";
-            continue;
-        }
-        EXPECT_FALSE(attributes.contains(QStringLiteral("t="))) << c.cell << " is not a number cell";
-        EXPECT_NEAR(m.captured(2).toDouble(), QByteArray(c.value).toDouble(), 1e-6) << c.cell;
-        static const QRegularExpression style(QStringLiteral("s=\"([0-9]+)\""));
-        const int styleIndex = style.match(attributes).captured(1).toInt();
-        EXPECT_EQ(formatOfStyle.value(styleIndex), QString::fromLatin1(c.format)) << c.cell;
+        SCOPED_TRACE(c.column);
+        const QJsonObject cell = report_test::sheetCell(sheet, 1, c.column);
+        EXPECT_EQ(cell.value(QStringLiteral("kind")).toString(), QLatin1String(c.kind));
+        EXPECT_EQ(cell.value(QStringLiteral("value")), c.value);
+        EXPECT_EQ(cell.value(QStringLiteral("format")).toString(), QLatin1String(c.format));
     }
+}
+
+// A date-time stored in the hour the clock skips when daylight saving begins (02:30 on such a
+// night) reads as stored in the grid, on paper and in the Excel file alike: the grid and the
+// printouts read the stored form in one way.
+TEST_F(ResultGridTest, ADateTimeInTheSkippedHourReadsAsStoredEverywhere)
+{
+    const report_test::LocalZone berlin("Europe/Berlin");
+    db().exec(QStringLiteral("create table grid_dst (id varchar(20), d timestamp(3))"));
+    db().exec(QStringLiteral("insert into grid_dst values ('1', :d)"),
+              {{QStringLiteral("d"), QStringLiteral("2024-03-31 02:30:00.000")}});
+    QList<GridColumn> columns(3);
+    columns[0].title = QStringLiteral("编号");
+    columns[1].title = QStringLiteral("操作日期");
+    columns[1].kind = GridColumn::Kind::DateTime;
+    columns[2].title = QStringLiteral("日期");
+    columns[2].kind = GridColumn::Kind::Date;
+    grid.setColumns(columns);
+    grid.open(db(), platform::QueryBuilder(QStringLiteral("id,d,d"), QStringLiteral("from grid_dst")),
+              QStringLiteral("id"));
+    ASSERT_TRUE(grid.waitForTotals());
+    QAbstractItemModel *model = grid.view()->model();
+    EXPECT_EQ(model->index(0, 1).data().toString(), QStringLiteral("2024-03-31 02:30:00"));
+    EXPECT_EQ(model->index(0, 2).data().toString(), QStringLiteral("2024-03-31"));
+
+    const platform::ReportDocument doc(platform::ReportTemplate(), platform::reportGridOf(grid));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("dst.pdf"));
+    const QString xlsx = dir.filePath(QStringLiteral("dst.xlsx"));
+    QString error;
+    ASSERT_TRUE(doc.exportPdf(pdf, &error)) << error.toStdString();
+    EXPECT_TRUE(report_test::pdfText(pdf).contains(QStringLiteral("2024-03-31 02:30:00")));
+    ASSERT_TRUE(doc.exportXlsx(xlsx, &error)) << error.toStdString();
+    const QJsonObject sheet = report_test::readSheet(xlsx);
+    EXPECT_EQ(report_test::sheetCell(sheet, 1, 1).value(QStringLiteral("value")).toString(),
+              QStringLiteral("2024-03-31T02:30:00"));
 }
 
 TEST(QueryBuilder, ConditionsComeFromTheTableByIndexWithTheirOwnPlaceholders)
