@@ -3,12 +3,14 @@
 #include "platform/DbSession.h"
 #include "platform/Prompter.h"
 #include "schema/Upgrade.h"
+#include "shell/PasswordHash.h"
 
 #include <algorithm>
 
 namespace app {
 
-StartUpgrade upgradeBeforeLogin(const platform::ConnectionParams &params, platform::Prompter &prompter)
+StartUpgrade upgradeBeforeLogin(const platform::ConnectionParams &params,
+                                const shell::PasswordKey &passwordKey, platform::Prompter &prompter)
 {
     // Making an index over a large table may take longer than one statement of a save is allowed,
     // and a second console starting meanwhile waits for the first one's step.
@@ -24,7 +26,8 @@ StartUpgrade upgradeBeforeLogin(const platform::ConnectionParams &params, platfo
         return result;
     }
     try {
-        const schema::UpgradeReport report = schema::upgradeSchema(db);
+        const schema::UpgradeReport report =
+            schema::upgradeSchema(db, schema::upgradeSteps(shell::scrambledPasswordHasher(passwordKey)));
         if (!report.changes.isEmpty())
             result.changed = QStringLiteral("数据库已从版本 %1 升级到版本 %2：\n%3")
                                  .arg(report.from)

@@ -9,6 +9,10 @@ class Prompter;
 struct ConnectionParams;
 } // namespace platform
 
+namespace shell {
+struct PasswordKey;
+}
+
 namespace app {
 
 // The start's upgrade of the main database, before the login dialog: whether the console may go
@@ -22,8 +26,10 @@ struct StartUpgrade
 // Brings the main database `params` names to this console's schema version. A database made by a
 // newer console, rows that a new unique index would refuse, a failed step or an unreachable
 // database are said through `prompter` (over no window: the login dialog is not open yet), and
-// the console then does not open.
-StartUpgrade upgradeBeforeLogin(const platform::ConnectionParams &params, platform::Prompter &prompter);
+// the console then does not open. `passwordKey` is the installation's, which reads the tax
+// operators' older scrambled passwords that the upgrade replaces with hashes.
+StartUpgrade upgradeBeforeLogin(const platform::ConnectionParams &params,
+                                const shell::PasswordKey &passwordKey, platform::Prompter &prompter);
 
 // Says over the main window what the start's upgrade changed; nothing when it changed nothing.
 void reportUpgrade(platform::Prompter &prompter, QWidget *mainWindow, const StartUpgrade &upgrade);

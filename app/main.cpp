@@ -35,7 +35,8 @@ int main(int argc, char *argv[])
 
     // The database is brought to this console's schema before anyone logs in; a database this
     // console cannot work on ends it here.
-    const app::StartUpgrade upgrade = app::upgradeBeforeLogin(context.settings().mainDatabase, prompter);
+    const app::StartUpgrade upgrade =
+        app::upgradeBeforeLogin(context.settings().mainDatabase, context.settings().passwordKey, prompter);
     if (!upgrade.mayOpen)
         return 1;
 

@@ -14,9 +14,9 @@ class DbSession;
 namespace schema {
 
 // One upgrade step: brings a database of schema version `number - 1` to version `number`. It runs
-// inside the upgrade's transaction, under its lock, and writes nothing but schema changes and the
-// rows those need; it never deletes a row. `change` says what it changed, in the words the
-// administrator reads once the main window opens.
+// inside the upgrade's transaction, under its lock, and writes nothing but schema changes, the
+// rows those need and the stored forms the new version keeps differently; it never deletes a row. `change`
+// says what it changed, in the words the administrator reads once the main window opens.
 struct UpgradeStep
 {
     int number = 0;
@@ -24,8 +24,16 @@ struct UpgradeStep
     std::function<void(platform::DbSession &)> run;
 };
 
-// The steps, in order; step N is at index N-1 (schema/UpgradeSteps.cpp).
-const std::vector<UpgradeStep> &upgradeSteps();
+// The hash a tax operator's password gets for its older scrambled form (dy_czy.czymm), made with
+// the installation's password key; an empty text for a form that key does not read back into a
+// password. The schema knows no password forms: the console and the installation tool, which have
+// the installation's settings, give it to the steps.
+using ScrambledPasswordHasher = std::function<QString(const QString &scrambled)>;
+
+// The steps, in order; step N is at index N-1 (schema/UpgradeSteps.cpp). Without `hashScrambled`
+// (no password key in the installation's settings) the step that replaces the tax operators'
+// scrambled passwords refuses when there is one to replace.
+std::vector<UpgradeStep> upgradeSteps(const ScrambledPasswordHasher &hashScrambled = {});
 
 // The schema version this program creates and works on: the number of its steps.
 int currentSchemaVersion();

@@ -2,6 +2,8 @@
 #include "schema/Schema.h"
 #include "schema/Upgrade.h"
 
+#include <QSqlQuery>
+
 // The upgrade steps, one function per step, numbered by the version they bring the database to.
 //
 // To change the schema: change the module in schema/ (what a new installation gets), then write
@@ -112,18 +114,54 @@ void toVersion1(platform::DbSession &db)
     }
 }
 
+// Version 2: the tax operators' passwords still in the scrambled form, which the installation's
+// password key turns back into the password, are stored as the salted hash the console now keeps
+// for them, also for operators who never log in again. Enterprise users' rows are read by their
+// invoicing client and keep their form. A form the key does not read back into a password (none
+// stored, or damaged) is left as it is: no password logs in with it before or after.
+void toVersion2(platform::DbSession &db, const ScrambledPasswordHasher &hashScrambled)
+{
+    QList<std::pair<QString, QString>> scrambled;
+    {
+        QSqlQuery rows = db.exec(QStringLiteral("select czybm, czymm from dy_czy where swczy='1'"
+                                                " and czymm is not null and czymm<>''"
+                                                " and czymm not like '$argon2id$%' order by czybm"));
+        while (rows.next())
+            scrambled.append({rows.value(0).toString(), rows.value(1).toString()});
+    }
+    if (scrambled.isEmpty())
+        return;
+    if (!hashScrambled)
+        throw UpgradeRefused(
+            QStringLiteral(
+                "数据库升级到版本 2 时要把 %1 个税务操作员的旧口令改存为散列，但安装设置 installation.ini "
+                "中没有口令密钥 [password]，无法读出旧口令，此步未做任何更改。\n"
+                "请补上口令密钥后重新启动本程序，或运行 tarnxt_install --upgrade。")
+                .arg(scrambled.size()));
+    for (const auto &[code, form] : std::as_const(scrambled)) {
+        const QString hashed = hashScrambled(form);
+        if (hashed.isEmpty())
+            continue;
+        db.exec(QStringLiteral("update dy_czy set czymm=:mm where czybm=:bm and swczy='1'"),
+                {{QStringLiteral("mm"), hashed}, {QStringLiteral("bm"), code}});
+    }
+}
+
 } // namespace
 
-const std::vector<UpgradeStep> &upgradeSteps()
+std::vector<UpgradeStep> upgradeSteps(const ScrambledPasswordHasher &hashScrambled)
 {
-    static const std::vector<UpgradeStep> steps = {
+    return {
         {1,
          QStringLiteral("记录数据库版本；增加保存锁表 dy_bcsd、打印格式口令的键；建立两台程序同时保存所依靠的"
                         "唯一索引（报验核定、明细查验批次、房地产预警值、打印格式口令）和查询用的索引；"
                         "三个月未开票清单由数据库编号"),
          toVersion1},
+        {2, QStringLiteral("税务操作员的旧口令改存为加盐散列，数据库中不再保存能还原的口令"),
+         [hashScrambled](platform::DbSession &db) {
+             toVersion2(db, hashScrambled);
+         }},
     };
-    return steps;
 }
 
 } // namespace schema

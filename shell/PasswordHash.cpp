@@ -52,4 +52,15 @@ PasswordMatch matchPassword(const QString &stored, const QString &password, cons
     return PasswordMatch::Wrong;
 }
 
+schema::ScrambledPasswordHasher scrambledPasswordHasher(const PasswordKey &key)
+{
+    if (!key.configured)
+        return {};
+    return [key](const QString &scrambled) {
+        const std::optional<QString> password =
+            unscramblePasswordText(platform::DbSession::keyText(scrambled), key);
+        return password && !password->isEmpty() ? hashPassword(*password) : QString();
+    };
+}
+
 } // namespace shell

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "schema/Upgrade.h"
 #include "shell/PasswordKey.h"
 
 #include <QString>
@@ -27,5 +28,9 @@ enum class PasswordMatch
     MatchesScrambled,
 };
 PasswordMatch matchPassword(const QString &stored, const QString &password, const PasswordKey &key);
+
+// The hash a tax operator's scrambled form is replaced with by the schema upgrade; none without
+// the installation's password key, so that the upgrade refuses rather than store a wrong hash.
+schema::ScrambledPasswordHasher scrambledPasswordHasher(const PasswordKey &key);
 
 } // namespace shell

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 #include "shell/PasswordKey.h"
 
 namespace shell {
@@ -32,6 +34,11 @@ QString scramblePassword(const QByteArray &password, const PasswordKey &key);
 
 // The stored form of a password as typed (GBK bytes).
 QString scramblePasswordText(const QString &password, const PasswordKey &key);
+
+// The password as typed whose stored form is `stored`, read back with the key; nothing when no
+// password has that form (not the two digits per byte the form is made of, or scrambled with
+// another key into bytes that are no GBK text).
+std::optional<QString> unscramblePasswordText(const QString &stored, const PasswordKey &key);
 
 // Why a password cannot be stored (longer than kPasswordMaxLength); empty when it can.
 QString refusedPasswordLength(const QString &password);

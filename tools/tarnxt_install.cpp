@@ -6,6 +6,7 @@
 #include "platform/InstallationDir.h"
 #include "schema/Upgrade.h"
 #include "shell/ConsoleSettings.h"
+#include "shell/PasswordHash.h"
 #include "tools/Installer.h"
 
 #include <QCommandLineParser>
@@ -59,7 +60,8 @@ bool writeFirstDaySettings(QTextStream &out, QTextStream &err, const QString &in
 
 // Brings the installed database to this tool's schema version, as the console does at its start,
 // for a bureau that prefers to upgrade by hand before the operators start their consoles.
-int upgradeDatabase(QTextStream &out, QTextStream &err, platform::ConnectionParams params)
+int upgradeDatabase(QTextStream &out, QTextStream &err, platform::ConnectionParams params,
+                    const shell::PasswordKey &passwordKey)
 {
     // An upgrade never creates a database, and may take longer than one save's statement.
     params.mustExist = true;
@@ -72,7 +74,8 @@ int upgradeDatabase(QTextStream &out, QTextStream &err, platform::ConnectionPara
         return 1;
     }
     try {
-        const schema::UpgradeReport report = schema::upgradeSchema(db);
+        const schema::UpgradeReport report =
+            schema::upgradeSchema(db, schema::upgradeSteps(shell::scrambledPasswordHasher(passwordKey)));
         if (report.changes.isEmpty()) {
             out << QStringLiteral("数据库已是版本 %1，未做任何更改。").arg(report.to) << '\n';
         } else {
@@ -143,7 +146,7 @@ int main(int argc, char *argv[])
     }
     const shell::ConsoleSettings settings = shell::ConsoleSettings::load(dir);
     if (parser.isSet(upgrade))
-        return upgradeDatabase(out, err, settings.mainDatabase);
+        return upgradeDatabase(out, err, settings.mainDatabase, settings.passwordKey);
 
     // installation.ini holds the database login and the password key.
     QString error;

@@ -1,5 +1,9 @@
 #include "app/StartUpgrade.h"
 #include "schema/Upgrade.h"
+#include "shell/ConsoleSettings.h"
+#include "shell/LoginCheck.h"
+#include "shell/PasswordHash.h"
+#include "shell/PasswordScrambler.h"
 #include "tests/support/RecordingPrompter.h"
 #include "tests/support/TestDatabase.h"
 
@@ -21,15 +25,46 @@ protected:
             testing_support::createPreviousReleaseSchema(db());
     }
 
+    shell::PasswordKey passwordKey() const
+    {
+        return shell::ConsoleSettings::load(installationDir()).passwordKey;
+    }
+
     // The start says `said` in one box, does not open, and leaves the version as it was.
-    void expectRefused(const QString &said)
+    void expectRefused(const QString &said, const shell::PasswordKey &key)
     {
         const int before = schema::storedSchemaVersion(db());
-        const app::StartUpgrade upgrade = app::upgradeBeforeLogin(params(), prompter);
+        const app::StartUpgrade upgrade = app::upgradeBeforeLogin(params(), key, prompter);
         EXPECT_FALSE(upgrade.mayOpen);
         ASSERT_EQ(prompter.texts.size(), 1);
         EXPECT_TRUE(prompter.texts.first().contains(said)) << prompter.texts.first().toStdString();
         EXPECT_EQ(schema::storedSchemaVersion(db()), before);
+    }
+    void expectRefused(const QString &said) { expectRefused(said, passwordKey()); }
+
+    // The database as the release that recorded version 1 left it.
+    void upgradeToVersion1()
+    {
+        std::vector<schema::UpgradeStep> steps = schema::upgradeSteps();
+        steps.resize(1);
+        schema::upgradeSchema(db(), steps);
+    }
+
+    void addUser(const QString &code, const QString &login, const QString &taxOperator, const QString &stored)
+    {
+        insertRow(QStringLiteral("dy_czy"), {{QStringLiteral("czybm"), code},
+                                             {QStringLiteral("czydlm"), login},
+                                             {QStringLiteral("czymm"), stored},
+                                             {QStringLiteral("swczy"), taxOperator},
+                                             {QStringLiteral("czyzt"), QStringLiteral("01")}});
+    }
+
+    QString storedForm(const QString &code)
+    {
+        return db()
+            .scalar(QStringLiteral("select czymm from dy_czy where czybm=:bm"),
+                    {{QStringLiteral("bm"), code}})
+            .toString();
     }
 
     testing_support::RecordingPrompter prompter;
@@ -39,7 +74,7 @@ protected:
 
 TEST_F(StartUpgradeTest, AnEarlierReleasesDatabaseIsUpgradedAndTheMainWindowSaysWhatChanged)
 {
-    const app::StartUpgrade upgrade = app::upgradeBeforeLogin(params(), prompter);
+    const app::StartUpgrade upgrade = app::upgradeBeforeLogin(params(), passwordKey(), prompter);
 
     EXPECT_TRUE(upgrade.mayOpen);
     EXPECT_TRUE(prompter.texts.isEmpty()) << prompter.texts.join('\n').toStdString();
@@ -53,7 +88,7 @@ TEST_F(StartUpgradeTest, AnEarlierReleasesDatabaseIsUpgradedAndTheMainWindowSays
 
     // The next start finds nothing to do and says nothing.
     prompter.clear();
-    const app::StartUpgrade next = app::upgradeBeforeLogin(params(), prompter);
+    const app::StartUpgrade next = app::upgradeBeforeLogin(params(), passwordKey(), prompter);
     EXPECT_TRUE(next.mayOpen);
     app::reportUpgrade(prompter, &mainWindow, next);
     EXPECT_TRUE(prompter.texts.isEmpty()) << prompter.texts.join('\n').toStdString();
@@ -79,4 +114,57 @@ TEST_F(StartUpgradeTest, RowsANewUniqueIndexWouldRefuseKeepTheConsoleClosed)
 
     expectRefused(QStringLiteral("表 dy_yphd，键 qy_id=410101000012345，zgfpbm=000261：2 行"));
     EXPECT_TRUE(prompter.texts.value(0).contains(QStringLiteral("tarnxt_install --upgrade")));
+}
+
+// Tax operators who never log in again keep no password the installation's key gives back: the
+// upgrade replaces their scrambled forms with hashes. Enterprise users' forms, which their
+// invoicing client checks, and forms that are no scrambled password stay byte for byte.
+TEST_F(StartUpgradeTest, TaxOperatorsScrambledPasswordsBecomeHashesThatTheLoginAccepts)
+{
+    upgradeToVersion1();
+    const shell::PasswordKey key = passwordKey();
+    const QString password = QStringLiteral("税务 pw1");
+    const QString scrambled = shell::scramblePasswordText(password, key);
+    const QString hashed = shell::hashPassword(QStringLiteral("kept"));
+    addUser(QStringLiteral("NQ00001"), QStringLiteral("wang"), QStringLiteral("1"), scrambled);
+    addUser(QStringLiteral("NQ00002"), QStringLiteral("qiye"), QStringLiteral("0"), scrambled);
+    addUser(QStringLiteral("NQ00003"), QStringLiteral("zhao"), QStringLiteral("1"), hashed);
+    addUser(QStringLiteral("NQ00004"), QStringLiteral("sun"), QStringLiteral("1"), QStringLiteral("6B6"));
+    addUser(QStringLiteral("NQ00005"), QStringLiteral("qian"), QStringLiteral("1"), QString());
+
+    const app::StartUpgrade upgrade = app::upgradeBeforeLogin(params(), key, prompter);
+
+    EXPECT_TRUE(upgrade.mayOpen);
+    EXPECT_TRUE(prompter.texts.isEmpty()) << prompter.texts.join('\n').toStdString();
+    EXPECT_EQ(schema::storedSchemaVersion(db()), 2);
+    const QString converted = storedForm(QStringLiteral("NQ00001"));
+    EXPECT_TRUE(converted.startsWith(QLatin1String("$argon2id$"))) << converted.toStdString();
+    EXPECT_EQ(storedForm(QStringLiteral("NQ00002")), scrambled);
+    EXPECT_EQ(storedForm(QStringLiteral("NQ00003")), hashed);
+    EXPECT_EQ(storedForm(QStringLiteral("NQ00004")), QStringLiteral("6B6"));
+    EXPECT_EQ(storedForm(QStringLiteral("NQ00005")), QString());
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from dy_czy")).toInt(), 5);
+
+    // The operator logs in with the old password, and the login finds nothing left to replace.
+    EXPECT_FALSE(shell::checkLogin(db(), key, QStringLiteral("wang"), QStringLiteral("税务 pw2")).ok);
+    const shell::LoginResult login = shell::checkLogin(db(), key, QStringLiteral("wang"), password);
+    EXPECT_TRUE(login.ok) << login.message.toStdString();
+    EXPECT_EQ(storedForm(QStringLiteral("NQ00001")), converted);
+}
+
+// Without the installation's password key the old passwords cannot be read: the step refuses and
+// the start does not open (no tax operator could log in without the key either) until it is set.
+TEST_F(StartUpgradeTest, WithoutThePasswordKeyScrambledPasswordsKeepTheConsoleClosed)
+{
+    upgradeToVersion1();
+    const QString scrambled = shell::scramblePasswordText(QStringLiteral("secret"), passwordKey());
+    addUser(QStringLiteral("NQ00001"), QStringLiteral("wang"), QStringLiteral("1"), scrambled);
+
+    expectRefused(QStringLiteral("安装设置 installation.ini 中没有口令密钥 [password]"),
+                  shell::PasswordKey());
+    EXPECT_EQ(storedForm(QStringLiteral("NQ00001")), scrambled);
+
+    prompter.clear();
+    EXPECT_TRUE(app::upgradeBeforeLogin(params(), passwordKey(), prompter).mayOpen);
+    EXPECT_TRUE(storedForm(QStringLiteral("NQ00001")).startsWith(QLatin1String("$argon2id$")));
 }

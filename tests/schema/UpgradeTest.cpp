@@ -281,8 +281,8 @@ TEST_F(UpgradeTest, AnInterruptedUpgradeIsCompletedByTheNextRun)
     EXPECT_TRUE(hasTable(QStringLiteral("dy_next")));
 }
 
-// Two consoles starting at once: the second waits for the first one's step and then finds
-// nothing left to do.
+// Two consoles starting at once: the second waits for the first one's step and then finds it
+// done; each later step is run by whichever takes its lock first.
 TEST_F(UpgradeTest, TwoProgramsUpgradingAtOnceRunEachStepOnce)
 {
     schema::UpgradeReport first;
@@ -295,8 +295,19 @@ TEST_F(UpgradeTest, TwoProgramsUpgradingAtOnceRunEachStepOnce)
     const schema::UpgradeReport second = schema::upgradeSchema(db());
 
     ASSERT_TRUE(other.finish()) << other.error().toStdString();
-    EXPECT_EQ(first.changes.size(), schema::currentSchemaVersion());
-    EXPECT_TRUE(second.changes.isEmpty()) << second.changes.join('\n').toStdString();
+    // The first step is the held one's; after it either program may take the next. Between them
+    // every step ran, and none twice.
+    ASSERT_FALSE(first.changes.isEmpty());
+    EXPECT_TRUE(first.changes.first().startsWith(QStringLiteral("版本 1：")));
+    QStringList versions;
+    for (const QString &change : first.changes + second.changes)
+        versions.append(change.section(QStringLiteral("："), 0, 0));
+    versions.sort();
+    QStringList expected;
+    for (int version = 1; version <= schema::currentSchemaVersion(); ++version)
+        expected.append(QStringLiteral("版本 %1").arg(version));
+    expected.sort();
+    EXPECT_EQ(versions, expected);
     EXPECT_EQ(second.to, schema::currentSchemaVersion());
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from dy_bcsd")).toInt(), 2);
 }

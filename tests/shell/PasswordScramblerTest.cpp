@@ -34,8 +34,21 @@ TEST(PasswordScrambler, StoredFormsOfPasswords)
         {"largest key and constants", QStringLiteral("pw1"), {0xFFFF, 0xFFFF, 0xFFFF, true}, "8F8831"},
         {"large constants on GBK bytes", QStringLiteral("税务"), {0xFEDC, 0xFFFF, 0xFFF1, true}, "35B030F0"},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(shell::scramblePasswordText(c.password, c.key), QString::fromLatin1(c.stored)) << c.what;
+        // The key reads every stored form back into its password.
+        if (!c.password.isEmpty())
+            EXPECT_EQ(shell::unscramblePasswordText(QString::fromLatin1(c.stored), c.key), c.password)
+                << c.what;
+    }
+}
+
+// Texts that no password scrambles to give nothing back, rather than a password the login would
+// never accept.
+TEST(PasswordScrambler, FormsThatAreNoPasswordsAreNotReadBack)
+{
+    for (const char *stored : {"", "6B619C9C51D", "6B619C9C51DX", "6b619c9c51d1", "$argon2id$v=19$m=65536"})
+        EXPECT_FALSE(shell::unscramblePasswordText(QString::fromLatin1(stored), kInstallationKey)) << stored;
 }
 
 // Evaluated by the compiler, which refuses any signed overflow on the way: 0xFFFF * 0xFFFF.

@@ -4,6 +4,7 @@
 #include "schema/Upgrade.h"
 #include "shell/ConsoleSettings.h"
 #include "shell/LoginCheck.h"
+#include "shell/PasswordScrambler.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QDir>
@@ -435,6 +436,13 @@ TEST_F(InstallerTest, SettingsAreWrittenIntoTheDeliveredFileInPlace)
 TEST_F(InstallerTest, TheToolUpgradesAnOlderDatabaseAndRefusesANewerOne)
 {
     testing_support::createPreviousReleaseSchema(db());
+    // A tax operator's password in the form the previous release stored.
+    const shell::PasswordKey key = shell::ConsoleSettings::load(installationDir()).passwordKey;
+    insertRow(QStringLiteral("dy_czy"),
+              {{QStringLiteral("czybm"), QStringLiteral("NQ00001")},
+               {QStringLiteral("czydlm"), QStringLiteral("wang")},
+               {QStringLiteral("czymm"), shell::scramblePasswordText(QStringLiteral("secret"), key)},
+               {QStringLiteral("swczy"), QStringLiteral("1")}});
     const auto runTool = [this](int expectedExit) {
         QProcess tool;
         tool.start(qEnvironmentVariable("TARNXT_BIN_DIR") + QStringLiteral("/tarnxt_install"),
@@ -450,6 +458,9 @@ TEST_F(InstallerTest, TheToolUpgradesAnOlderDatabaseAndRefusesANewerOne)
     EXPECT_TRUE(upgraded.contains(QStringLiteral("数据库已从版本 0 升级到版本 %1").arg(current)))
         << upgraded.toStdString();
     EXPECT_EQ(schema::storedSchemaVersion(db()), current);
+    EXPECT_TRUE(db().scalar(QStringLiteral("select czymm from dy_czy where czybm='NQ00001'"))
+                    .toString()
+                    .startsWith(QLatin1String("$argon2id$")));
     EXPECT_TRUE(runTool(0).contains(QStringLiteral("未做任何更改")));
 
     db().exec(QStringLiteral("update dy_sjkbb set bbh=:v"), {{QStringLiteral("v"), current + 1}});
