@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
     libgl1-mesa-dev zlib1g-dev fonts-wqy-microhei qt6-translations-l10n
     libgtest-dev postgresql clang-format poppler-utils unzip
-    libsodium-dev libsqlite3-dev libpq-dev
+    libsodium-dev libsqlite3-dev libpq-dev qpdf
 )
 
 missing=()
