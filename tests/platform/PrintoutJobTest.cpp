@@ -35,8 +35,13 @@ using platform::GridColumn;
 
 namespace {
 
-// How long the window may stay busy after a close or a cancel.
+// How long the window may stay busy after a close or a cancel; the sanitizers' checks make every
+// step several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kFreeWithinMs = 1000;
+#else
 constexpr qint64 kFreeWithinMs = 200;
+#endif
 
 // The shared server stops answering (its postmaster and the test database's backends other than
 // the test's own session are stopped), as a server under a backup or a network that stalls
