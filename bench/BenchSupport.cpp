@@ -1,6 +1,11 @@
 #include "bench/BenchSupport.h"
 
 #include "platform/PostgresKeywords.h"
+#include "platform/ResultGrid.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 
 #include <QDir>
 #include <QFile>
@@ -180,6 +185,16 @@ BenchConsole::BenchConsole(const QString &backend, const QString &dir, int offic
     for (int i = 0; i < offices; ++i)
         codes.append(officeCode(i));
     m_context->login().queryOffices = shell::OfficeList(codes);
+}
+
+bool waitForTotals(const platform::ResultGrid &grid, int msecs)
+{
+    const QDeadlineTimer deadline(msecs);
+    while (grid.isCounting() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return !grid.isCounting();
 }
 
 } // namespace bench

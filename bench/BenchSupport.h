@@ -14,6 +14,10 @@
 #include <optional>
 
 // What every benchmark of a query window needs: its database, its filled tables and its figures.
+namespace platform {
+class ResultGrid;
+}
+
 namespace bench {
 
 // The embedded database file in `dir`, or the server named by TARNXT_TEST_PG.
@@ -44,6 +48,8 @@ void insertMany(platform::DbSession &db, const QString &table, const QStringList
 // The process's peak resident memory so far.
 long peakMegabytes();
 double median(QList<double> values);
+// Lets the events run until the grid's footer is counted (the grid itself never waits).
+bool waitForTotals(const platform::ResultGrid &grid, int msecs = 120000);
 
 // The console over the filled database: its settings written into `dir` (on a server, the bench
 // catalogue), connected, with the first `offices` filled offices as its query jurisdiction.

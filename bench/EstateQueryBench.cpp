@@ -272,7 +272,7 @@ Figure measureAgreements(shell::AppContext &context, const QDate &from, const QS
         timer.restart();
         find->click();
         grid->view()->viewport()->repaint();
-        grid->waitForTotals();
+        bench::waitForTotals(*grid);
         grid->footer()->repaint();
         figure.program.append(timer.nsecsElapsed() / 1e6);
         if (grid->rowCount() != rows || grid->footerText(1) != QString::number(rows))

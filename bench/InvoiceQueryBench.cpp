@@ -339,7 +339,7 @@ int measure(const QString &backend, const QString &dir, const QString &range)
         find->click();
         grid->view()->viewport()->repaint();
         windowPage.append(timer.nsecsElapsed() / 1e6);
-        grid->waitForTotals();
+        bench::waitForTotals(*grid);
         grid->footer()->repaint();
         windowFooter.append(timer.nsecsElapsed() / 1e6);
         if (grid->rowCount() != rows)

@@ -241,7 +241,7 @@ int measure(const QString &backend, const QString &dir, const QString &range)
         gridStatement.program.append(firstPage.program.last());
         grid->view()->viewport()->repaint();
         firstRows.program.append(timer.nsecsElapsed() / 1e6);
-        grid->waitForTotals();
+        bench::waitForTotals(*grid);
         grid->footer()->repaint();
         const double filled = timer.nsecsElapsed() / 1e6;
         footer.program.append(filled);

@@ -213,7 +213,7 @@ int measure(const QString &backend, const QString &dir)
     QApplication::processEvents();
     auto *grid = form.findChild<platform::ResultGrid *>(QStringLiteral("DBGridEh_kpcx"));
     form.findChild<QPushButton *>(QStringLiteral("sb_kp_find"))->click();
-    grid->waitForTotals();
+    bench::waitForTotals(*grid);
     std::printf("%s: %lld rows shown\n", qPrintable(backend), grid->rowCount());
 
     QElapsedTimer timer;
@@ -222,7 +222,7 @@ int measure(const QString &backend, const QString &dir)
         timer.start();
         const platform::ReportGrid rows = platform::reportGridOf(*grid);
         const double prepared = timer.nsecsElapsed() / 1e9;
-        std::unique_ptr<platform::ReportRowCursor> cursor = rows.openRows();
+        std::unique_ptr<platform::ReportRowCursor> cursor = rows.openRows(0);
         const double opened = timer.nsecsElapsed() / 1e9;
         QVariantList values;
         int n = 0;
@@ -285,7 +285,7 @@ int measure(const QString &backend, const QString &dir)
     // The same rows, read beforehand, written by the export's writer and by libxlsxwriter alone.
     QList<QVariantList> held;
     {
-        std::unique_ptr<platform::ReportRowCursor> cursor = platform::reportGridOf(*grid).openRows();
+        std::unique_ptr<platform::ReportRowCursor> cursor = platform::reportGridOf(*grid).openRows(0);
         QVariantList values;
         while (cursor->next(values))
             held.append(values);
@@ -298,6 +298,21 @@ int measure(const QString &backend, const QString &dir)
     const double writerSeconds = timer.nsecsElapsed() / 1e9;
     const double librarySeconds = libraryAlone(sheet, held, QDir(dir).filePath(QStringLiteral("alone.xlsx")));
     held.clear();
+    // 取消 in the middle of an export: how long the window waits after it.
+    double cancelledMs = 0;
+    {
+        const QString cancelled = QDir(dir).filePath(QStringLiteral("cancelled.pdf"));
+        QElapsedTimer sinceCancel;
+        grid->exportReport(platform::ReportExportFormat::Pdf, cancelled, &error,
+                           [&](qint64 done, qint64 total) {
+                               QCoreApplication::processEvents();
+                               if (done < total / 4)
+                                   return true;
+                               sinceCancel.start();
+                               return false;
+                           });
+        cancelledMs = sinceCancel.isValid() ? sinceCancel.nsecsElapsed() / 1e6 : 0;
+    }
 
     // The footer's sum is whole in its column.
     const int sumColumn = int(document.columnTitles().indexOf(QStringLiteral("开票金额")));
@@ -316,9 +331,11 @@ int measure(const QString &backend, const QString &dir)
     std::printf("Excel of rows in memory: writer %.2f s, libxlsxwriter alone %.2f s; export %.2fx the "
                 "library's time\n",
                 writerSeconds, librarySeconds, xlsxSeconds / std::max(librarySeconds, 1e-9));
+    std::printf("cancelled PDF: window free after %.0f ms (within 200 ms)\n", cancelledMs);
     std::printf("footer sum \"%s\" in %.1f mm: %s\n", qPrintable(sum), document.columnWidth(sumColumn),
                 sumFits ? "whole" : "CUT");
     const bool met = firstPage <= 2 && pdfSeconds <= 30 && xlsxSeconds <= 5 && sumFits &&
+                     cancelledMs <= 200 &&
                      std::max({firstPagePause, layoutPause, pdfPause, xlsxPause}) <= 250;
     std::printf("%s\n", met ? "figures met" : "figures NOT met");
     return met ? 0 : 3;

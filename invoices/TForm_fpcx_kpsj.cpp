@@ -242,7 +242,7 @@ void TForm_fpcx_kpsj::showInvoice()
     TForm_dpxs::showSelectedInvoice(m_context, this);
 }
 
-void TForm_fpcx_kpsj::print(const platform::ResultGrid *grid, const QString &templateFile)
+void TForm_fpcx_kpsj::print(platform::ResultGrid *grid, const QString &templateFile)
 {
     shell::printGrid(m_context, this, *grid, templateFile, shell::MissingTemplate::Silent);
 }

@@ -48,7 +48,7 @@ private:
     void findSurrendered();
     void chooseExactCondition(int index);
     void showInvoice();
-    void print(const platform::ResultGrid *grid, const QString &templateFile);
+    void print(platform::ResultGrid *grid, const QString &templateFile);
 
     shell::AppContext &m_context;
     bool m_issuedWithAgreement = false;

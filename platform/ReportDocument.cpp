@@ -6,9 +6,8 @@
 #include "platform/ReportTableFit.h"
 #include "platform/ReportVariables.h"
 
+#include "platform/PrintoutJob.h"
 #include <QAbstractItemModel>
-#include <QCoreApplication>
-#include <QThread>
 #include <cmath>
 
 namespace platform {
@@ -19,7 +18,7 @@ namespace {
 constexpr int kSampleRows = 200;
 constexpr int kEagerRows = 2000;
 constexpr int kLayoutStep = 2000;
-// How long the window thread waits for rows before it lets the windows repaint.
+// How long a layout waits for rows before it tells its caller again.
 constexpr int kRowWait = 40;
 // Characters of a title that never wraps over a number, date or id.
 constexpr int kShortTitle = 4;
@@ -46,7 +45,7 @@ ReportDocument::ReportDocument() : ReportDocument(ReportTemplate()) {}
 ReportDocument::ReportDocument(const ReportTemplate &reportTemplate, const ReportGrid &grid)
     : m_template(reportTemplate), m_table(reportTemplate.table()), m_layout(reportTemplate.pageLayout()),
       m_variables(ReportVariables::all()), m_model(grid.model), m_valueRole(grid.valueRole),
-      m_openRows(grid.openRows)
+      m_openRows(grid.openRows), m_job(grid.job)
 {
     if (m_model) {
         // A SQL model hands its rows over in batches; the printout must hold all of them.
@@ -66,8 +65,11 @@ void ReportDocument::resolveColumns(const ReportGrid &grid)
 {
     const QList<ReportTableColumn> &designed = m_template.table().columns;
     if (!grid.columns.isEmpty()) {
+        QList<ReportGridColumn> columns = grid.columns;
+        if (grid.measureColumns)
+            grid.measureColumns(columns);
         // The grid's columns decide what prints; the template only lends width and format.
-        for (const ReportGridColumn &g : grid.columns) {
+        for (const ReportGridColumn &g : std::as_const(columns)) {
             Column c;
             c.title = g.title;
             c.modelColumn = m_model && g.modelColumn < m_model->columnCount() ? g.modelColumn : -1;
@@ -350,18 +352,25 @@ void ReportDocument::placeLine(double height) const
 
 bool ReportDocument::layOutMore(int rows) const
 {
+    return layOutRows(rows, true);
+}
+
+bool ReportDocument::layOutReady(int rows) const
+{
+    return layOutRows(rows, false);
+}
+
+bool ReportDocument::layOutRows(int rows, bool wait) const
+{
     if (m_laidOut)
         return true;
     try {
         if (!m_layoutRows)
             m_layoutRows = openRows();
         QVariantList values;
-        // On the window's thread the windows keep repainting while the rows are on their way (the
-        // shared server sends a result whole); the operator's input waits.
-        const bool windowThread = QThread::currentThread() == QCoreApplication::instance()->thread();
         for (int n = 0; n < rows && m_lineHeights.size() < m_rowCount; ++n) {
-            while (windowThread && m_layoutRows && !m_layoutRows->waitForRows(kRowWait))
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            if (!wait && m_layoutRows && !m_layoutRows->waitForRows(0))
+                return false; // the rest when they are read
             if (!m_layoutRows || !m_layoutRows->next(values)) {
                 m_rowCount = int(m_lineHeights.size()); // rows went away since they were counted
                 break;
@@ -383,9 +392,12 @@ bool ReportDocument::layOutMore(int rows) const
 
 bool ReportDocument::layOut(const ReportProgress &progress) const
 {
-    while (!layOutMore(kLayoutStep)) {
+    // Between steps, and while rows are on their way, the caller hears how far it is and may stop.
+    while (!layOutReady(kLayoutStep)) {
         if (progress && !progress(rowsLaidOut(), lineCount()))
             return false;
+        if (m_layoutRows)
+            m_layoutRows->waitForRows(kRowWait);
     }
     return true;
 }
@@ -423,7 +435,9 @@ namespace {
 class ModelRows : public ReportRowCursor
 {
 public:
-    ModelRows(const QAbstractItemModel *model, int role) : m_model(model), m_role(role) {}
+    ModelRows(const QAbstractItemModel *model, int role, int first)
+        : m_model(model), m_role(role), m_row(first)
+    {}
     bool next(QVariantList &values) override
     {
         if (!m_model || m_row >= m_model->rowCount())
@@ -438,16 +452,16 @@ public:
 private:
     const QAbstractItemModel *m_model;
     int m_role;
-    int m_row = 0;
+    int m_row;
 };
 
 } // namespace
 
-std::unique_ptr<ReportRowCursor> ReportDocument::openRows() const
+std::unique_ptr<ReportRowCursor> ReportDocument::openRows(qint64 firstRow) const
 {
     if (m_openRows)
-        return m_openRows();
-    return std::make_unique<ModelRows>(m_model, m_valueRole);
+        return m_openRows(firstRow);
+    return std::make_unique<ModelRows>(m_model, m_valueRole, int(firstRow));
 }
 
 QStringList ReportDocument::columnTitles() const

@@ -47,9 +47,14 @@ public:
     // The pages laid out so far: all of them once isLaidOut().
     int pageCount() const { return m_pageCount; }
     bool isLaidOut() const { return m_laidOut; }
-    // Lays out up to `rows` more rows; returns isLaidOut(). A row that cannot be read ends the
-    // layout where it is.
+    // Lays out up to `rows` more rows, waiting (without events) for rows still on their way;
+    // returns isLaidOut(). A row that cannot be read ends the layout where it is.
     bool layOutMore(int rows) const;
+    // Lays out up to `rows` more of the rows already read, never waiting: what a window does
+    // between its events. Returns isLaidOut().
+    bool layOutReady(int rows) const;
+    // The job reading the rows, where one does (its rowsArrived() tells a window to lay out more).
+    std::shared_ptr<PrintoutJob> job() const { return m_job; }
     // Lays out every row, telling `progress` as it goes; false when progress stopped it.
     bool layOut(const ReportProgress &progress = {}) const;
     // The rows laid out so far.
@@ -114,7 +119,8 @@ private:
     static bool mayWrap(const Column &column);
     double lineHeight(const QStringList &texts, bool footer) const;
     QStringList rowTexts(const QVariantList &values) const;
-    std::unique_ptr<ReportRowCursor> openRows() const;
+    std::unique_ptr<ReportRowCursor> openRows(qint64 firstRow = 0) const;
+    bool layOutRows(int rows, bool wait) const;
     int lineCount() const { return m_rowCount + (m_footer.isEmpty() ? 0 : 1); }
     // The lines [first, last) of a page.
     std::pair<int, int> pageLines(int pageIndex) const;
@@ -153,7 +159,8 @@ private:
     QList<Column> m_columns;
     QStringList m_footer;
     mutable int m_rowCount = 0; // fewer when rows went away before they were laid out
-    std::function<std::unique_ptr<ReportRowCursor>()> m_openRows;
+    std::function<std::unique_ptr<ReportRowCursor>(qint64 firstRow)> m_openRows;
+    std::shared_ptr<PrintoutJob> m_job;
     int m_rowsPerPage = 1;
     double m_headerHeight = 0;
     double m_groupHeight = 0; // the group headings' line above the titles; 0: none

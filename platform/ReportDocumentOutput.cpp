@@ -124,10 +124,11 @@ bool ReportDocument::paintAll(QPainter *painter, int fromPage, int toPage,
     const int window = 4 * makers.maxThreadCount();
 
     std::unique_ptr<ReportRowCursor> rows;
-    int nextRow = 0;
+    // The rows from the first page printed on.
+    int nextRow = std::min(pageLines(fromPage).first, m_rowCount);
     try {
         if (m_hasGrid && m_model)
-            rows = openRows();
+            rows = openRows(nextRow);
         for (int i = fromPage; i <= toPage || !ahead.empty();) {
             if (i <= toPage && int(ahead.size()) < window) {
                 QList<QVariantList> values; // the rows of the page

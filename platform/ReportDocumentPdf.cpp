@@ -100,7 +100,6 @@ bool ReportDocument::exportPdfInParts(const QString &path, int partCount, QStrin
         int to = 0; // inclusive
         int nextPage = 0;
         int nextRow = 0;
-        int skipPage = 0;
         std::unique_ptr<ReportRowCursor> rows;
         bool rowsOpened = false;
         std::unique_ptr<QTemporaryFile> file;
@@ -185,8 +184,9 @@ bool ReportDocument::exportPdfInParts(const QString &path, int partCount, QStrin
     }
 
     try {
-        // The window thread reads the rows, each part's from its own cursor, and hands them to
-        // the makers; the writers draw what is made, in order.
+        // The window thread takes the rows, each part's from its own cursor on the one reading
+        // of the printout (every part sees the same rows), and hands them to the makers; the
+        // writers draw what is made, in order.
         for (bool fedAll = false; !fedAll;) {
             fedAll = true;
             bool handed = false;
@@ -203,17 +203,9 @@ bool ReportDocument::exportPdfInParts(const QString &path, int partCount, QStrin
                 }
                 if (!part.rowsOpened) {
                     part.rowsOpened = true;
+                    part.nextRow = std::min(pageLines(part.from).first, m_rowCount);
                     if (m_hasGrid && m_model)
-                        part.rows = openRows();
-                }
-                if (part.rows && part.skipPage < part.from) {
-                    // The part's cursor passes the rows of the parts before it, a page at a time
-                    // between the other parts' pages.
-                    QList<QVariantList> skipped;
-                    if (!readPageRows(part.rows, part.nextRow, part.skipPage++, skipped, wanted))
-                        return finish(kCancelled);
-                    handed = true;
-                    continue;
+                        part.rows = openRows(part.nextRow);
                 }
                 QList<QVariantList> values;
                 if (!readPageRows(part.rows, part.nextRow, part.nextPage, values, wanted))

@@ -13,6 +13,8 @@ class QAbstractItemModel;
 
 namespace platform {
 
+class PrintoutJob;
+
 // One printed column of a grid report: the grid passes exactly the columns it shows, so a column
 // hidden on screen (for example for want of the query right) never reaches paper, PDF or Excel.
 struct ReportGridColumn
@@ -60,8 +62,15 @@ struct ReportGrid
     // The model role that gives a cell's value as stored (a date as a date, an amount as a number),
     // so that the column's format prints it and the Excel export keeps its type.
     int valueRole = Qt::DisplayRole;
-    // Opens the rows in order (the model's rows when not given). Throws DbError.
-    std::function<std::unique_ptr<ReportRowCursor>()> openRows;
+    // Opens the rows in order from a row on (0: the first; the model's rows when not given).
+    // Every cursor of one report reads the same rows. Throws DbError.
+    std::function<std::unique_ptr<ReportRowCursor>(qint64 firstRow)> openRows;
+    // Reads what the whole result holds at its widest into the columns (`widest`, `longest`), when
+    // a document is made of the report: a report made but never printed reads nothing.
+    std::function<void(QList<ReportGridColumn> &columns)> measureColumns;
+    // The job that reads the rows, where one does: the document keeps it, and a window showing
+    // the document hears from it.
+    std::shared_ptr<PrintoutJob> job;
 };
 
 } // namespace platform

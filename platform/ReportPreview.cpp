@@ -1,5 +1,6 @@
 #include "platform/ReportPreview.h"
 
+#include "platform/PrintoutJob.h"
 #include "platform/ReportExport.h"
 #include "platform/ReportPreviewWidget.h"
 
@@ -34,7 +35,9 @@ bool runWithProgress(QWidget *parent, const QString &label,
     QProgressDialog dialog(label, QStringLiteral("取消"), 0, 0, parent);
     dialog.setObjectName(QStringLiteral("ProgressDialog"));
     dialog.setWindowTitle(QStringLiteral("请稍候"));
-    dialog.setWindowModality(Qt::WindowModal);
+    // Nothing but its cancel takes the operator's input while the work runs on this thread: no
+    // window can be closed, no query or printout asked again under it.
+    dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setMinimumDuration(300);
     QElapsedTimer sinceEvents;
     sinceEvents.start();
@@ -44,7 +47,8 @@ bool runWithProgress(QWidget *parent, const QString &label,
         dialog.setValue(int(std::min(done, total)));
         // Windows repaint and the cancel is heard a few times a second, not at every page.
         if (sinceEvents.elapsed() >= 40) {
-            QCoreApplication::processEvents();
+            QCoreApplication::processEvents(dialog.isVisible() ? QEventLoop::AllEvents
+                                                               : QEventLoop::ExcludeUserInputEvents);
             sinceEvents.restart();
         }
         return !dialog.wasCanceled();
@@ -113,13 +117,26 @@ ReportPreview::ReportPreview(const ReportDocument &document, Prompter *prompter,
     if (laying) {
         m_layoutProgress->setValue(document.rowsLaidOut());
         m_layoutTimer->start();
+        // Rows that were not there yet come with the job's signal: the preview lays them out
+        // between its events, never waiting for them.
+        if (const auto job = document.job()) {
+            const auto more = [this] {
+                if (!isLaidOut())
+                    m_layoutTimer->start();
+            };
+            connect(job.get(), &PrintoutJob::rowsArrived, m_layoutTimer, more);
+            connect(job.get(), &PrintoutJob::failed, m_layoutTimer, more);
+        }
     }
 }
 
 void ReportPreview::layOutStep()
 {
+    const int before = document().rowsLaidOut();
     const bool done = m_preview->layOutMore(kLayoutStep);
     m_layoutProgress->setValue(document().rowsLaidOut());
+    if (!done && document().rowsLaidOut() == before)
+        m_layoutTimer->stop(); // until more rows arrive
     if (done) {
         m_layoutTimer->stop();
         m_cancelLayout->setVisible(false);

@@ -86,7 +86,7 @@ void ReportPreviewWidget::setPageLayout(const QPageLayout &layout)
 bool ReportPreviewWidget::layOutMore(int rows)
 {
     const int pages = m_document.pageCount();
-    const bool done = m_document.layOutMore(rows);
+    const bool done = m_document.layOutReady(rows);
     if (m_document.pageCount() != pages || done) {
         relayout();
         m_view->update(); // the page count printed on every page may have grown

@@ -24,8 +24,9 @@ public:
     // Another paper or margins: the document is laid out anew and shown again.
     void setPageLayout(const QPageLayout &layout);
 
-    // Lays out up to `rows` more rows of a document whose rows take their own heights, and shows
-    // the pages that adds; returns whether every page is laid out.
+    // Lays out up to `rows` more of the rows already read of a document whose rows take their
+    // own heights, never waiting for more, and shows the pages that adds; returns whether every
+    // page is laid out.
     bool layOutMore(int rows);
 
     // 1.0 shows the paper at its real size on the screen.

@@ -8,7 +8,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QHeaderView>
 #include <QResizeEvent>
 #include <QSqlQuery>
@@ -117,8 +116,9 @@ qint64 ResultGrid::open(DbSession &db, const QueryBuilder &query, const QString 
 {
     // What was counted for the rows before goes; the rows stay until the new ones replace them,
     // and the footer keeps its place, so that a search again resets the view once and does not
-    // move it.
+    // move it. A printout still waiting for the count was asked for the rows before.
     m_totals->cancel();
+    dropPending();
     ++m_measureTicket;
     m_rowCount = 0;
     m_sums.clear();
@@ -276,11 +276,19 @@ void ResultGrid::totalsFinished(const ResultGridTotals::Result &result)
         layoutParts();
     }
     emit totalsReady();
+    if (m_pending) {
+        const std::function<void()> action = m_pending;
+        const bool wanted = !m_pendingContext.isNull();
+        dropPending();
+        if (wanted)
+            action();
+    }
 }
 
 void ResultGrid::clear()
 {
     m_totals->cancel();
+    dropPending();     // a printout asked for the rows before
     ++m_measureTicket; // a measuring still to come was for the rows before
     m_model->clear();
     m_rowCount = 0;
@@ -308,23 +316,27 @@ bool ResultGrid::isCounting() const
     return m_totals->isRunning();
 }
 
-bool ResultGrid::waitForTotals(int msecs)
+void ResultGrid::whenTotalsReady(QObject *context, std::function<void()> action)
 {
-    if (!m_totals->isRunning())
-        return true;
-    QEventLoop loop;
-    QTimer::singleShot(msecs, &loop, &QEventLoop::quit);
-    connect(this, &ResultGrid::totalsReady, &loop, &QEventLoop::quit);
-    // The answer arrives as a queued call. A wait that begins while the window thread is handling
-    // another queued call (a zero-time timer, a posted click) does not see calls posted after that
-    // handling began until it ends, so the answer is also fetched on a short beat.
-    QTimer beat;
-    beat.setInterval(20);
-    connect(&beat, &QTimer::timeout, this,
-            [this] { QCoreApplication::sendPostedEvents(m_totals, QEvent::MetaCall); });
-    beat.start();
-    loop.exec();
-    return !m_totals->isRunning();
+    if (!isCounting()) {
+        dropPending();
+        action();
+        return;
+    }
+    const bool waiting = bool(m_pending);
+    m_pending = std::move(action);
+    m_pendingContext = context;
+    if (!waiting)
+        emit printPending(true);
+}
+
+void ResultGrid::dropPending()
+{
+    if (!m_pending)
+        return;
+    m_pending = nullptr;
+    m_pendingContext = nullptr;
+    emit printPending(false);
 }
 
 bool ResultGrid::isFooterShown() const
@@ -334,17 +346,11 @@ bool ResultGrid::isFooterShown() const
 
 double ResultGrid::columnSum(int column) const
 {
-    if (isCounting())
-        const_cast<ResultGrid *>(this)->waitForTotals();
     return m_sums.value(column);
 }
 
 QString ResultGrid::footerText(int column) const
 {
-    // A printout or a reader of the footer wants the figures of the whole result, not the blank
-    // footer of a count still running; waiting keeps the window's events going.
-    if (isCounting())
-        const_cast<ResultGrid *>(this)->waitForTotals();
     return isFooterShown() ? m_footer->text(column) : QString();
 }
 

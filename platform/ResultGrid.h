@@ -5,6 +5,7 @@
 #include "platform/ResultGridTotals.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -53,15 +54,17 @@ public:
     bool hasRows() const;
     // True while the aggregate of the last query runs.
     bool isCounting() const;
-    // Waits, keeping the window's events going, until the footer is filled or `msecs` pass;
-    // true when nothing is left to count (what a printout of the footer needs).
-    bool waitForTotals(int msecs = 120000);
+    // Runs `action` once the footer's figures are in (what a printout of the footer needs): at
+    // once when nothing is being counted, else when the count's answer arrives, provided
+    // `context` is still there. A request made while another waits replaces it; querying again
+    // drops it. While one waits, printPending(true).
+    void whenTotalsReady(QObject *context, std::function<void()> action);
+    bool isPrintPending() const { return bool(m_pending); }
     // True while the footer shows the count and sums (while they are counted its place is blank).
     bool isFooterShown() const;
-    // The footer's text in `column` for the whole result: waits for a running count first.
+    // The footer's text in `column` for the whole result; empty while it is being counted.
     QString footerText(int column) const;
-    // The column sums of the last query, by column (Footer::Sum columns only).
-    // (Waits for a running count, as footerText does.)
+    // The column sums of the last query, by column (Footer::Sum columns only); 0 while counting.
     double columnSum(int column) const;
 
     void setColumnHidden(int column, bool hidden);
@@ -96,6 +99,8 @@ public:
 signals:
     // The footer's count and sums arrived (or failed: the footer then stays hidden).
     void totalsReady();
+    // A printout waits for the footer's figures (true) or no longer does (false).
+    void printPending(bool pending);
 
 protected:
     bool event(QEvent *event) override;
@@ -105,6 +110,7 @@ protected:
 private:
     void layoutParts();
     void totalsFinished(const ResultGridTotals::Result &result);
+    void dropPending();
     void updateFooter();
     void updateGroups();
     // Measures the values of the first page, the rows on screen at once, and widens.
@@ -130,6 +136,8 @@ private:
     quint64 m_measureTicket = 0; // the open() whose rows a pending measuring is for
     QList<int> m_summed;         // the Sum columns, in the order of the aggregate's sums
     ResultGridTotals *m_totals = nullptr;
+    std::function<void()> m_pending; // waits for the footer's figures
+    QPointer<QObject> m_pendingContext;
     std::unique_ptr<ReportTemplate> m_reportTemplate;
     Prompter *m_prompter = nullptr;
     std::function<QString(ReportExportFormat)> m_exportPath;

@@ -46,10 +46,13 @@ void ResultGrid::exportWithDialog(ReportExportFormat format)
     if (path.isEmpty())
         return;
     static MessageBoxPrompter messageBoxes;
-    exportReportWithProgress(this, m_prompter ? m_prompter : &messageBoxes, format,
-                             [&](QString *error, const ReportProgress &progress) {
-                                 return exportReport(format, path, error, progress);
-                             });
+    // The export's footer is the grid's: a count still running is waited for by its signal.
+    whenTotalsReady(this, [this, format, path] {
+        exportReportWithProgress(this, m_prompter ? m_prompter : &messageBoxes, format,
+                                 [&](QString *error, const ReportProgress &progress) {
+                                     return exportReport(format, path, error, progress);
+                                 });
+    });
 }
 
 void ResultGrid::updateExportActions()

@@ -1,13 +1,18 @@
 #include "platform/ResultGridTotals.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMutex>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
-#include <QTimer>
+
+#include <chrono>
+#include <thread>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -15,27 +20,49 @@
 namespace platform {
 
 // One aggregate in flight. The window thread may cancel it at any time; the worker publishes the
-// driver's handle while its statement can run, so the cancel reaches the statement itself.
-struct ResultGridTotals::Job
+// driver's handle while its statement can run, so the cancel reaches the statement itself. The
+// cancel request to the shared server connects to it and waits for its answer, for as long as
+// the server takes (all of a pause): it is sent from a thread of the job's own, never from the
+// window's, and repeated until the count is over, since a cancel that reaches the server just
+// before the statement does is lost.
+struct ResultGridTotals::Job : std::enable_shared_from_this<ResultGridTotals::Job>
 {
     QMutex mutex;
     bool cancelled = false;
     bool done = false;
     bool answered = false; // `answer` holds the result, also posted to the window thread
+    bool cancelling = false;
     Result answer;
     sqlite3 *sqlite = nullptr;
-    PGcancel *postgres = nullptr;
+    std::shared_ptr<PGcancel> postgres;
 
     void interrupt()
     {
         QMutexLocker lock(&mutex);
         cancelled = true;
         if (sqlite)
-            sqlite3_interrupt(sqlite);
-        if (postgres) {
-            char reason[256];
-            PQcancel(postgres, reason, int(sizeof reason));
-        }
+            sqlite3_interrupt(sqlite); // returns at once
+        if (cancelling || done)
+            return;
+        cancelling = true;
+        std::thread([job = shared_from_this()] {
+            for (;;) {
+                std::shared_ptr<PGcancel> cancel;
+                {
+                    QMutexLocker lock(&job->mutex);
+                    if (job->done)
+                        return;
+                    if (job->sqlite)
+                        sqlite3_interrupt(job->sqlite);
+                    cancel = job->postgres;
+                }
+                if (cancel) {
+                    char reason[256];
+                    PQcancel(cancel.get(), reason, int(sizeof reason));
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }).detach();
     }
 };
 
@@ -51,6 +78,23 @@ namespace {
 
 QAtomicInteger<quint64> g_connections;
 
+// Counting threads of grids gone, still ending their counts. Leaving the program gives them a
+// moment to close their connections (the driver's registry goes with the program).
+QList<QPointer<QThread>> &finishing()
+{
+    static QList<QPointer<QThread>> threads;
+    return threads;
+}
+
+void waitForFinishing()
+{
+    const QDeadlineTimer deadline(3000);
+    for (const QPointer<QThread> &thread : std::as_const(finishing())) {
+        if (thread)
+            thread->wait(deadline);
+    }
+}
+
 bool sameConnection(const ConnectionParams &a, const ConnectionParams &b)
 {
     return a.driver == b.driver && a.host == b.host && a.port == b.port && a.database == b.database &&
@@ -63,9 +107,6 @@ ResultGridTotals::ResultGridTotals(QObject *parent)
     : QObject(parent), m_thread(new QThread), m_context(new QObject), m_counter(std::make_shared<Counter>())
 {
     qRegisterMetaType<Result>("platform::ResultGridTotals::Result");
-    m_repeat = new QTimer(this);
-    m_repeat->setInterval(100);
-    connect(m_repeat, &QTimer::timeout, this, &ResultGridTotals::repeatCancels);
     m_thread->setObjectName(QStringLiteral("grid-totals"));
     m_context->moveToThread(m_thread);
     m_thread->start();
@@ -74,7 +115,13 @@ ResultGridTotals::ResultGridTotals(QObject *parent)
 ResultGridTotals::~ResultGridTotals()
 {
     cancel();
-    // The connection is closed in the thread that made it; the interrupted count ends at once.
+    // The connection is closed in the thread that made it, once its count is over; the window
+    // closes without waiting for that (a server that does not answer holds only the thread).
+    QObject::connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+    static const bool waitsAtExit = (qAddPostRoutine(waitForFinishing), true);
+    Q_UNUSED(waitsAtExit);
+    finishing().removeAll(nullptr);
+    finishing().append(m_thread);
     QObject *context = m_context;
     QMetaObject::invokeMethod(
         context,
@@ -84,49 +131,13 @@ ResultGridTotals::~ResultGridTotals()
             QThread::currentThread()->quit();
         },
         Qt::QueuedConnection);
-    bool finished = false;
-    for (int i = 0; i < 30 && !finished; ++i) {
-        finished = m_thread->wait(100);
-        repeatCancels();
-    }
-    if (finished) {
-        delete m_thread;
-    } else {
-        // Still connecting to a server that does not answer: the window closes anyway and the
-        // thread goes when its connect gives up.
-        QObject::connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
-    }
 }
 
 void ResultGridTotals::cancel()
 {
-    if (m_current) {
+    if (m_current)
         m_current->interrupt();
-        // A cancel that reaches the server just before the statement does is lost, so it is
-        // repeated until the job is over.
-        m_cancelling.append(m_current);
-        m_repeat->start();
-    }
     m_current.reset();
-}
-
-void ResultGridTotals::repeatCancels()
-{
-    for (auto it = m_cancelling.begin(); it != m_cancelling.end();) {
-        bool done = false;
-        {
-            QMutexLocker lock(&(*it)->mutex);
-            done = (*it)->done;
-        }
-        if (done) {
-            it = m_cancelling.erase(it);
-        } else {
-            (*it)->interrupt();
-            ++it;
-        }
-    }
-    if (m_cancelling.isEmpty())
-        m_repeat->stop();
 }
 
 void ResultGridTotals::start(const ConnectionParams &params, const QString &sql, const QVariantMap &binds)
@@ -181,7 +192,8 @@ void ResultGridTotals::start(const ConnectionParams &params, const QString &sql,
                     if (qstrcmp(type, "sqlite3*") == 0)
                         job->sqlite = *static_cast<sqlite3 *const *>(handle.constData());
                     else if (qstrcmp(type, "pg_conn*") == 0 || qstrcmp(type, "PGconn*") == 0)
-                        job->postgres = PQgetCancel(*static_cast<PGconn *const *>(handle.constData()));
+                        job->postgres.reset(PQgetCancel(*static_cast<PGconn *const *>(handle.constData())),
+                                            PQfreeCancel);
                 }
                 try {
                     QSqlQuery totals = session.execPlanned(sql, binds);
@@ -196,9 +208,7 @@ void ResultGridTotals::start(const ConnectionParams &params, const QString &sql,
                 }
                 QMutexLocker lock(&job->mutex);
                 job->sqlite = nullptr;
-                if (job->postgres)
-                    PQfreeCancel(job->postgres);
-                job->postgres = nullptr;
+                job->postgres.reset();
                 if (!result.ok && !job->cancelled)
                     counter->session.reset();
             }

@@ -10,7 +10,6 @@
 #include <memory>
 
 class QThread;
-class QTimer;
 
 namespace platform {
 
@@ -19,7 +18,7 @@ namespace platform {
 // connection belongs to the thread that made it, so the counting thread makes its own from the
 // session's parameters and keeps it for the grid's next count. Only the latest request reports:
 // starting another or cancelling drops the answer of the one before, and cancelling also
-// interrupts its statement on the server.
+// interrupts its statement on the server. Neither cancelling nor destroying waits for the server.
 class ResultGridTotals : public QObject
 {
     Q_OBJECT
@@ -51,14 +50,11 @@ private:
     struct Job;
     struct Counter;
     void deliver(const std::shared_ptr<Job> &job, const Result &result);
-    void repeatCancels();
 
     QThread *m_thread;
     QObject *m_context; // lives in m_thread: counts run as its queued calls
     std::shared_ptr<Counter> m_counter;
     std::shared_ptr<Job> m_current;
-    QList<std::shared_ptr<Job>> m_cancelling; // cancelled, but perhaps still running
-    QTimer *m_repeat = nullptr;
 };
 
 } // namespace platform

@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
     libgl1-mesa-dev fonts-wqy-microhei qt6-translations-l10n
     libgtest-dev postgresql clang-format poppler-utils unzip
-    libsodium-dev libsqlite3-dev libpq-dev libxlsxwriter-dev python3-openpyxl locales
+    libsodium-dev libsqlite3-dev libpq-dev libxlsxwriter-dev python3-openpyxl locales qpdf
 )
 
 missing=()

@@ -7,6 +7,7 @@
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -198,10 +200,47 @@ bool openGrid(platform::ResultGrid *grid, AppContext &context, QWidget *window,
     return grid->hasRows();
 }
 
-void printGrid(AppContext &context, QWidget *window, const platform::ResultGrid &grid,
-               const QString &templateFile, MissingTemplate variant)
+void printWhenCounted(QWidget *window, platform::ResultGrid &grid, std::function<void()> print)
 {
-    ShowReportTemplate(context, window, templateFile, {}, variant, platform::reportGridOf(grid));
+    // The printout's footer is the grid's: a print asked for while the count runs comes when the
+    // count's answer does. Meanwhile the window's query and print buttons are held back, so that
+    // neither a second printout nor new rows under the old footer can be asked for.
+    QList<QPointer<QAbstractButton>> held;
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        const QString name = button->objectName();
+        if (name.startsWith(QLatin1String("sb_")) &&
+            (name.contains(QLatin1String("find")) || name.contains(QLatin1String("print"))) &&
+            button->isEnabled())
+            held.append(button);
+    }
+    if (grid.isCounting() && !grid.isPrintPending()) {
+        for (const auto &button : std::as_const(held))
+            button->setEnabled(false);
+        auto *connection = new QMetaObject::Connection;
+        *connection = QObject::connect(&grid, &platform::ResultGrid::printPending, window,
+                                       [held, connection](bool pending) {
+                                           if (pending)
+                                               return;
+                                           for (const auto &button : held) {
+                                               if (button)
+                                                   button->setEnabled(true);
+                                           }
+                                           QObject::disconnect(*connection);
+                                           delete connection;
+                                       });
+    }
+    grid.whenTotalsReady(window, std::move(print));
+}
+
+void printGrid(AppContext &context, QWidget *window, platform::ResultGrid &grid, const QString &templateFile,
+               MissingTemplate variant)
+{
+    printWhenCounted(window, grid,
+                     [&context, window, grid = QPointer<platform::ResultGrid>(&grid), templateFile, variant] {
+                         if (grid)
+                             ShowReportTemplate(context, window, templateFile, {}, variant,
+                                                platform::reportGridOf(*grid));
+                     });
 }
 
 int currentRow(const platform::ResultGrid *grid)

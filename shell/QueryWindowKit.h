@@ -114,9 +114,12 @@ platform::ResultGrid *resultGrid(const QString &name, const QList<platform::Grid
 // Returns whether rows are shown.
 bool openGrid(platform::ResultGrid *grid, AppContext &context, QWidget *window,
               const platform::QueryBuilder &query, const QString &orderBy);
-// ShowReportTemplate with the grid's rows as they are shown.
-void printGrid(AppContext &context, QWidget *window, const platform::ResultGrid &grid,
-               const QString &templateFile, MissingTemplate variant);
+// ShowReportTemplate with the grid's rows as they are shown, once the grid's footer is counted.
+void printGrid(AppContext &context, QWidget *window, platform::ResultGrid &grid, const QString &templateFile,
+               MissingTemplate variant);
+// Runs `print` once the grid's footer is counted, the window's query and print buttons held back
+// until then.
+void printWhenCounted(QWidget *window, platform::ResultGrid &grid, std::function<void()> print);
 // The row of the grid's current index, or -1.
 int currentRow(const platform::ResultGrid *grid);
 // The value the grid's row holds in `column`, trimmed.

@@ -96,15 +96,12 @@ void TForm_strz::find()
 
 void TForm_strz::print()
 {
-    // The printout's footer is the grid's: wait for a count still running.
-    if (m_grid->isCounting()) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_grid->waitForTotals();
-        QApplication::restoreOverrideCursor();
-    }
+    // The printout's footer is the grid's: a count still running is waited for by its signal.
     const QString format = QStringLiteral("yyyy-MM-dd");
-    printOperationLog(m_context, this, *m_grid, m_from->date().toString(format),
-                      m_to->date().toString(format));
+    printWhenCounted(this, *m_grid,
+                     [this, from = m_from->date().toString(format), to = m_to->date().toString(format)] {
+                         printOperationLog(m_context, this, *m_grid, from, to);
+                     });
 }
 
 } // namespace shell

@@ -8,6 +8,7 @@
 #include "shell/AppContext.h"
 #include "tests/platform/ReportTestSupport.h"
 #include "tests/realestate/RealEstateFixture.h"
+#include "tests/support/GridTotals.h"
 #include "tests/support/RecordingPrompter.h"
 
 #include <QApplication>
@@ -198,7 +199,7 @@ protected:
         QTest::mouseClick(pressed, Qt::LeftButton);
         // The grids count beside their first page; the checks read the whole result.
         for (platform::ResultGrid *grid : pressed->window()->findChildren<platform::ResultGrid *>())
-            grid->waitForTotals();
+            testing_support::waitForTotals(*grid);
     }
     // The text of the printout the last print opened, as a PDF shows it; the preview is closed.
     QString printedText()

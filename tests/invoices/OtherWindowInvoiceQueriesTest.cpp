@@ -3,6 +3,7 @@
 #include "invoices/TForm_fpcx_xxbdcdk.h"
 #include "invoices/TForm_htjk_fpcx.h"
 #include "tests/invoices/ProjectQueryFixture.h"
+#include "tests/support/GridTotals.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -133,7 +134,11 @@ protected:
         control<QDateEdit>("dtp_rq1")->setDate(QDate(2014, 3, 1));
         control<QDateEdit>("dtp_rq2")->setDate(QDate(2014, 3, 31));
     }
-    void find() { QTest::mouseClick(control<QPushButton>("sb_find"), Qt::LeftButton); }
+    void find()
+    {
+        QTest::mouseClick(control<QPushButton>("sb_find"), Qt::LeftButton);
+        testing_support::waitForWindowTotals(control<QPushButton>("sb_find")->window());
+    }
     void print() { QTest::mouseClick(control<QPushButton>("sb_print"), Qt::LeftButton); }
 };
 

@@ -7,6 +7,7 @@
 #include "invoices/TForm_jzaz_gcxmcx.h"
 #include "platform/ReportVariables.h"
 #include "tests/invoices/ProjectQueryFixture.h"
+#include "tests/support/GridTotals.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,7 +30,11 @@ protected:
         control<QDateEdit>("dtp_rq1")->setDate(QDate(2014, 3, 1));
         control<QDateEdit>("dtp_rq2")->setDate(QDate(2014, 3, 31));
     }
-    void find() { QTest::mouseClick(control<QPushButton>("sb_find"), Qt::LeftButton); }
+    void find()
+    {
+        QTest::mouseClick(control<QPushButton>("sb_find"), Qt::LeftButton);
+        testing_support::waitForWindowTotals(control<QPushButton>("sb_find")->window());
+    }
     void print() { QTest::mouseClick(control<QPushButton>("sb_print"), Qt::LeftButton); }
 };
 

@@ -3,6 +3,7 @@
 #include "platform/ResultGrid.h"
 #include "shell/CommonRoutines.h"
 #include "tests/support/AnotherConsole.h"
+#include "tests/support/GridTotals.h"
 #include "tests/support/RealClicks.h"
 #include "tests/taxpayers/TaxpayerTestSupport.h"
 
@@ -215,7 +216,7 @@ TEST_F(SummaryVerificationTest, RecordsCancelsRecordsAgainAndSubmitsABatch)
     clickBatch(0);
     auto *lines = control<platform::ResultGrid>("DBGridEh_bymx");
     EXPECT_EQ(lines->rowCount(), 2);
-    ASSERT_TRUE(lines->waitForTotals(10000));
+    ASSERT_TRUE(testing_support::waitForTotals(*lines, 10000));
     EXPECT_EQ(lines->footerText(7), QStringLiteral("203234.50"));
     ASSERT_TRUE(button("sb_cancel")->isEnabled());
     QTest::mouseClick(button("sb_cancel"), Qt::LeftButton);

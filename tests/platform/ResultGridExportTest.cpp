@@ -5,6 +5,7 @@
 #include "platform/ReportPreview.h"
 #include "platform/ReportTemplate.h"
 #include "platform/ResultGrid.h"
+#include "tests/support/GridTotals.h"
 #include "tests/support/RecordingPrompter.h"
 #include "tests/support/TestDatabase.h"
 
@@ -73,7 +74,7 @@ protected:
         grid.open(db(),
                   platform::QueryBuilder(QStringLiteral("qy_id,mc,je,mm"), QStringLiteral("from exported")),
                   QStringLiteral("n"));
-        ASSERT_TRUE(grid.waitForTotals());
+        ASSERT_TRUE(testing_support::waitForTotals(grid));
     }
     QAction *action(ReportExportFormat format) const
     {

@@ -8,6 +8,7 @@
 #include "platform/ReportTemplate.h"
 #include "platform/ResultGrid.h"
 #include "platform/ResultGridReport.h"
+#include "tests/support/GridTotals.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QAction>
@@ -70,7 +71,7 @@ protected:
                   platform::QueryBuilder(QStringLiteral("qy_id,sfzh,xkzh,dwmc,rq,yscy,yscyl,jjcy,jjcyl"),
                                          QStringLiteral("from printed")),
                   QStringLiteral("n"));
-        ASSERT_TRUE(grid.waitForTotals());
+        ASSERT_TRUE(testing_support::waitForTotals(grid));
     }
     void row(int n, const QString &id, const QString &card, const QString &licence, double amount)
     {
@@ -226,7 +227,7 @@ TEST_F(ResultGridPrintoutTest, ThePreviewLaysOutALongResultMeanwhileAndCancelClo
               platform::QueryBuilder(QStringLiteral("qy_id,sfzh,xkzh,dwmc,rq,yscy,yscyl,jjcy,jjcyl"),
                                      QStringLiteral("from printed")),
               QStringLiteral("n"));
-    ASSERT_TRUE(grid.waitForTotals());
+    ASSERT_TRUE(testing_support::waitForTotals(grid));
     const platform::ReportDocument doc(landscape(), platform::reportGridOf(grid));
     ASSERT_FALSE(doc.isLaidOut());
     const int firstPages = doc.pageCount();

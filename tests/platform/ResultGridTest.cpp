@@ -8,6 +8,7 @@
 #include "platform/ResultGridModel.h"
 #include "platform/ResultGridReport.h"
 #include "platform/ResultGridTotals.h"
+#include "tests/support/GridTotals.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QCoreApplication>
@@ -99,7 +100,7 @@ TEST_F(ResultGridTest, RowsAreReadAPageAtATimeWhileTheFooterCountsAndSumsThemAll
         EXPECT_EQ(shown, kRows);
     }
 
-    ASSERT_TRUE(grid.waitForTotals());
+    ASSERT_TRUE(testing_support::waitForTotals(grid));
     EXPECT_EQ(grid.rowCount(), kRows);
     EXPECT_EQ(model->rowCount(), kRows);
     EXPECT_EQ(model->heldPages(), 1);
@@ -123,7 +124,7 @@ TEST_F(ResultGridTest, PagesFitTogetherWhenTheOrderLeavesRowsTied)
     platform::ResultGridModel *model = grid.model();
     model->setPaging(64, 4);
     grid.open(db(), query, QStringLiteral("name"));
-    ASSERT_TRUE(grid.waitForTotals());
+    ASSERT_TRUE(testing_support::waitForTotals(grid));
     ASSERT_EQ(model->rowCount(), kRows);
     QList<int> seen;
     for (int row = kRows - 1; row >= 0; --row) // backwards: every page read anew, out of order
@@ -139,7 +140,7 @@ TEST_F(ResultGridTest, PagesFitTogetherWhenTheOrderLeavesRowsTied)
 TEST_F(ResultGridTest, FooterFollowsTheConditionsAndDisappearsWithoutRows)
 {
     grid.open(db(), rowsFrom(901), QStringLiteral("n"));
-    ASSERT_TRUE(grid.waitForTotals());
+    ASSERT_TRUE(testing_support::waitForTotals(grid));
     EXPECT_EQ(grid.footerText(1), QStringLiteral("100"));
     EXPECT_EQ(grid.footerText(2), QStringLiteral("950.50"));
 
@@ -156,7 +157,7 @@ TEST_F(ResultGridTest, PagesAndFootersArePlannedForTheirValuesEveryTime)
 {
     for (int first : {1, 990, 2, 999, 500, 3, 998, 1000}) {
         grid.open(db(), rowsFrom(first), QStringLiteral("n"));
-        ASSERT_TRUE(grid.waitForTotals());
+        ASSERT_TRUE(testing_support::waitForTotals(grid));
         EXPECT_EQ(grid.footerText(1), QString::number(kRows - first + 1)) << first;
         EXPECT_EQ(grid.model()->rawValue(0, 0).toInt(), first);
     }
@@ -181,7 +182,7 @@ TEST_F(ResultGridTest, FailingQueryLeavesTheGridEmpty)
 TEST_F(ResultGridTest, FooterAndGroupHeaderStayAlignedWithTheColumns)
 {
     grid.open(db(), rowsFrom(1), QStringLiteral("n"));
-    ASSERT_TRUE(grid.waitForTotals());
+    ASSERT_TRUE(testing_support::waitForTotals(grid));
     QCoreApplication::processEvents();
     for (int column = 0; column < 3; ++column)
         EXPECT_EQ(footerX(column), headerX(column)) << column;
@@ -234,7 +235,7 @@ TEST_F(ResultGridTest, ValuesBelowTheScreenWidenTheirColumnsRightAfter)
         set(" where n=200", c.below);
         grid.open(db(), rowsFrom(1), QStringLiteral("n"));
         ASSERT_LT(grid.view()->rowAt(grid.view()->viewport()->height() - 1), 150);
-        ASSERT_TRUE(grid.waitForTotals());
+        ASSERT_TRUE(testing_support::waitForTotals(grid));
         QCoreApplication::processEvents();
         const int width = grid.view()->columnWidth(1);
         if (c.widened)
@@ -247,7 +248,7 @@ TEST_F(ResultGridTest, ValuesBelowTheScreenWidenTheirColumnsRightAfter)
 TEST_F(ResultGridTest, HiddenColumnsAreNeitherShownNorPrinted)
 {
     grid.open(db(), rowsFrom(1), QStringLiteral("n"));
-    ASSERT_TRUE(grid.waitForTotals());
+    ASSERT_TRUE(testing_support::waitForTotals(grid));
     grid.setColumnHidden(1, true);
     EXPECT_TRUE(grid.view()->isColumnHidden(1));
     EXPECT_TRUE(grid.footer()->cellRect(1).isEmpty());
@@ -296,14 +297,14 @@ TEST_F(ResultGridTest, PagesReadInAnyOrderMatchTheWholeOrderedStatement)
         ASSERT_EQ(expected.size(), kRows);
 
         grid.open(db(), query, orderBy);
-        ASSERT_TRUE(grid.waitForTotals());
+        ASSERT_TRUE(testing_support::waitForTotals(grid));
         ASSERT_EQ(model->rowCount(), kRows);
         const auto readRow = [&](int row) {
             return model->rawValue(row, 0).toInt();
         };
         const auto reopen = [&] {
             grid.open(db(), query, orderBy);
-            ASSERT_TRUE(grid.waitForTotals());
+            ASSERT_TRUE(testing_support::waitForTotals(grid));
         };
         QList<int> forwards;
         for (int row = 0; row < kRows; ++row)
@@ -346,7 +347,7 @@ TEST_F(ResultGridTest, ALongCountNeitherHoldsTheWindowNorOutlivesIt)
         // Asked again meanwhile: only the new count reaches the footer.
         slow.setColumns(grid.columns());
         slow.open(db(), rowsFrom(901), QStringLiteral("n"));
-        ASSERT_TRUE(slow.waitForTotals(20000));
+        ASSERT_TRUE(testing_support::waitForTotals(slow, 20000));
         EXPECT_EQ(slow.footerText(1), QStringLiteral("100"));
         EXPECT_EQ(slow.footerText(2), QStringLiteral("950.50"));
 
@@ -416,7 +417,7 @@ TEST_F(ResultGridTest, ExcelExportKeepsDatesAsDatesAndAmountsAsNumbers)
         db(),
         platform::QueryBuilder(QStringLiteral("id,d,d,amount,mc,rate"), QStringLiteral("from grid_dated")),
         QStringLiteral("id"));
-    ASSERT_TRUE(grid.waitForTotals());
+    ASSERT_TRUE(testing_support::waitForTotals(grid));
     const platform::ReportDocument doc(platform::ReportTemplate(), platform::reportGridOf(grid));
     EXPECT_EQ(doc.cellText(0, 1), QStringLiteral("2014-03-05 18:00:00"));
     EXPECT_EQ(doc.cellText(0, 2), QStringLiteral("2014-03-05"));
@@ -475,7 +476,7 @@ TEST_F(ResultGridTest, ADateTimeInTheSkippedHourReadsAsStoredEverywhere)
     grid.setColumns(columns);
     grid.open(db(), platform::QueryBuilder(QStringLiteral("id,d,d"), QStringLiteral("from grid_dst")),
               QStringLiteral("id"));
-    ASSERT_TRUE(grid.waitForTotals());
+    ASSERT_TRUE(testing_support::waitForTotals(grid));
     QAbstractItemModel *model = grid.view()->model();
     EXPECT_EQ(model->index(0, 1).data().toString(), QStringLiteral("2024-03-31 02:30:00"));
     EXPECT_EQ(model->index(0, 2).data().toString(), QStringLiteral("2024-03-31"));

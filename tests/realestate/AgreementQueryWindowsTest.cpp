@@ -2,6 +2,7 @@
 #include "realestate/TForm_fpcx_xxbdcht.h"
 #include "realestate/TForm_fpcx_xxbdczc.h"
 #include "tests/realestate/RealEstateWindowTest.h"
+#include "tests/support/GridTotals.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -62,6 +63,7 @@ protected:
         auto *grid = display->findChild<platform::ResultGrid *>(QStringLiteral("DBGridEh_kpxx"));
         s.invoiceNumbers = shownColumn(grid, 2);
         s.invoiceRows = grid->rowCount();
+        testing_support::waitForTotals(*grid);
         s.invoiceSum = grid->columnSum(4);
         return s;
     }

@@ -6,6 +6,7 @@
 #include "shell/AppContext.h"
 #include "tests/platform/ReportTestSupport.h"
 #include "tests/realestate/RealEstateFixture.h"
+#include "tests/support/GridTotals.h"
 #include "tests/support/RecordingPrompter.h"
 
 #include <QApplication>
@@ -78,7 +79,11 @@ protected:
         control<QDateEdit>("dtp_rq1")->setDate(from);
         control<QDateEdit>("dtp_rq2")->setDate(to);
     }
-    void click(const char *name) { QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton); }
+    void click(const char *name)
+    {
+        QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton);
+        testing_support::waitForWindowTotals(control<QPushButton>(name)->window());
+    }
     static QStringList shownColumn(const platform::ResultGrid *grid, int column)
     {
         QStringList values;

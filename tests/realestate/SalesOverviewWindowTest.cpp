@@ -2,6 +2,7 @@
 #include "realestate/TForm_fpcx_xxbdcxm.h"
 #include "realestate/TForm_fpcx_xxbdcxmfc.h"
 #include "tests/realestate/RealEstateWindowTest.h"
+#include "tests/support/GridTotals.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -219,6 +220,7 @@ TEST_F(SalesOverviewWindowTest, BuildingDetailListsRoomsUnitsAndInvoices)
             seen.rooms.append(rooms->item(i)->text());
         seen.units = shownColumn(units, 3);
         seen.invoices = shownColumn(invoiceGrid, 3);
+        testing_support::waitForTotals(*invoiceGrid);
         seen.sum = invoiceGrid->columnSum(4);
         detail->findChild<QRadioButton *>(QStringLiteral("rb_2"))->click();
         seen.unsoldUnits = shownColumn(units, 3);
@@ -229,6 +231,7 @@ TEST_F(SalesOverviewWindowTest, BuildingDetailListsRoomsUnitsAndInvoices)
         QTest::mouseClick(rooms->viewport(), Qt::LeftButton, {},
                           rooms->visualItemRect(rooms->item(0)).center());
         seen.room101Invoices = shownColumn(invoiceGrid, 3);
+        testing_support::waitForTotals(*invoiceGrid);
         seen.room101Sum = invoiceGrid->columnSum(4);
         detail->close();
     });

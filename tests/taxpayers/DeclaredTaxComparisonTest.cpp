@@ -5,6 +5,7 @@
 #include "taxpayers/TForm_sjbd.h"
 #include "taxpayers/TForm_sjbd_qyid.h"
 #include "taxpayers/TForm_sjbd_sz.h"
+#include "tests/support/GridTotals.h"
 #include "tests/support/RealClicks.h"
 #include "tests/taxpayers/TaxpayerTestSupport.h"
 
@@ -285,6 +286,7 @@ TEST_F(DeclaredTaxComparisonTest, ExtractionFetchesEachMonthAndShowsBothSides)
     // tables, so it counts but is not listed.
     EXPECT_EQ(edit("ed_sb")->text(), QStringLiteral("5400.00"));
     platform::ResultGrid *declarations = grid("DBGridEh_sbkp");
+    ASSERT_TRUE(testing_support::waitForTotals(*declarations));
     EXPECT_EQ(shownColumn(declarations, 0),
               (QStringList{u("营业税"), u("营业税"), u("营业税"), u("营业税")}));
     EXPECT_EQ(shownColumn(declarations, 1),
