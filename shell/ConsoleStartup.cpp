@@ -54,7 +54,9 @@ bool ConsoleStartup::login()
     // is reported over the dialog at once, before any login attempt.
     new AfterFirstPaint(&dialog, [this, &dialog] {
         if (!m_context.connectMainDatabase())
-            m_context.prompter().error(&dialog, m_context.db().lastError());
+            m_context.prompter().detailedMessage(&dialog, m_context.db().lastError(),
+                                                 m_context.db().lastErrorDetail(),
+                                                 platform::Prompter::Icon::Critical);
     });
     exitOnFirstPaintWhenMeasuring(&dialog);
     dialog.exec();

@@ -267,6 +267,12 @@ TEST_F(ConsoleStartTest, UnreachableDatabaseIsReportedAndEveryLoginFailsWithIt)
         const QString openError = seen.textsBefore.first();
         EXPECT_EQ(prompter.icons.first(), platform::Prompter::Icon::Critical);
         EXPECT_EQ(prompter.last(), openError);
+        if (params.driver == QLatin1String("QPSQL")) {
+            // Said in Chinese; the driver's words are behind the box's details button.
+            EXPECT_EQ(openError, platform::DbError::reason(platform::DbError::Kind::Unreachable));
+            EXPECT_TRUE(prompter.details.first().contains(QStringLiteral("Connection refused")))
+                << prompter.details.first().toStdString();
+        }
         EXPECT_FALSE(context.login().loginOk);
         EXPECT_EQ(startup.mainWindow(), nullptr);
         EXPECT_FALSE(QFile::exists(missingFile.database));
