@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts a local PostgreSQL, checks the formatting and runs
-# every test on SQLite and on PostgreSQL.
+# every test on SQLite and on PostgreSQL. JOBS limits the compilers and the tests run at once.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -26,4 +26,4 @@ scripts/postgres.sh start "$pgdir" "$pgport"
 export TARNXT_TEST_PG="host=127.0.0.1 port=$pgport user=tarnxt"
 
 cd build
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+ctest --output-on-failure --parallel "${JOBS:-$(nproc)}" --timeout 600
