@@ -120,6 +120,16 @@ const FailureCase kCases[] = {
              throw DbError(reader.lastError());
          reader.exec(kInsert, row("e", 1));
      }},
+    {"a full disk", DbError::Kind::NotWritable, true, false,
+     [](DbSession &s, const platform::ConnectionParams &) {
+         // The file may grow no further, as on a disk with no room left.
+         const int pages = s.scalar(QStringLiteral("pragma page_count")).toInt();
+         s.exec(QStringLiteral("pragma max_page_count = %1").arg(pages));
+         s.exec(QStringLiteral("create table t_filler (v text)"));
+         for (int i = 0; i < 100; ++i)
+             s.exec(QStringLiteral("insert into t_filler (v) values (:v)"),
+                    {{QStringLiteral("v"), QString(4096, QLatin1Char('x'))}});
+     }},
     {"a server that ends the connection", DbError::Kind::ShuttingDown, false, true,
      [](DbSession &s, const platform::ConnectionParams &params) {
          DbSession administrator(QStringLiteral("administrator"));
