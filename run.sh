@@ -2,6 +2,7 @@
 # Installs what is missing, builds the console and the installation tool (optimised, in
 # build-release/, apart from the tests' build/), creates the embedded database on first use
 # (printing the first administrator's login and password once) and starts the console.
+# JOBS=N limits the build to N compilers at once (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")"
 

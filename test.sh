@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts a local PostgreSQL, checks the formatting and runs
-# every test on SQLite and on PostgreSQL.
+# every test on SQLite and on PostgreSQL. JOBS limits the compilers and the tests run at once.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -26,7 +26,7 @@ scripts/postgres.sh start "$pgdir" "$pgport"
 export TARNXT_TEST_PG="host=127.0.0.1 port=$pgport user=tarnxt"
 
 cd build
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+ctest --output-on-failure --parallel "${JOBS:-$(nproc)}" --timeout 600
 
 # The printouts and the grid again in a build of their own under the address and undefined-
 # behaviour sanitizers, on both databases: closing, cancelling and another console saving in the
@@ -36,6 +36,6 @@ sanitized=${SANITIZED_BUILD_DIR:-build-asan}
 flags="-fsanitize=address,undefined -fno-omit-frame-pointer"
 cmake -S . -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
-cmake --build "$sanitized" --parallel "$(nproc)" --target platform_printout_tests platform_grid_tests
+cmake --build "$sanitized" --parallel "${JOBS:-$(nproc)}" --target platform_printout_tests platform_grid_tests
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest --test-dir "$sanitized" -R '^platform_(printout|grid)_tests' --output-on-failure --timeout 600

@@ -9,8 +9,10 @@
 
 namespace app {
 
-StartUpgrade upgradeBeforeLogin(const platform::ConnectionParams &params,
-                                const shell::PasswordKey &passwordKey, platform::Prompter &prompter)
+StartUpgrade
+upgradeBeforeLogin(const platform::ConnectionParams &params, const shell::PasswordKey &passwordKey,
+                   platform::Prompter &prompter,
+                   const std::function<QString(const QString &, const QString &)> &describeConnectFailure)
 {
     // Making an index over a large table may take longer than one statement of a save is allowed,
     // and a second console starting meanwhile waits for the first one's step.
@@ -22,7 +24,10 @@ StartUpgrade upgradeBeforeLogin(const platform::ConnectionParams &params,
     platform::DbSession db(QStringLiteral("schema_upgrade"));
     db.configure(upgradeParams);
     if (!db.open()) {
-        prompter.error(nullptr, QStringLiteral("数据库无法连接：%1").arg(db.lastError()));
+        QString text = QStringLiteral("数据库无法连接：%1").arg(db.lastError());
+        if (describeConnectFailure)
+            text = describeConnectFailure(text, db.lastErrorDetail());
+        prompter.detailedMessage(nullptr, text, db.lastErrorDetail(), platform::Prompter::Icon::Critical);
         return result;
     }
     try {

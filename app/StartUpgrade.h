@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace platform {
@@ -28,8 +30,12 @@ struct StartUpgrade
 // database are said through `prompter` (over no window: the login dialog is not open yet), and
 // the console then does not open. `passwordKey` is the installation's, which reads the tax
 // operators' older scrambled passwords that the upgrade replaces with hashes.
+// `describeConnectFailure`, when given, words a failure to connect (the Chinese reason, the
+// driver's own text) as the login would, for example naming a demanded encryption.
 StartUpgrade upgradeBeforeLogin(const platform::ConnectionParams &params,
-                                const shell::PasswordKey &passwordKey, platform::Prompter &prompter);
+                                const shell::PasswordKey &passwordKey, platform::Prompter &prompter,
+                                const std::function<QString(const QString &reason, const QString &driverText)>
+                                    &describeConnectFailure = {});
 
 // Says over the main window what the start's upgrade changed; nothing when it changed nothing.
 void reportUpgrade(platform::Prompter &prompter, QWidget *mainWindow, const StartUpgrade &upgrade);

@@ -36,7 +36,10 @@ int main(int argc, char *argv[])
     // The database is brought to this console's schema before anyone logs in; a database this
     // console cannot work on ends it here.
     const app::StartUpgrade upgrade =
-        app::upgradeBeforeLogin(context.settings().mainDatabase, context.settings().passwordKey, prompter);
+        app::upgradeBeforeLogin(context.settings().mainDatabase, context.settings().passwordKey, prompter,
+                                [&context](const QString &reason, const QString &driverText) {
+                                    return shell::mainDatabaseFailure(context.settings(), reason, driverText);
+                                });
     if (!upgrade.mayOpen)
         return 1;
 

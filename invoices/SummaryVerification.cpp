@@ -6,6 +6,7 @@
 #include "shell/DocumentNumbers.h"
 #include "shell/GridColumns.h"
 #include "shell/SaveLocks.h"
+#include "shell/TypedNumber.h"
 
 #include <QSqlQuery>
 
@@ -289,6 +290,11 @@ LineCheck checkSummaryLine(DbSession &db, const SummaryLine &line)
 QString recordSummaryLine(DbSession &db, const SummaryLine &line, const QString &operatorCode,
                           const shell::OfficeList &operateOffices, const QDate &today)
 {
+    // The amount is refused before anything is written unless its column holds it.
+    const shell::CheckedNumber amount =
+        shell::checkTypedNumber(line.amount, {QStringLiteral("开票金额"), 18, 2, true});
+    if (!amount)
+        fail(amount.reason);
     const QString id = DbSession::keyText(line.taxpayerId.trimmed());
     // A second console recording a range of the taxpayer waits here for the first one's commit;
     // the overlap check then sees its line.
@@ -297,10 +303,6 @@ QString recordSummaryLine(DbSession &db, const SummaryLine &line, const QString 
     const LineCheck check = checkSummaryLine(db, line);
     if (!check.ok)
         fail(check.message.trimmed());
-    bool amountOk = false;
-    const double amount = shell::roundToCents(line.amount.trimmed().toDouble(&amountOk));
-    if (!amountOk)
-        fail(QStringLiteral("开票金额不是数字：%1").arg(line.amount));
 
     const QString kind = DbSession::keyText(line.kindCode.trimmed());
     const QString label = today.toString(QStringLiteral("yyyyMMdd"));
@@ -346,8 +348,8 @@ QString recordSummaryLine(DbSession &db, const SummaryLine &line, const QString 
              {QStringLiteral("syfs"), QStringLiteral("1")},
              {QStringLiteral("smmc"), QString()},
              {QStringLiteral("sm"), line.approval.taxItem.trimmed()},
-             {QStringLiteral("je"), amount},
-             {QStringLiteral("ysje"), amount},
+             {QStringLiteral("je"), *amount.value},
+             {QStringLiteral("ysje"), *amount.value},
              {QStringLiteral("kprq"), DbSession::dateValue(today)},
              {QStringLiteral("bz"), QString()},
              {QStringLiteral("chdm"), line.reversedCode.trimmed()},

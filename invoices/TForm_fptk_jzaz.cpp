@@ -326,6 +326,11 @@ void TForm_fptk_jzaz::startOver(const IssueResult &saved)
 void TForm_fptk_jzaz::refreshAfterRefusedSave()
 {
     loadStockAndPermission();
+    refreshRemainder();
+}
+
+void TForm_fptk_jzaz::refreshRemainder()
+{
     if (!m_payee || !m_project)
         return;
     try {
@@ -595,12 +600,20 @@ void TForm_fptk_jzaz::save()
         break;
     case IssueStatus::Refused:
         m_context.prompter().message(this, result.refusal, platform::Prompter::Icon::Warning);
+        // Too much for the budget or the limit: the operator lowers the figures and saves again,
+        // the invoice saved last is still the one to print, and the number shown stays; the
+        // limit and the remainder show as the save found them.
+        if (result.refusal == kOverBudget || result.refusal == kOverLimit) {
+            showPermission(result.permission);
+            refreshRemainder();
+            break;
+        }
         sb_print->setEnabled(false);
         refreshAfterRefusedSave();
         break;
     case IssueStatus::Failed:
         shell::ShowFailure(m_context.prompter(), this, kIssueFailed, result.error,
-                           platform::Prompter::Icon::Warning);
+                           platform::Prompter::Icon::Warning, result.errorDetail);
         sb_print->setEnabled(false);
         break;
     }

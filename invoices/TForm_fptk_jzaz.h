@@ -46,6 +46,8 @@ private:
     void showPermission(const IssuePermission &permission);
     void startOver(const IssueResult &saved);
     void refreshAfterRefusedSave();
+    // Shows the project's remainder as it stands now.
+    void refreshRemainder();
     void lookUpTaxpayer(bool fromButton);
     void lookUpProject();
     void showProject(const std::optional<Project> &project);

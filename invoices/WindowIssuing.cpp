@@ -580,6 +580,7 @@ IssueResult issueInvoice(platform::DbSession &db, const IssueRequest &request, s
         const auto *dbError = dynamic_cast<const platform::DbError *>(&e);
         result.status = IssueStatus::Failed;
         result.error = dbError ? dbError->message() : QString::fromUtf8(e.what());
+        result.errorDetail = dbError ? dbError->detail() : QString();
         result.documentNo.clear();
         return result;
     }

@@ -188,7 +188,8 @@ struct IssueResult
     IssueStatus status = IssueStatus::Failed;
     QString documentNo;         // kpwdh
     int printNo = 0;            // jdph
-    QString error;              // the database's text for a failure
+    QString error;              // the database's reason for a failure
+    QString errorDetail;        // the driver's own words behind it, for the box's details
     QString refusal;            // the window's text for a refusal
     IssuePermission permission; // as read inside the save (empty when the save did not get there)
     // Saved: the roll's current number after the save; empty when the roll is used up or its

@@ -76,6 +76,77 @@ QDateTime canonicalDateTime(const QString &text)
     return wallClock(date, time);
 }
 
+// The shared server's connection behind `db`, or null.
+PGconn *serverConnection(const QSqlDatabase &db)
+{
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    // Qt names the handle's type after the driver's struct ("pg_conn*"), not after its typedef.
+    const QVariant handle = db.driver()->handle();
+    const char *type = handle.typeName();
+    if (qstrcmp(type, "pg_conn*") != 0 && qstrcmp(type, "PGconn*") != 0)
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
+// The class of a failure the shared server named by its SQLSTATE; Statement when the code names
+// none of the classes an operator is told apart.
+DbError::Kind postgresKind(const QString &state)
+{
+    if (state == QLatin1String("23505"))
+        return DbError::Kind::DuplicateKey;
+    if (state.startsWith(QLatin1String("08")))
+        return DbError::Kind::Connection;
+    // 57P01 also ends a connection that an administrator terminated: the same words fit both.
+    if (state == QLatin1String("57P01") || state == QLatin1String("57P02") || state == QLatin1String("57P03"))
+        return DbError::Kind::ShuttingDown;
+    if (state == QLatin1String("22003") || state == QLatin1String("22001") || state == QLatin1String("22008"))
+        return DbError::Kind::OutOfRange;
+    if (state.startsWith(QLatin1String("23")))
+        return DbError::Kind::Constraint;
+    if (state == QLatin1String("42501"))
+        return DbError::Kind::Permission;
+    if (state == QLatin1String("53100") || state == QLatin1String("25006") || state == QLatin1String("58030"))
+        return DbError::Kind::NotWritable;
+    return DbError::Kind::Statement;
+}
+
+// The same for the embedded database's result code (primary or extended).
+DbError::Kind sqliteKind(int code)
+{
+    constexpr int kPerm = 3, kReadOnly = 8, kFull = 13, kConstraint = 19, kAuth = 23;
+    constexpr int kConstraintPrimaryKey = 1555, kConstraintUnique = 2067;
+    if (code == kConstraintPrimaryKey || code == kConstraintUnique)
+        return DbError::Kind::DuplicateKey;
+    switch (code & 0xff) {
+    case kConstraint:
+        return DbError::Kind::Constraint;
+    case kFull:
+    case kReadOnly:
+        return DbError::Kind::NotWritable;
+    case kPerm:
+    case kAuth:
+        return DbError::Kind::Permission;
+    default:
+        return DbError::Kind::Statement;
+    }
+}
+
+// Words of a connection that broke without the server saying why (no SQLSTATE): the driver's
+// text is all there is.
+bool soundsLikeLostConnection(const QString &text)
+{
+    static const char *const kPhrases[] = {
+        "server closed the connection",       "no connection to the server",
+        "connection to server was lost",      "could not send data to server",
+        "could not receive data from server", "terminating connection"};
+    for (const char *phrase : kPhrases) {
+        if (text.contains(QLatin1String(phrase), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 void checkBinds(const QStringList &names, const QVariantMap &binds)
 {
     for (const QString &name : names) {
@@ -86,9 +157,36 @@ void checkBinds(const QStringList &names, const QVariantMap &binds)
 
 } // namespace
 
-DbError::DbError(const QString &message, Kind kind)
-    : std::runtime_error(message.toStdString()), m_message(message), m_kind(kind)
+DbError::DbError(const QString &message, Kind kind, const QString &detail)
+    : std::runtime_error(message.toStdString()), m_message(message), m_kind(kind), m_detail(detail)
 {}
+
+QString DbError::reason(Kind kind)
+{
+    switch (kind) {
+    case Kind::Timeout:
+        return QStringLiteral("数据库操作超时");
+    case Kind::Connection:
+        return QStringLiteral("与数据库服务器的连接已断开，下次操作时将重新连接");
+    case Kind::DuplicateKey:
+        return QStringLiteral("数据库中已有相同的记录（可能另一控制台刚刚保存）");
+    case Kind::Unreachable:
+        return QStringLiteral("无法连接数据库服务器：服务器未启动、地址或端口不对，或拒绝了登录");
+    case Kind::ShuttingDown:
+        return QStringLiteral("数据库服务器正在关闭或重新启动，已结束本连接");
+    case Kind::OutOfRange:
+        return QStringLiteral("数值或文字超出了数据库字段能存放的范围");
+    case Kind::Constraint:
+        return QStringLiteral("数据不符合数据库的约束条件，被数据库拒绝");
+    case Kind::Permission:
+        return QStringLiteral("数据库登录没有执行此操作的权限");
+    case Kind::NotWritable:
+        return QStringLiteral("数据库所在磁盘已满或数据库只读，无法写入");
+    case Kind::Statement:
+        break;
+    }
+    return QStringLiteral("数据库未能执行此操作");
+}
 
 DbSession::DbSession(const QString &connectionName)
     : m_name(connectionName), m_cache(std::make_shared<StatementCache>())
@@ -96,6 +194,7 @@ DbSession::DbSession(const QString &connectionName)
 
 DbSession::~DbSession()
 {
+    releaseFailed();
     m_cache->clear();
     if (QSqlDatabase::contains(m_name)) {
         {
@@ -109,6 +208,7 @@ DbSession::~DbSession()
 
 void DbSession::configure(const ConnectionParams &params)
 {
+    releaseFailed();
     m_cache->clear();
     m_wasOpen = false;
     if (QSqlDatabase::contains(m_name)) {
@@ -169,7 +269,12 @@ bool DbSession::open()
         }
     }
     if (!db.open()) {
-        m_lastError = errorText(db.lastError());
+        // The driver names no class for a failed connect: the server was not reached or refused.
+        m_lastErrorDetail = errorText(db.lastError());
+        m_lastError = backend() == DbBackend::Sqlite
+                          ? QStringLiteral("无法打开数据库文件：%1").arg(m_params.database)
+                          : DbError::reason(DbError::Kind::Unreachable);
+        qWarning("%s: %s", qPrintable(m_lastError), qPrintable(m_lastErrorDetail));
         return false;
     }
     if (backend() == DbBackend::Sqlite) {
@@ -198,15 +303,17 @@ bool DbSession::open()
                                                               ? QStringLiteral("force_custom_plan")
                                                               : QStringLiteral("auto"));
                 if (!limit.exec())
-                    throw DbError(errorText(limit.lastError()));
+                    throw error(limit.lastError());
             });
         } catch (const DbError &refused) {
             m_lastError = refused.message();
+            m_lastErrorDetail = refused.detail();
             db.close();
             return false;
         }
     }
     m_lastError.clear();
+    m_lastErrorDetail.clear();
     m_wasOpen = true;
     return true;
 }
@@ -215,6 +322,7 @@ void DbSession::close()
 {
     // Closed on purpose: the next statement fails instead of reopening.
     m_wasOpen = false;
+    releaseFailed();
     m_cache->clear();
     if (QSqlDatabase::contains(m_name))
         QSqlDatabase::database(m_name, false).close();
@@ -276,22 +384,27 @@ QSqlQuery DbSession::runUncached(const QString &sql, const QVariantMap &binds, b
         m_observer(sql, binds);
     QSqlQuery result;
     attempt([&] {
-        QSqlQuery query(database());
-        query.setForwardOnly(forwardOnly && !wholeResults());
-        withDeadline([&] {
-            if (names.isEmpty()) {
-                if (!query.exec(sql))
-                    throw error(query.lastError());
-            } else {
-                if (!query.prepare(sql))
-                    throw error(query.lastError());
-                for (const QString &name : names)
-                    query.bindValue(QLatin1Char(':') + name, binds.value(name));
-                if (!query.exec())
-                    throw error(query.lastError());
-            }
-        });
-        result = std::move(query);
+        auto query = std::make_unique<QSqlQuery>(database());
+        query->setForwardOnly(forwardOnly && !wholeResults());
+        try {
+            withDeadline([&] {
+                if (names.isEmpty()) {
+                    if (!query->exec(sql))
+                        throw error(query->lastError());
+                } else {
+                    if (!query->prepare(sql))
+                        throw error(query->lastError());
+                    for (const QString &name : names)
+                        query->bindValue(QLatin1Char(':') + name, binds.value(name));
+                    if (!query->exec())
+                        throw error(query->lastError());
+                }
+            });
+        } catch (const DbError &) {
+            parkFailed(std::move(query));
+            throw;
+        }
+        result = std::move(*query);
     });
     return result;
 }
@@ -301,18 +414,23 @@ std::unique_ptr<QSqlQuery> DbSession::runPrepared(const QString &sql, const QVar
     if (m_observer)
         m_observer(sql, binds);
     std::unique_ptr<QSqlQuery> query = m_cache->take(sql);
-    withDeadline([&] {
-        if (!query) {
-            query = std::make_unique<QSqlQuery>(database());
-            query->setForwardOnly(!wholeResults());
-            if (!query->prepare(sql))
+    try {
+        withDeadline([&] {
+            if (!query) {
+                query = std::make_unique<QSqlQuery>(database());
+                query->setForwardOnly(!wholeResults());
+                if (!query->prepare(sql))
+                    throw error(query->lastError());
+            }
+            for (const QString &name : m_cache->entry(sql).placeholders)
+                query->bindValue(QLatin1Char(':') + name, binds.value(name));
+            if (!query->exec())
                 throw error(query->lastError());
-        }
-        for (const QString &name : m_cache->entry(sql).placeholders)
-            query->bindValue(QLatin1Char(':') + name, binds.value(name));
-        if (!query->exec())
-            throw error(query->lastError());
-    });
+        });
+    } catch (const DbError &) {
+        parkFailed(std::move(query));
+        throw;
+    }
     return query;
 }
 
@@ -321,9 +439,12 @@ void DbSession::attempt(const std::function<void()> &action)
     if (!isOpen()) {
         // A connection lost inside a transaction took the transaction with it: that stays a
         // failure, and the next action after the rollback reconnects.
-        if (!m_wasOpen || m_inTransaction)
+        if (!m_wasOpen)
             throw DbError(m_lastError.isEmpty() ? QStringLiteral("数据库未连接") : m_lastError,
-                          DbError::Kind::Connection);
+                          DbError::Kind::Connection, m_lastErrorDetail);
+        if (m_inTransaction)
+            throw DbError(m_lastError.isEmpty() ? DbError::reason(DbError::Kind::Connection) : m_lastError,
+                          DbError::Kind::Connection, m_lastDriverText);
         reconnect();
     }
     try {
@@ -367,16 +488,27 @@ int DbSession::serverSocket() const
 {
     if (backend() != DbBackend::Postgres || m_params.statementTimeout <= 0)
         return -1;
-    const QSqlDatabase db = database();
-    if (!db.isOpen() || !db.driver())
-        return -1;
-    // Qt names the handle's type after the driver's struct ("pg_conn*"), not after its typedef.
-    const QVariant handle = db.driver()->handle();
-    const char *type = handle.typeName();
-    if (qstrcmp(type, "pg_conn*") != 0 && qstrcmp(type, "PGconn*") != 0)
-        return -1;
-    PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
+    PGconn *connection = serverConnection(database());
     return connection ? PQsocket(connection) : -1;
+}
+
+bool DbSession::connectionBroken() const
+{
+    if (backend() != DbBackend::Postgres)
+        return false;
+    PGconn *connection = serverConnection(database());
+    return connection && PQstatus(connection) == CONNECTION_BAD;
+}
+
+void DbSession::parkFailed(std::unique_ptr<QSqlQuery> query)
+{
+    if (query && backend() == DbBackend::Postgres && m_inTransaction)
+        m_failed.push_back(std::move(query));
+}
+
+void DbSession::releaseFailed()
+{
+    m_failed.clear();
 }
 
 void DbSession::withDeadline(const std::function<void()> &statement)
@@ -409,6 +541,7 @@ void DbSession::withDeadline(const std::function<void()> &statement)
 
 void DbSession::dropConnection()
 {
+    releaseFailed();
     m_cache->clear();
     if (QSqlDatabase::contains(m_name))
         QSqlDatabase::database(m_name, false).close();
@@ -416,31 +549,55 @@ void DbSession::dropConnection()
 
 void DbSession::reconnect()
 {
+    releaseFailed();
     m_cache->clear();
     if (QSqlDatabase::contains(m_name))
         QSqlDatabase::database(m_name, false).close();
     m_inTransaction = false;
     if (!open())
         throw DbError(QStringLiteral("与数据库的连接已断开，重新连接失败：%1").arg(m_lastError),
-                      DbError::Kind::Connection);
+                      DbError::Kind::Connection, m_lastErrorDetail);
 }
 
 DbError DbSession::error(const QSqlError &sqlError) const
 {
     const QString code = sqlError.nativeErrorCode();
     const QString text = errorText(sqlError);
-    if (backend() == DbBackend::Postgres && code == QLatin1String("57014"))
-        return DbError(QStringLiteral("数据库操作超时（超过 %1 秒），已取消").arg(m_params.statementTimeout),
-                       DbError::Kind::Timeout);
-    if (backend() == DbBackend::Sqlite &&
-        (code == QLatin1String("5") || text.contains(QLatin1String("database is locked"))))
-        return DbError(
-            QStringLiteral("数据库正被其他控制台写入，等待 %1 秒后仍未完成").arg(m_params.busyTimeout),
-            DbError::Kind::Timeout);
-    if ((backend() == DbBackend::Postgres && code == QLatin1String("23505")) ||
-        (backend() == DbBackend::Sqlite && text.contains(QLatin1String("UNIQUE constraint failed"))))
-        return DbError(text, DbError::Kind::DuplicateKey);
-    return DbError(text);
+    DbError::Kind kind = DbError::Kind::Statement;
+    QString reason;
+    if (backend() == DbBackend::Postgres) {
+        kind = postgresKind(code);
+        if (code == QLatin1String("57014")) {
+            kind = DbError::Kind::Timeout;
+            reason = QStringLiteral("数据库操作超时（超过 %1 秒），已取消").arg(m_params.statementTimeout);
+        } else if (kind == DbError::Kind::Statement && code.isEmpty() &&
+                   (connectionBroken() || soundsLikeLostConnection(text))) {
+            kind = DbError::Kind::Connection;
+        }
+    } else if (backend() == DbBackend::Sqlite) {
+        bool numeric = false;
+        const int result = code.toInt(&numeric);
+        constexpr int kBusy = 5, kLocked = 6;
+        if ((numeric && ((result & 0xff) == kBusy || (result & 0xff) == kLocked)) ||
+            text.contains(QLatin1String("database is locked"))) {
+            kind = DbError::Kind::Timeout;
+            reason =
+                QStringLiteral("数据库正被其他控制台写入，等待 %1 秒后仍未完成").arg(m_params.busyTimeout);
+        } else if (numeric) {
+            kind = sqliteKind(result);
+        } else if (text.contains(QLatin1String("constraint failed"))) {
+            // A refused commit comes without its result code from the driver.
+            kind = DbError::Kind::Constraint;
+        }
+        if (kind != DbError::Kind::Timeout && text.contains(QLatin1String("UNIQUE constraint failed")))
+            kind = DbError::Kind::DuplicateKey;
+    }
+    if (reason.isEmpty())
+        reason = DbError::reason(kind);
+    // The operator reads the reason; the driver's own words go to the log and the box's details.
+    qWarning("%s: %s", qPrintable(reason), qPrintable(text));
+    m_lastDriverText = text;
+    return DbError(reason, kind, text);
 }
 
 int DbSession::execAffected(const QString &sql, const QVariantMap &binds)
@@ -553,9 +710,11 @@ void DbSession::commit()
         });
     } catch (const DbError &) {
         m_inTransaction = false;
+        releaseFailed();
         throw;
     }
     m_inTransaction = false;
+    releaseFailed();
 }
 
 void DbSession::rollback()
@@ -568,6 +727,8 @@ void DbSession::rollback()
     } catch (const DbError &) {
         // A rollback that goes unanswered dropped the connection; the server rolls back itself.
     }
+    // Only now does the server free what failed inside the transaction.
+    releaseFailed();
 }
 
 QVariant DbSession::dateTimeValue(const QDateTime &value)

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace platform {
 
@@ -49,24 +50,38 @@ struct ConnectionParams
     bool plannedForValues = false;
 };
 
-// A failed statement, connection or transaction step, with the driver's text.
+// A failed statement, connection or transaction step: the class of failure with its Chinese
+// reason as the message, and the driver's own text as the detail.
 class DbError : public std::runtime_error
 {
 public:
     enum class Kind
     {
-        Statement,    // the database refused the statement
+        Statement,    // the database refused the statement for another reason
         Timeout,      // a statement or a lock wait ran out of time
-        Connection,   // the connection is lost and could not be reopened
+        Connection,   // the connection to the server is lost (and could not be reopened)
         DuplicateKey, // a unique key refused the row: another console saved the same first
+        Unreachable,  // the server could not be reached or refused the login
+        ShuttingDown, // the server is shutting down or ended the connection
+        OutOfRange,   // a value does not fit its column
+        Constraint,   // a constraint of the database refused the row
+        Permission,   // the database login may not do this
+        NotWritable,  // the disk is full or the database is read-only
     };
-    explicit DbError(const QString &message, Kind kind = Kind::Statement);
+    explicit DbError(const QString &message, Kind kind = Kind::Statement, const QString &detail = QString());
     QString message() const { return m_message; }
     Kind kind() const { return m_kind; }
+    // The driver's own text, for the failure box's details and the log; empty for the console's
+    // own refusals.
+    QString detail() const { return m_detail; }
+    // The Chinese reason an operator reads for a class of failure (time-outs name their limit
+    // and are worded where they happen).
+    static QString reason(Kind kind);
 
 private:
     QString m_message;
     Kind m_kind;
+    QString m_detail;
 };
 
 class StatementCache;
@@ -97,6 +112,8 @@ public:
     void close();
     bool isOpen() const;
     QString lastError() const { return m_lastError; }
+    // The driver's own text behind lastError(), for the details of the box that shows it.
+    QString lastErrorDetail() const { return m_lastErrorDetail; }
     QString connectionName() const { return m_name; }
     DbBackend backend() const;
     QSqlDatabase database() const;
@@ -190,13 +207,25 @@ private:
     // Closes a connection that broke; the next action outside a transaction reopens it.
     void dropConnection();
     DbError error(const QSqlError &sqlError) const;
+    // True when the server connection is known to be broken (its socket closed).
+    bool connectionBroken() const;
+    // Keeps a statement that failed inside a transaction on the shared server until the
+    // transaction has ended: freeing it sooner is refused there, and the server would keep it
+    // for the life of the connection.
+    void parkFailed(std::unique_ptr<QSqlQuery> query);
+    // Frees the parked statements (after the rollback, or before the connection closes).
+    void releaseFailed();
 
     QString m_name;
     ConnectionParams m_params;
     QString m_lastError;
+    QString m_lastErrorDetail;
+    // The driver's words of the last failed statement: why a connection closed under a save.
+    mutable QString m_lastDriverText;
     bool m_inTransaction = false;
     bool m_wasOpen = false;
     std::shared_ptr<StatementCache> m_cache;
+    std::vector<std::unique_ptr<QSqlQuery>> m_failed;
     std::function<void(const QString &, const QVariantMap &)> m_observer;
     std::function<void()> m_commitHook;
 };

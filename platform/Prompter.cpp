@@ -28,6 +28,15 @@ void MessageBoxPrompter::message(QWidget *parent, const QString &text, Icon icon
     box.exec();
 }
 
+void MessageBoxPrompter::detailedMessage(QWidget *parent, const QString &text, const QString &details,
+                                         Icon icon)
+{
+    QMessageBox box(boxIcon(icon), QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+    if (!details.isEmpty())
+        box.setDetailedText(details);
+    box.exec();
+}
+
 Prompter::Answer MessageBoxPrompter::question(QWidget *parent, const QString &text, Icon icon)
 {
     QMessageBox box(boxIcon(icon), QGuiApplication::applicationDisplayName(), text,

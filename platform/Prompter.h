@@ -28,6 +28,15 @@ public:
 
     // A plain message with an OK button.
     virtual void message(QWidget *parent, const QString &text, Icon icon = Icon::Information) = 0;
+    // A message whose `details` (the driver's or the transport's own words behind a failure) sit
+    // behind the box's details button; empty details show a plain message. A prompter without
+    // such a button shows the text alone.
+    virtual void detailedMessage(QWidget *parent, const QString &text, const QString &details,
+                                 Icon icon = Icon::Information)
+    {
+        Q_UNUSED(details);
+        message(parent, text, icon);
+    }
     // A question with the buttons Yes, No and Cancel; callers go on only on Yes.
     virtual Answer question(QWidget *parent, const QString &text, Icon icon = Icon::Warning) = 0;
 
@@ -40,6 +49,7 @@ class MessageBoxPrompter : public Prompter
 {
 public:
     void message(QWidget *parent, const QString &text, Icon icon) override;
+    void detailedMessage(QWidget *parent, const QString &text, const QString &details, Icon icon) override;
     Answer question(QWidget *parent, const QString &text, Icon icon) override;
 };
 

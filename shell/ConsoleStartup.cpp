@@ -40,9 +40,12 @@ private:
     std::function<void()> m_step;
 };
 
+} // namespace
+
 // Why the main database did not open, as the operator reads it. A server refused because the
-// installation demands an encrypted connection is named as such, the driver's words beneath.
-QString mainDatabaseFailure(const ConsoleSettings &settings, const QString &driverText)
+// installation demands an encrypted connection is named as such, the reason in Chinese beneath;
+// the driver's own words (`driverText`) tell whether it was the encryption.
+QString mainDatabaseFailure(const ConsoleSettings &settings, const QString &reason, const QString &driverText)
 {
     static const QStringList demanding = {QStringLiteral("require"), QStringLiteral("verify-ca"),
                                           QStringLiteral("verify-full")};
@@ -51,15 +54,13 @@ QString mainDatabaseFailure(const ConsoleSettings &settings, const QString &driv
                           driverText.contains(QStringLiteral("证书"));
     if (settings.mainDatabase.driver != QLatin1String("QPSQL") || !demanding.contains(settings.sslMode) ||
         !aboutTls)
-        return driverText;
+        return reason;
     return failureText(QStringLiteral("无法与数据库服务器建立加密连接：安装设置要求加密连接"
                                       "（installation.ini [database] sslmode=%1），"
                                       "而服务器不支持加密连接，或其证书未通过验证。")
                            .arg(settings.sslMode),
-                       driverText);
+                       reason);
 }
-
-} // namespace
 
 ConsoleStartup::ConsoleStartup(AppContext &context, const DialogRegistry &dialogs)
     : m_context(context), m_dialogs(dialogs)
@@ -74,8 +75,11 @@ bool ConsoleStartup::login()
     // is reported over the dialog at once, before any login attempt.
     new AfterFirstPaint(&dialog, [this, &dialog] {
         if (!m_context.connectMainDatabase())
-            m_context.prompter().error(&dialog,
-                                       mainDatabaseFailure(m_context.settings(), m_context.db().lastError()));
+            m_context.prompter().detailedMessage(
+                &dialog,
+                mainDatabaseFailure(m_context.settings(), m_context.db().lastError(),
+                                    m_context.db().lastErrorDetail()),
+                m_context.db().lastErrorDetail(), platform::Prompter::Icon::Critical);
     });
     exitOnFirstPaintWhenMeasuring(&dialog);
     dialog.exec();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 class QWidget;
@@ -13,6 +15,14 @@ class TForm_tarnserver_main;
 // The console's start: the main database, the login dialog, and only after a tax operator has
 // logged in the main window with its picture and menus. Building the main window first would keep
 // the operator waiting for a window that a refused login never shows.
+struct ConsoleSettings;
+
+// Why the main database did not open, as the operator reads it: `reason` (Chinese), or, where the
+// installation demands an encrypted connection and the driver's text says that failed, that
+// demand named with `reason` beneath.
+QString mainDatabaseFailure(const ConsoleSettings &settings, const QString &reason,
+                            const QString &driverText);
+
 class ConsoleStartup
 {
 public:

@@ -21,10 +21,22 @@ QString reasonOf(const std::exception &e)
     return dbError ? dbError->message() : QString::fromUtf8(e.what());
 }
 
+QString detailsOf(const std::exception &e)
+{
+    const auto *dbError = dynamic_cast<const platform::DbError *>(&e);
+    return dbError ? dbError->detail() : QString();
+}
+
 void ShowFailure(platform::Prompter &prompter, QWidget *parent, const QString &text, const QString &reason,
+                 platform::Prompter::Icon icon, const QString &details)
+{
+    prompter.detailedMessage(parent, failureText(text, reason), details, icon);
+}
+
+void ShowFailure(platform::Prompter &prompter, QWidget *parent, const QString &text, const std::exception &e,
                  platform::Prompter::Icon icon)
 {
-    prompter.message(parent, failureText(text, reason), icon);
+    ShowFailure(prompter, parent, text, reasonOf(e), icon, detailsOf(e));
 }
 
 namespace {
@@ -35,17 +47,19 @@ void say(const SaveTexts &texts, const QString &text)
         texts.prompter.message(texts.parent, text);
 }
 
-// The dialog's failure text, with the database's reason on the line beneath it.
-void sayFailure(const SaveTexts &texts, const QString &reason)
+// The dialog's failure text, with the database's reason on the line beneath it and the driver's
+// own words as the details.
+void sayFailure(const SaveTexts &texts, const QString &reason, const QString &details = QString())
 {
     if (texts.failure.isEmpty())
         return;
-    say(texts, failureText(texts.failure, reason));
+    texts.prompter.detailedMessage(texts.parent, failureText(texts.failure, reason), details);
 }
 
 // Runs `body` in one transaction; true when it returned true and the commit went through.
-// `reason` receives the error that stopped it, if any.
-bool runInTransaction(platform::DbSession &db, const std::function<bool()> &body, QString *reason = nullptr)
+// `reason` and `details` receive the error that stopped it, if any.
+bool runInTransaction(platform::DbSession &db, const std::function<bool()> &body, QString *reason = nullptr,
+                      QString *details = nullptr)
 {
     try {
         platform::ScopedTransaction transaction(db);
@@ -57,6 +71,8 @@ bool runInTransaction(platform::DbSession &db, const std::function<bool()> &body
         // DbError and anything a statement step throws: the guard has rolled back.
         if (reason)
             *reason = reasonOf(e);
+        if (details)
+            *details = detailsOf(e);
         return false;
     }
 }
@@ -76,11 +92,12 @@ bool SaveInTransactionOnReply(platform::DbSession &db, const SaveTexts &texts,
                               const std::function<bool()> &statementsAndCall)
 {
     QString reason;
-    const bool saved = runInTransaction(db, statementsAndCall, &reason);
+    QString details;
+    const bool saved = runInTransaction(db, statementsAndCall, &reason, &details);
     if (saved)
         say(texts, texts.success);
     else
-        sayFailure(texts, reason);
+        sayFailure(texts, reason, details);
     return saved;
 }
 
@@ -109,7 +126,7 @@ bool SaveWithoutTransaction(const SaveTexts &texts, const std::function<void()> 
     try {
         statements();
     } catch (const std::exception &e) {
-        sayFailure(texts, reasonOf(e));
+        sayFailure(texts, reasonOf(e), detailsOf(e));
         return false;
     }
     say(texts, texts.success);

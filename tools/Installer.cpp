@@ -178,7 +178,8 @@ bool ensureCatalogue(const platform::ConnectionParams &params, QString *error)
     platform::DbSession server(QStringLiteral("tarnxt_install_maintenance"));
     server.configure(maintenance);
     if (!server.open()) {
-        *error = server.lastError();
+        // The tool's operator sets the server up: the driver's words say what to change.
+        *error = server.lastError() + QLatin1Char('\n') + server.lastErrorDetail();
         return false;
     }
     try {

@@ -171,7 +171,7 @@ int main(int argc, char *argv[])
     platform::DbSession db(QStringLiteral("tarnxt_install"));
     db.configure(params);
     if (!db.open()) {
-        err << "Cannot open the database: " << db.lastError() << '\n';
+        err << "Cannot open the database: " << db.lastError() << '\n' << db.lastErrorDetail() << '\n';
         return 1;
     }
 

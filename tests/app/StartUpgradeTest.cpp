@@ -1,6 +1,7 @@
 #include "app/StartUpgrade.h"
 #include "schema/Upgrade.h"
 #include "shell/ConsoleSettings.h"
+#include "shell/ConsoleStartup.h"
 #include "shell/LoginCheck.h"
 #include "shell/PasswordHash.h"
 #include "shell/PasswordScrambler.h"
@@ -167,4 +168,33 @@ TEST_F(StartUpgradeTest, WithoutThePasswordKeyScrambledPasswordsKeepTheConsoleCl
     prompter.clear();
     EXPECT_TRUE(app::upgradeBeforeLogin(params(), passwordKey(), prompter).mayOpen);
     EXPECT_TRUE(storedForm(QStringLiteral("NQ00001")).startsWith(QLatin1String("$argon2id$")));
+}
+
+// A shared server refused before the login because the installation demands an encrypted
+// connection (the test server has none) is named as the login names it, with the reason beneath
+// in Chinese and the driver's words behind the details.
+TEST_F(StartUpgradeTest, ARefusedConnectionIsWordedAsTheLoginWordsIt)
+{
+    if (params().driver != QLatin1String("QPSQL"))
+        GTEST_SKIP() << "only the shared server's connection can demand encryption";
+    platform::ConnectionParams demanding = params();
+    demanding.options +=
+        (demanding.options.isEmpty() ? QString() : QStringLiteral(";")) + QStringLiteral("sslmode=require");
+    shell::ConsoleSettings settings = shell::ConsoleSettings::load(installationDir());
+    settings.mainDatabase = demanding;
+    settings.sslMode = QStringLiteral("require");
+    const app::StartUpgrade upgrade = app::upgradeBeforeLogin(
+        demanding, passwordKey(), prompter, [&settings](const QString &reason, const QString &driverText) {
+            return shell::mainDatabaseFailure(settings, reason, driverText);
+        });
+    EXPECT_FALSE(upgrade.mayOpen);
+    ASSERT_EQ(prompter.texts.size(), 1);
+    const QStringList lines = prompter.texts.first().split(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("无法与数据库服务器建立加密连接")))
+        << lines.first().toStdString();
+    ASSERT_GT(lines.size(), 1);
+    EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("数据库无法连接："))) << lines.at(1).toStdString();
+    ASSERT_FALSE(prompter.details.isEmpty());
+    EXPECT_TRUE(prompter.details.first().contains(QLatin1String("SSL")))
+        << prompter.details.first().toStdString();
 }

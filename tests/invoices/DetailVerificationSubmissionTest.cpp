@@ -167,6 +167,45 @@ TEST_F(DetailSubmissionTest, ABatchCancelledWhileTheCentralSystemAnswersIsNotMar
     EXPECT_EQ(column(QStringLiteral("select max(cjbj) from fp_fptkzb")), QStringLiteral("01"));
 }
 
+// Another console submits the same batch while the central system answers: this console's
+// submission is told the batch is submitted already, instead of marking it a second time.
+TEST_F(DetailSubmissionTest, ABatchSubmittedByAnotherConsoleMeanwhileIsNotMarkedAgain)
+{
+    invoices(kTaxpayer, lastMonth, 2);
+    query(kTaxpayer);
+    generate(lastMonth);
+    const QString key = selectBatch(lastMonth);
+    ASSERT_FALSE(key.isEmpty());
+    stub.setReplyDelayMs(800);
+    QString otherError = QStringLiteral("not run");
+    QTimer::singleShot(200, [&] {
+        platform::DbSession other(QStringLiteral("detail_submit_console"));
+        other.configure(params());
+        if (!other.open()) {
+            otherError = other.lastError();
+            return;
+        }
+        try {
+            // The other console's submission was accepted first and marks the batch.
+            platform::ScopedTransaction t(other);
+            other.exec(QStringLiteral("update fp_fpbyzb set bybj='1' where wdh_byzb=:k"), {{"k", key}});
+            t.commit();
+            otherError.clear();
+        } catch (const platform::DbError &e) {
+            otherError = e.message();
+        }
+    });
+    prompter.clear();
+    button("sb_out")->click();
+    stub.setReplyDelayMs(0);
+    QSqlDatabase::removeDatabase(QStringLiteral("detail_submit_console"));
+    EXPECT_TRUE(otherError.isEmpty()) << otherError.toStdString();
+    EXPECT_EQ(prompter.texts,
+              (QStringList{kAccepted, kFailed + QStringLiteral("\n该数据已提交大集中系统，不允许操作!")}));
+    EXPECT_EQ(column(QStringLiteral("select bybj from fp_fpbyzb where wdh_byzb=:k"), {{"k", key}}),
+              QStringLiteral("1"));
+}
+
 // The tax codes come from the submitting taxpayer's own approval; a taxpayer whose approval is
 // gone is refused before anything is sent, not given the previous taxpayer's codes.
 TEST_F(DetailSubmissionTest, ATaxpayerWithoutApprovalIsRefused)

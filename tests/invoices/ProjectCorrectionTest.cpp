@@ -500,7 +500,7 @@ TEST_F(CorrectionDialogTest, ACorrectionTheDatabaseRefusesShowsTheFailureWithIts
         }
         ASSERT_EQ(prompter.texts.size(), 2);
         EXPECT_TRUE(prompter.last().startsWith(u("数据保存失败！\n"))) << prompter.last().toStdString();
-        EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::kReason));
+        EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::shownReason()));
         EXPECT_EQ(logRows(), 0);
     }
 }

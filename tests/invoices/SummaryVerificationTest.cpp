@@ -429,6 +429,54 @@ TEST_F(SummaryVerificationTest, RefusesRangesThatOverlapOrAreMalformed)
     EXPECT_EQ(flags(), QStringLiteral("22221111112222222222"));
 }
 
+// The amount is refused before anything is written unless numeric(18,2) holds it and it is not
+// negative; typed (the key filter lets digits and '.' through) or pasted, nothing is stored.
+TEST_F(SummaryVerificationTest, AnAmountTheColumnCannotHoldIsRefusedBeforeAnythingIsWritten)
+{
+    query(kTaxpayer);
+    const struct
+    {
+        const char *amount;
+        const char *reason;
+    } cases[] = {
+        {"12345678901234567890", "开票金额超出了允许的范围：整数部分最多16位！"},
+        {"9999999999999999", "开票金额超出了允许的范围：整数部分最多16位！"},
+        {"9999999999999999.995", "开票金额超出了允许的范围：整数部分最多16位！"},
+        {"NaN", "开票金额：'NaN' 不是有效的数字！"},
+        {"inf", "开票金额：'inf' 不是有效的数字！"},
+        {"-5", "开票金额不能为负数！"},
+    };
+    // Digits and '.' are typed; anything else can only be pasted.
+    const auto enterAmount = [this](const QString &amount) {
+        QLineEdit *field = edit("ed_kpje");
+        field->setFocus(Qt::TabFocusReason);
+        field->clear();
+        if (amount.contains(QRegularExpression(QStringLiteral("^[0-9.]+$"))))
+            QTest::keyClicks(field, amount);
+        else
+            field->setText(amount);
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.amount);
+        prompter.clear();
+        typeRange(1, 10);
+        enterAmount(QString::fromLatin1(c.amount));
+        QTest::mouseClick(button("sb_save"), Qt::LeftButton);
+        EXPECT_EQ(prompter.texts, QStringList{QStringLiteral("保存失败！\n") + QString::fromUtf8(c.reason)});
+        EXPECT_EQ(lineCount(), 2);
+        EXPECT_EQ(flags(), QString(20, QLatin1Char('1')));
+    }
+    // A large amount the column holds is stored to the cent.
+    prompter.clear();
+    typeRange(1, 10);
+    enterAmount(QStringLiteral("12345678901234.56"));
+    QTest::mouseClick(button("sb_save"), Qt::LeftButton);
+    ASSERT_EQ(prompter.texts, QStringList{QStringLiteral("保存成功")});
+    EXPECT_DOUBLE_EQ(
+        db().scalar(QStringLiteral("select kpje from fp_fpbymx where fpdm=:dm"), {{"dm", kCode}}).toDouble(),
+        12345678901234.56);
+}
+
 // Another console records an overlapping range of the taxpayer and holds its save open,
 // uncommitted, while this one records: this one waits for that commit and is refused, so the
 // two ranges are never both recorded.
@@ -500,6 +548,59 @@ TEST_F(SummaryVerificationTest, ABatchCancelledWhileTheCentralSystemAnswersIsNot
     EXPECT_EQ(column(QStringLiteral("select count(*) from fp_fpbyzb where wdh_byzb=:k"), {{"k", key}}),
               QStringLiteral("0"));
     EXPECT_EQ(flags(), QString(20, QLatin1Char('1')));
+}
+
+// Another console records a further range into the same batch while the central system answers:
+// the batch is no longer the one sent, so it is not marked and its invoices stay verified only
+// locally until it is submitted again.
+TEST_F(SummaryVerificationTest, ABatchThatGrewWhileTheCentralSystemAnswersIsNotMarked)
+{
+    query(kTaxpayer);
+    record(1, 10);
+    ASSERT_EQ(listedDays(), QStringList{today()});
+    const QString key = root()->child(0)->data(0, Qt::UserRole).toString();
+    clickBatch(0);
+    invoices::SummaryLine line;
+    line.taxpayerId = kTaxpayer;
+    line.kindCode = QStringLiteral("261");
+    line.approval = {QStringLiteral("000261"), QStringLiteral("0201"), QStringLiteral("02")};
+    line.code = kCode;
+    line.firstNumber = number(11);
+    line.lastNumber = number(20);
+    line.count = QStringLiteral("10");
+    line.amount = QStringLiteral("1.00");
+    line.periodStart = issueDay(11);
+    line.periodEnd = issueDay(20);
+    stub.setReplyDelayMs(800);
+    QString otherError = QStringLiteral("not run");
+    QTimer::singleShot(200, [&] {
+        DbSession other(QStringLiteral("summary_record_console"));
+        other.configure(params());
+        if (!other.open()) {
+            otherError = other.lastError();
+            return;
+        }
+        try {
+            platform::ScopedTransaction t(other);
+            invoices::recordSummaryLine(other, line, QStringLiteral("NQ00002"),
+                                        shell::OfficeList({kOwnOffice}));
+            t.commit();
+            otherError.clear();
+        } catch (const platform::DbError &e) {
+            otherError = e.message();
+        }
+    });
+    prompter.clear();
+    QTest::mouseClick(button("sb_out"), Qt::LeftButton);
+    stub.setReplyDelayMs(0);
+    QSqlDatabase::removeDatabase(QStringLiteral("summary_record_console"));
+    EXPECT_TRUE(otherError.isEmpty()) << otherError.toStdString();
+    EXPECT_EQ(prompter.texts, QStringList{QStringLiteral(
+                                  "提交大集中系统查验失败！\n提交期间该批次增加了查验记录，请重新提交")});
+    EXPECT_EQ(column(QStringLiteral("select bybj from fp_fpbyzb where wdh_byzb=:k"), {{"k", key}}),
+              QStringLiteral("0"));
+    EXPECT_EQ(column(QStringLiteral("select count(*) from fp_fpbymx where wdh_byzb=:k"), {{"k", key}}),
+              QStringLiteral("2"));
 }
 
 // Invoices of another kind are not this query's: neither listed, nor proposed, nor summed.

@@ -335,6 +335,55 @@ TEST_F(TForm_fptk_jzazTest, APermissionChangedWhileTheWindowIsOpenRefusesTheSave
     }
 }
 
+// A clerk saves an invoice, then tries one the budget or the (meanwhile lowered) limit refuses:
+// the refusal leaves the saved invoice ready to print and the number shown as they were.
+TEST_F(TForm_fptk_jzazTest, ARefusalForBudgetOrLimitLeavesTheSavedInvoiceReadyToPrint)
+{
+    const struct
+    {
+        const char *name;
+        const char *first;     // the amount saved
+        const char *meanwhile; // what another console changes before the second save
+        const char *second;    // the amount refused
+        QString refusal;
+    } cases[] = {
+        {"over the budget", "4000", "", "4500", invoices::kOverBudget},
+        {"over a lowered limit", "1000", "update dy_kpxe set xkje=2000", "3000", invoices::kOverLimit},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        open();
+        lookUpTaxpayerAndProject();
+        const QString savedNumber = text("lb_fphm");
+        type("ed_xm1", QStringLiteral("土方工程"));
+        type("ed_je1", QString::fromLatin1(c.first));
+        QTest::mouseClick(find<QPushButton>("sb_save"), Qt::LeftButton);
+        ASSERT_EQ(prompter.texts, QStringList{invoices::kIssueSaved});
+        ASSERT_TRUE(find<QPushButton>("sb_print")->isEnabled());
+        const QString nextNumber = text("lb_fphm");
+        const int saved = db().scalar(QStringLiteral("select count(*) from fp_fptkzb")).toInt();
+
+        if (*c.meanwhile)
+            db().exec(QString::fromLatin1(c.meanwhile));
+        lookUpTaxpayerAndProject();
+        type("ed_xm1", QStringLiteral("主体工程"));
+        type("ed_je1", QString::fromLatin1(c.second));
+        prompter.clear();
+        QTest::mouseClick(find<QPushButton>("sb_save"), Qt::LeftButton);
+        EXPECT_EQ(prompter.texts, QStringList{c.refusal});
+        EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from fp_fptkzb")).toInt(), saved);
+        EXPECT_TRUE(find<QPushButton>("sb_print")->isEnabled());
+        EXPECT_EQ(context->login().selectedInvoiceNumber, savedNumber);
+        EXPECT_EQ(text("lb_fphm"), nextNumber);
+        EXPECT_EQ(text("ed_xm1"), QStringLiteral("主体工程"));
+
+        m_form.reset();
+        db().exec(QStringLiteral("update dy_jzazgc set kpje=2000.50"));
+        db().exec(QStringLiteral("update dy_kpxe set xkje=5000"));
+    }
+}
+
 // A quantity or unit price that is no number leaves no total behind, and nothing is saved
 // until the figures are numbers again.
 TEST_F(TForm_fptk_jzazTest, AFigureThatIsNoNumberClearsTheTotalAndStopsTheSave)
@@ -444,7 +493,10 @@ TEST_F(TForm_fptk_jzazTest, ASaveTheDatabaseRefusesShowsTheFailureWithItsReason)
         }
         ASSERT_EQ(prompter.texts.size(), 1);
         EXPECT_TRUE(prompter.last().startsWith(invoices::kIssueFailed + QLatin1Char('\n')));
-        EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::kReason));
+        EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::shownReason()));
+        // The database's own words are behind the box's details button.
+        EXPECT_TRUE(prompter.lastDetails().contains(testing_support::RefusedWrites::kReason))
+            << prompter.lastDetails().toStdString();
         EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from fp_fptkzb")).toInt(), 0);
         m_form.reset();
     }

@@ -235,7 +235,7 @@ TEST_F(WindowInvoiceDialogsTest, AVoidTheDatabaseRefusesShowsTheFailureWithItsRe
         }
         ASSERT_EQ(prompter.texts.size(), 2);
         EXPECT_TRUE(prompter.last().startsWith(QStringLiteral("数据作废失败！\n")));
-        EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::kReason));
+        EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::shownReason()));
         EXPECT_EQ(status(invoiceKey()), QStringLiteral("01"));
     }
 }

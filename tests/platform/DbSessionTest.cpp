@@ -452,6 +452,29 @@ TEST_F(DbSessionTest, TimeOutIsAFailureWithAClearText)
     EXPECT_EQ(session.scalar(QStringLiteral("select count(*) from t_probe")).toInt(), 0);
 }
 
+// The console's own deadline comes after the server's statement time-out, counted in seconds: a
+// statement of a few seconds, well inside the default time-out, runs to its end.
+TEST_F(DbSessionTest, AStatementOfSecondsRunsUnderTheDefaultTimeOut)
+{
+    if (db().backend() != platform::DbBackend::Postgres)
+        GTEST_SKIP() << "the embedded database has no statement time-out";
+    platform::ConnectionParams defaults = params();
+    defaults.statementTimeout = platform::ConnectionParams().statementTimeout;
+    DbSession session(QStringLiteral("patient"));
+    session.configure(defaults);
+    ASSERT_TRUE(session.open()) << session.lastError().toStdString();
+    try {
+        ScopedTransaction t(session);
+        session.exec(QStringLiteral("insert into t_probe (k) values (:k)"), {{QStringLiteral("k"), "slow"}});
+        session.exec(QStringLiteral("select pg_sleep(:s)"), {{QStringLiteral("s"), 3}});
+        t.commit();
+    } catch (const DbError &e) {
+        ADD_FAILURE() << e.message().toStdString();
+    }
+    EXPECT_EQ(count(), 1);
+    EXPECT_TRUE(session.isOpen());
+}
+
 // A statement that the shared server does not answer (paused, or a dead network path) ends at the
 // console's own deadline with a time-out and drops the connection; the next statement reopens it.
 // On the embedded file the wait is another console's write lock, bounded by the busy time-out.

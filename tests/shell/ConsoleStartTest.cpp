@@ -267,6 +267,12 @@ TEST_F(ConsoleStartTest, UnreachableDatabaseIsReportedAndEveryLoginFailsWithIt)
         const QString openError = seen.textsBefore.first();
         EXPECT_EQ(prompter.icons.first(), platform::Prompter::Icon::Critical);
         EXPECT_EQ(prompter.last(), openError);
+        if (params.driver == QLatin1String("QPSQL")) {
+            // Said in Chinese; the driver's words are behind the box's details button.
+            EXPECT_EQ(openError, platform::DbError::reason(platform::DbError::Kind::Unreachable));
+            EXPECT_TRUE(prompter.details.first().contains(QStringLiteral("Connection refused")))
+                << prompter.details.first().toStdString();
+        }
         EXPECT_FALSE(context.login().loginOk);
         EXPECT_EQ(startup.mainWindow(), nullptr);
         EXPECT_FALSE(QFile::exists(missingFile.database));
@@ -293,9 +299,11 @@ TEST_F(ConsoleStartTest, RequiredEncryptionRefusesAServerWithoutIt)
     EXPECT_EQ(lines.first(), QStringLiteral("无法与数据库服务器建立加密连接：安装设置要求加密连接"
                                             "（installation.ini [database] sslmode=require），"
                                             "而服务器不支持加密连接，或其证书未通过验证。"));
-    // The driver's own words beneath.
-    EXPECT_TRUE(lines.size() > 1 && lines.at(1).contains(QLatin1String("SSL")))
-        << lines.join(' ').toStdString();
+    // The reason beneath in Chinese, the driver's own words behind the box's details.
+    EXPECT_GT(lines.size(), 1);
+    ASSERT_FALSE(prompter.details.isEmpty());
+    EXPECT_TRUE(prompter.details.first().contains(QLatin1String("SSL")))
+        << prompter.details.first().toStdString();
     EXPECT_EQ(prompter.icons.first(), platform::Prompter::Icon::Critical);
     EXPECT_FALSE(context.login().loginOk);
 }

@@ -133,12 +133,12 @@ TEST_F(DialogRoutinesTest, FailingSaveRollsBackEveryStatementAndShowsTheFailureT
         insertLogRow(context->db(), QStringLiteral("RZ1"));
         context->db().exec(QStringLiteral("insert into no_such_table values (1)"));
     }));
-    // The dialog's text, and beneath it the database's reason.
+    // The dialog's text, beneath it the database's reason, and the driver's words in the details.
     ASSERT_EQ(prompter.texts.size(), 1);
-    EXPECT_TRUE(prompter.texts[0].startsWith(QStringLiteral("保存失败！\n")))
-        << prompter.texts[0].toStdString();
-    EXPECT_TRUE(prompter.texts[0].contains(QStringLiteral("no_such_table")))
-        << prompter.texts[0].toStdString();
+    EXPECT_EQ(prompter.texts[0],
+              QStringLiteral("保存失败！\n") + platform::DbError::reason(platform::DbError::Kind::Statement));
+    EXPECT_TRUE(prompter.lastDetails().contains(QStringLiteral("no_such_table")))
+        << prompter.lastDetails().toStdString();
     EXPECT_EQ(logRows(), 0);
     EXPECT_FALSE(context->db().inTransaction());
 

@@ -132,7 +132,11 @@ TEST_F(MenuRightsTest, GeneratingReplacesTheGeneratedRowsOnlyAndFailsWhole)
     auto *list = control<QTreeWidget>(&form, "lv_qx");
     EXPECT_EQ(list->topLevelItemCount(), 1);
     control<QPushButton>(&form, "sb_exec")->click();
-    EXPECT_TRUE(prompter.last().contains(QStringLiteral("refused"))) << prompter.last().toStdString();
+    // The database's reason, in Chinese: the trigger's refusal is a constraint's on the embedded
+    // file and a plain refusal on the shared server.
+    EXPECT_TRUE(prompter.last().endsWith(platform::DbError::reason(platform::DbError::Kind::Constraint)) ||
+                prompter.last().endsWith(platform::DbError::reason(platform::DbError::Kind::Statement)))
+        << prompter.last().toStdString();
     EXPECT_EQ(fpMenu(), before);
 
     db().exec(QStringLiteral("drop trigger refuse_menu") +

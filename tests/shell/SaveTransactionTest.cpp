@@ -32,7 +32,8 @@ protected:
 };
 
 // Every statement is accepted and the database refuses only the commit: the save is a failure
-// with the database's reason beneath the dialog's text, and nothing is stored.
+// with the database's reason, in Chinese, beneath the dialog's text and the driver's own words in
+// the box's details, and nothing is stored.
 TEST_F(SaveTransactionTest, RefusedCommitIsAFailedSaveWithNothingStored)
 {
     const shell::SaveTexts texts{prompter, nullptr, success, failure};
@@ -42,8 +43,10 @@ TEST_F(SaveTransactionTest, RefusedCommitIsAFailedSaveWithNothingStored)
             {{QStringLiteral("k"), QStringLiteral("c1")}, {QStringLiteral("p"), QStringLiteral("none")}});
     }));
     ASSERT_EQ(prompter.texts.size(), 1);
-    EXPECT_TRUE(prompter.texts[0].startsWith(failure + QLatin1Char('\n'))) << prompter.texts[0].toStdString();
-    EXPECT_GT(prompter.texts[0].size(), failure.size() + 1);
+    EXPECT_EQ(prompter.texts[0],
+              failure + QLatin1Char('\n') + platform::DbError::reason(platform::DbError::Kind::Constraint));
+    EXPECT_TRUE(prompter.lastDetails().contains(QStringLiteral("foreign key"), Qt::CaseInsensitive))
+        << prompter.lastDetails().toStdString();
     EXPECT_FALSE(db().inTransaction());
     EXPECT_EQ(children(), 0);
 

@@ -369,7 +369,7 @@ TEST_F(SystemSettingsTest, ReminderContactSavesAnswerAndRefuseNonsense)
     }
     ASSERT_EQ(prompter.texts.size(), 1);
     EXPECT_TRUE(prompter.last().startsWith(QStringLiteral("保存失败！\n")));
-    EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::kReason));
+    EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::shownReason()));
     EXPECT_EQ(column(QStringLiteral("select count(*) from dy_kptx")), QStringLiteral("0"));
 
     click(&form, "sb_save");

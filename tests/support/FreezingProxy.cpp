@@ -100,9 +100,10 @@ void FreezingProxy::forward(int client)
         ::close(client);
         return;
     }
+    const int cuts = m_cuts;
     char buffer[16384];
     bool open = true;
-    while (open && !m_stopping) {
+    while (open && !m_stopping && m_cuts == cuts) {
         if (m_frozen) {
             // Frozen: nothing is read, so nothing is forwarded either way and the bytes wait.
             std::this_thread::sleep_for(std::chrono::milliseconds(20));

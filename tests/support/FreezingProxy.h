@@ -20,6 +20,7 @@ namespace testing_support {
 //     params.host = "127.0.0.1"; params.port = proxy.port();
 //     proxy.freeze();   // the next statement gets no answer
 //     proxy.thaw();     // bytes held back flow again
+//     proxy.cut();      // the connections made so far are closed, as a dropped network path would
 class FreezingProxy
 {
 public:
@@ -32,6 +33,8 @@ public:
     int port() const { return m_port; }
     void freeze() { m_frozen = true; }
     void thaw() { m_frozen = false; }
+    // Closes every connection made so far at both ends; later connections are forwarded again.
+    void cut() { ++m_cuts; }
 
 private:
     void acceptConnections();
@@ -42,6 +45,7 @@ private:
     int m_listener = -1;
     int m_port = 0;
     std::atomic<bool> m_frozen{false};
+    std::atomic<int> m_cuts{0};
     std::atomic<bool> m_stopping{false};
     std::thread m_acceptor;
     std::mutex m_mutex;

@@ -6,12 +6,22 @@ void RecordingPrompter::message(QWidget *, const QString &text, Icon icon)
 {
     texts.append(text);
     icons.append(icon);
+    details.append(QString());
+}
+
+void RecordingPrompter::detailedMessage(QWidget *, const QString &text, const QString &shownDetails,
+                                        Icon icon)
+{
+    texts.append(text);
+    icons.append(icon);
+    details.append(shownDetails);
 }
 
 platform::Prompter::Answer RecordingPrompter::question(QWidget *, const QString &text, Icon icon)
 {
     texts.append(text);
     icons.append(icon);
+    details.append(QString());
     return answers.isEmpty() ? Answer::Yes : answers.takeFirst();
 }
 
@@ -19,6 +29,7 @@ void RecordingPrompter::clear()
 {
     texts.clear();
     icons.clear();
+    details.clear();
 }
 
 } // namespace testing_support

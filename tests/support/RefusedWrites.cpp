@@ -21,7 +21,7 @@ RefusedWrites::RefusedWrites(platform::DbSession &db, const QString &table, cons
     quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
     if (db.backend() == platform::DbBackend::Postgres) {
         db.exec(QStringLiteral("create or replace function refuse_%1() returns trigger language plpgsql as $$"
-                               " begin raise exception '%2'; end $$")
+                               " begin raise exception '%2' using errcode = 'check_violation'; end $$")
                     .arg(table, quoted));
         for (const char *event : kEvents)
             db.exec(
@@ -32,6 +32,11 @@ RefusedWrites::RefusedWrites(platform::DbSession &db, const QString &table, cons
             db.exec(QStringLiteral("create trigger %1 before %2 on %3 begin select raise(abort, '%4'); end")
                         .arg(triggerName(table, event), QString::fromLatin1(event), table, quoted));
     }
+}
+
+QString RefusedWrites::shownReason()
+{
+    return platform::DbError::reason(platform::DbError::Kind::Constraint);
 }
 
 RefusedWrites::~RefusedWrites()

@@ -399,7 +399,7 @@ TEST_F(TForm_xg_zgrdTest, AChangeTheDatabaseRefusesShowsTheFailureWithItsReason)
     }
     ASSERT_EQ(prompter.texts.size(), 1);
     EXPECT_TRUE(prompter.last().startsWith(QStringLiteral("保存失败！\n")));
-    EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::kReason));
+    EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::shownReason()));
     EXPECT_EQ(permission().limitYuan, 100000);
     window->close();
 }

@@ -288,7 +288,7 @@ TEST_F(SuspensionTest, ASuspensionTheDatabaseRefusesShowsTheTaxpayerAndTheReason
     ASSERT_EQ(prompter.texts.size(), 1);
     EXPECT_TRUE(prompter.last().startsWith(QStringLiteral("更改开票资格失败！\n未能暂停：乙公司\n乙公司：")))
         << prompter.last().toStdString();
-    EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::kReason));
+    EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::shownReason()));
     EXPECT_EQ(status(QStringLiteral("RD203")), QStringLiteral("01"));
 }
 
@@ -306,7 +306,7 @@ TEST_F(ResumptionTest, AResumptionTheDatabaseRefusesShowsTheTaxpayerAndTheReason
     ASSERT_EQ(prompter.texts.size(), 1);
     EXPECT_TRUE(prompter.last().startsWith(QStringLiteral("恢复开票资格失败：甲公司\n甲公司：")))
         << prompter.last().toStdString();
-    EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::kReason));
+    EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::shownReason()));
     EXPECT_EQ(status(QStringLiteral("RD302")), QStringLiteral("02"));
 }
 

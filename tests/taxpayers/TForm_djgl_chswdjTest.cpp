@@ -111,6 +111,6 @@ TEST_F(TForm_djgl_chswdjTest, AChangeTheDatabaseRefusesShowsTheFailureWithItsRea
     }
     ASSERT_EQ(prompter.texts.size(), 1);
     EXPECT_TRUE(prompter.last().startsWith(QStringLiteral("税务登记变更失败！\n")));
-    EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::kReason));
+    EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::shownReason()));
     EXPECT_EQ(stored("dwmc"), QStringLiteral("旧名称"));
 }

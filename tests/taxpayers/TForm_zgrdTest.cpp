@@ -210,6 +210,6 @@ TEST_F(TForm_zgrdTest, AGrantTheDatabaseRefusesShowsTheFailureWithItsReason)
     }
     ASSERT_EQ(prompter.texts.size(), 1);
     EXPECT_TRUE(prompter.last().startsWith(QStringLiteral("数据保存失败！\n")));
-    EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::kReason));
+    EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::shownReason()));
     EXPECT_EQ(count(QStringLiteral("dy_kpzg")), 0);
 }

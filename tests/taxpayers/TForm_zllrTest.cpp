@@ -214,7 +214,7 @@ TEST_F(TForm_zllrTest, AnEntryTheDatabaseRefusesShowsTheFailureWithItsReason)
     }
     ASSERT_EQ(prompter.texts.size(), 1);
     EXPECT_TRUE(prompter.last().startsWith(QStringLiteral("数据录入失败！\n")));
-    EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::kReason));
+    EXPECT_TRUE(prompter.last().contains(testing_support::RefusedWrites::shownReason()));
     EXPECT_EQ(count(QStringLiteral("dy_kpdw")), 0);
 }
 

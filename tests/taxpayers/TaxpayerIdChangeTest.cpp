@@ -275,7 +275,11 @@ TEST_F(TaxpayerIdChangeTest, AFailingRegisterRowRollsEveryTableBack)
     saveAs(kNewId);
 
     EXPECT_TRUE(prompter.last().startsWith(s("数据保存失败！\n"))) << prompter.last().toStdString();
-    EXPECT_TRUE(prompter.last().contains(s("renumbering refused"))) << prompter.last().toStdString();
+    // The database's reason, in Chinese: the trigger's refusal is a constraint's on the embedded
+    // file and a plain refusal on the shared server.
+    EXPECT_TRUE(prompter.last().endsWith(platform::DbError::reason(platform::DbError::Kind::Constraint)) ||
+                prompter.last().endsWith(platform::DbError::reason(platform::DbError::Kind::Statement)))
+        << prompter.last().toStdString();
     EXPECT_EQ(tally(), before);
     // The operator may try again with what was typed.
     EXPECT_EQ(oldId()->text(), s(kDeveloper));

@@ -119,7 +119,7 @@ TEST_F(TaxpayerRegistrationTest, EntryThatFailsLeavesNothingAndSaysWhy)
     }
     EXPECT_FALSE(outcome.ok);
     EXPECT_TRUE(outcome.message.startsWith(QStringLiteral("数据录入失败！\n")));
-    EXPECT_TRUE(outcome.message.contains(testing_support::RefusedWrites::kReason));
+    EXPECT_TRUE(outcome.message.contains(testing_support::RefusedWrites::shownReason()));
     EXPECT_EQ(count(QStringLiteral("dy_kpdw")), 0);
 }
 

@@ -454,6 +454,13 @@ const FailureCase kFailures[] = {
                            {200, signatureOf(kNewBuild, *UpdaterTest::publisher).signature + 'x', -1});
      },
      Outcome::Rejected, "不是 64 字节", true, true, "old"},
+    // Cut short on the way: refused for its length, not taken for a signature that fails.
+    {"SignatureTooShort",
+     [](UpdaterTest &t) {
+         t.server.setRoute("/tarnxt_server.sig",
+                           {200, signatureOf(kNewBuild, *UpdaterTest::publisher).signature.left(63), -1});
+     },
+     Outcome::Rejected, "不是 64 字节", true, true, "old"},
     {"SignedByAnotherKey",
      [](UpdaterTest &t) {
          UpdaterTest::publish(t.server, "/tarnxt_server", kNewBuild,
