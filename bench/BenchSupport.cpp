@@ -7,10 +7,20 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVBoxLayout>
+#include <QWindow>
 
 #include <sys/resource.h>
 
@@ -195,6 +205,135 @@ bool waitForTotals(const platform::ResultGrid &grid, int msecs)
         QThread::msleep(1);
     }
     return !grid.isCounting();
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    const QList<QByteArray> parts = file.readAll().split(' ');
+    return parts.size() < 3 ? QStringLiteral("?")
+                            : QString::fromLatin1(parts.at(0) + ' ' + parts.at(1) + ' ' + parts.at(2));
+}
+
+namespace {
+
+// Shows `window` and lets it be exposed and painted, as a screen has it.
+void showSettled(QWidget &window)
+{
+    window.show();
+    for (int i = 0; i < 100 && !(window.windowHandle() && window.windowHandle()->isExposed()); ++i)
+        QApplication::processEvents();
+    QApplication::processEvents();
+}
+
+void bindNamed(QSqlQuery &query, const QString &sql, const QVariantMap &binds)
+{
+    for (auto it = binds.cbegin(); it != binds.cend(); ++it) {
+        if (sql.contains(QLatin1Char(':') + it.key()))
+            query.bindValue(QLatin1Char(':') + it.key(), it.value());
+    }
+}
+
+} // namespace
+
+PlainView::PlainView(const platform::ConnectionParams &params, const QTableView *like)
+    : m_db(QStringLiteral("plain-view"))
+{
+    m_connected = openSession(m_db, params);
+    auto *layout = new QVBoxLayout(&m_window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_view = new QTableView(&m_window);
+    m_view->setModel(&m_model);
+    m_view->verticalHeader()->setDefaultSectionSize(like->verticalHeader()->defaultSectionSize());
+    m_view->verticalHeader()->setVisible(like->verticalHeader()->isVisible());
+    m_view->setFixedSize(like->size());
+    for (int c = 0; like->model() && c < like->model()->columnCount(); ++c)
+        m_widths.append(like->columnWidth(c));
+    m_footer = new QLabel(&m_window);
+    layout->addWidget(m_view);
+    layout->addWidget(m_footer);
+    showSettled(m_window);
+}
+
+PlainView::Times PlainView::search(const QString &pageSql, const QString &footerSql, const QVariantMap &binds)
+{
+    Times times;
+    QElapsedTimer timer;
+    timer.start();
+    QSqlQuery page(m_db.database());
+    page.prepare(pageSql);
+    bindNamed(page, pageSql, binds);
+    if (!page.exec())
+        throw platform::DbError(page.lastError().text());
+    m_model.setQuery(std::move(page));
+    for (int c = 0; c < m_widths.size() && c < m_model.columnCount(); ++c)
+        m_view->setColumnWidth(c, m_widths.at(c));
+    m_view->viewport()->repaint();
+    times.rows = timer.nsecsElapsed() / 1e6;
+
+    QSqlQuery footer(m_db.database());
+    footer.setForwardOnly(true);
+    footer.prepare(footerSql);
+    bindNamed(footer, footerSql, binds);
+    if (!footer.exec() || !footer.next())
+        throw platform::DbError(footer.lastError().text());
+    QStringList figures;
+    const int width = footer.record().count();
+    for (int c = 0; c < width; ++c)
+        figures.append(footer.value(c).toString());
+    times.count = footer.value(0).toLongLong();
+    m_footer->setText(figures.join(QStringLiteral("    ")));
+    m_footer->repaint();
+    times.footer = timer.nsecsElapsed() / 1e6;
+    return times;
+}
+
+PlainForm::PlainForm(const QWidget &like)
+{
+    auto *grid = new QGridLayout(&m_window);
+    const int labels = int(like.findChildren<QLabel *>().size());
+    const int edits = int(like.findChildren<QLineEdit *>().size());
+    const int combos = int(like.findChildren<QComboBox *>().size());
+    const int buttons = int(like.findChildren<QPushButton *>().size());
+    int row = 0;
+    m_number = new QLabel(&m_window);
+    grid->addWidget(m_number, row++, 0, 1, 2);
+    for (int i = 1; i < std::max(labels, edits + combos); ++i, ++row) {
+        grid->addWidget(new QLabel(QStringLiteral("项目%1").arg(i), &m_window), row, 0);
+        if (i <= edits) {
+            m_edits.append(new QLineEdit(&m_window));
+            grid->addWidget(m_edits.last(), row, 1);
+        } else if (i <= edits + combos) {
+            auto *combo = new QComboBox(&m_window);
+            combo->addItems({QStringLiteral("甲"), QStringLiteral("乙")});
+            grid->addWidget(combo, row, 1);
+        }
+    }
+    for (int i = 0; i < buttons; ++i)
+        grid->addWidget(new QPushButton(QStringLiteral("按钮%1").arg(i), &m_window), row + i / 2, i % 2);
+    m_window.resize(like.size());
+    showSettled(m_window);
+    fillIn();
+}
+
+void PlainForm::fillIn()
+{
+    for (QLineEdit *edit : m_edits)
+        edit->setText(QStringLiteral("已填写"));
+    QApplication::processEvents();
+}
+
+void PlainForm::startOver(const QString &number)
+{
+    for (QLineEdit *edit : m_edits)
+        edit->clear();
+    m_number->setText(number);
+    if (!m_edits.isEmpty())
+        m_edits.first()->setFocus();
+    QApplication::processEvents();
 }
 
 } // namespace bench

@@ -4,10 +4,14 @@
 #include "platform/Prompter.h"
 #include "shell/AppContext.h"
 
+#include <QLabel>
 #include <QList>
+#include <QSqlQueryModel>
 #include <QString>
 #include <QStringList>
+#include <QTableView>
 #include <QVariantList>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -50,6 +54,57 @@ long peakMegabytes();
 double median(QList<double> values);
 // Lets the events run until the grid's footer is counted (the grid itself never waits).
 bool waitForTotals(const platform::ResultGrid &grid, int msecs = 120000);
+// The machine's load average over the last 1, 5 and 15 minutes, as the figures were taken under.
+QString loadAverage();
+
+// A plain Qt program's view of a query screen, the baseline of a query window: the same first
+// page statement run into a QSqlQueryModel under a QTableView of the window grid's size, columns
+// and row height, and the footer's aggregate statement into a QLabel below it. It has a
+// connection of its own, opened with the console's session settings.
+class PlainView
+{
+public:
+    // `like` is the window grid's view, whose size, column widths and row height it copies.
+    PlainView(const platform::ConnectionParams &params, const QTableView *like);
+    bool connected() const { return m_connected; }
+
+    struct Times
+    {
+        double rows = 0;   // ms from the click to the first rows painted
+        double footer = 0; // ms from the click to the footer painted
+        qint64 count = 0;  // the footer's count (the first column of the aggregate)
+    };
+    // What a click on the plain program's search button does: `pageSql` into the view, painted,
+    // then `footerSql` into the label, painted. Both are given `binds` that they name.
+    Times search(const QString &pageSql, const QString &footerSql, const QVariantMap &binds);
+
+private:
+    platform::DbSession m_db;
+    bool m_connected = false;
+    QWidget m_window;
+    QTableView *m_view = nullptr;
+    QLabel *m_footer = nullptr;
+    QSqlQueryModel m_model;
+    QList<int> m_widths;
+};
+
+// A plain Qt program's form comparable with a console window: as many labels, line edits, combo
+// boxes and buttons as `like` in a grid of the same size. The baseline of a save adds its
+// starting over (the edits emptied, the next number shown) and painting to the bare statements.
+class PlainForm
+{
+public:
+    explicit PlainForm(const QWidget &like);
+    // Types into every edit, as the operator filled the form in (not timed).
+    void fillIn();
+    // Empties the edits, shows `number`, puts the focus on the first edit and lets it paint.
+    void startOver(const QString &number);
+
+private:
+    QWidget m_window;
+    QList<QLineEdit *> m_edits;
+    QLabel *m_number = nullptr;
+};
 
 // The console over the filled database: its settings written into `dir` (on a server, the bench
 // catalogue), connected, with the first `offices` filled offices as its query jurisdiction.

@@ -7,7 +7,9 @@
 //
 // SQLite keeps its file in DIR; PostgreSQL uses the server named by TARNXT_TEST_PG and the
 // database tarnxt_bench. "measure" runs in its own process so that its peak memory is the
-// windows' alone. Bare statements and the window alternate within each run; medians are printed.
+// windows' alone. Bare statements, the window and, for the agreement query, a plain Qt program's
+// view of the same statements (bench::PlainView) alternate within each run; medians are printed
+// with the load average.
 
 #include "bench/BenchSupport.h"
 #include "platform/DbSession.h"
@@ -44,6 +46,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -59,7 +62,7 @@ constexpr int kDevelopers = 500;
 constexpr int kUnits = 20000;  // house units of the one large project
 constexpr int kBuildings = 20; // its buildings, a thousand units each
 constexpr int kDays = 730;     // the agreements spread over two years up to today
-constexpr int kRuns = 7;
+constexpr int kRuns = 9;
 
 QString developerId(int i)
 {
@@ -223,17 +226,24 @@ struct Figure
     QString what;
     QList<double> program;
     QList<double> bare;
+    QList<double> plain; // empty where no plain view gives the same screen
 };
 
 void print(const Figure &f)
 {
     const double p = median(f.program);
     const double b = median(f.bare);
-    std::printf("  %-50s %12.1f %12.1f %6.2fx\n", qPrintable(f.what), p, b, p / b);
+    if (f.plain.isEmpty()) {
+        std::printf("  %-50s %12.1f %12s %12.1f %7s %6.2fx\n", qPrintable(f.what), p, "-", b, "-", p / b);
+        return;
+    }
+    const double v = median(f.plain);
+    std::printf("  %-50s %12.1f %12.1f %12.1f %6.2fx %6.2fx\n", qPrintable(f.what), p, v, b, p / v, p / b);
 }
 
-// The agreement query over `from`..today: from the click to the first rows and the footer painted.
-Figure measureAgreements(shell::AppContext &context, const QDate &from, const QString &what)
+// The agreement query over `from`..today: from the click to the first rows painted and to the
+// footer painted, the bare first page and the bare page and aggregate beside them.
+QList<Figure> measureAgreements(shell::AppContext &context, const QDate &from, const QString &what)
 {
     const QDate today = QDate::currentDate();
     realestate::AgreementFilter filter;
@@ -260,27 +270,44 @@ Figure measureAgreements(shell::AppContext &context, const QDate &from, const QS
                                   QStringLiteral("sum(b.ysje)"), QStringLiteral("sum(b.fwzj)")});
     QSqlDatabase db = context.db().database();
 
-    Figure figure{what, {}, {}};
+    Figure first{what + QStringLiteral(", first rows"), {}, {}, {}};
+    Figure footer{what + QStringLiteral(", footer"), {}, {}, {}};
+    std::unique_ptr<bench::PlainView> plain;
     qint64 rows = 0;
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer timer;
         timer.start();
         runBare(db, firstSql, query.binds(), page);
+        first.bare.append(timer.nsecsElapsed() / 1e6);
         rows = runBare(db, footerSql, query.binds(), 1).toLongLong();
-        figure.bare.append(timer.nsecsElapsed() / 1e6);
+        footer.bare.append(timer.nsecsElapsed() / 1e6);
 
         timer.restart();
         find->click();
         grid->view()->viewport()->repaint();
+        first.program.append(timer.nsecsElapsed() / 1e6);
         bench::waitForTotals(*grid);
         grid->footer()->repaint();
-        figure.program.append(timer.nsecsElapsed() / 1e6);
+        footer.program.append(timer.nsecsElapsed() / 1e6);
         if (grid->rowCount() != rows || grid->footerText(1) != QString::number(rows))
             std::fprintf(stderr, "row counts differ: footer %s, grid %lld, bare %lld\n",
                          qPrintable(grid->footerText(1)), grid->rowCount(), rows);
+
+        // The plain program copies the grid's columns once the window has shown them.
+        if (!plain) {
+            plain = std::make_unique<bench::PlainView>(context.db().params(), grid->view());
+            if (!plain->connected())
+                throw platform::DbError(QStringLiteral("the plain view has no connection"));
+        }
+        const bench::PlainView::Times times = plain->search(firstSql, footerSql, query.binds());
+        first.plain.append(times.rows);
+        footer.plain.append(times.footer);
+        if (times.count != rows)
+            std::fprintf(stderr, "plain view counts %lld vs %lld\n", times.count, rows);
     }
-    figure.what += QStringLiteral(" (%1 rows)").arg(rows);
-    return figure;
+    first.what += QStringLiteral(" (%1 rows)").arg(rows);
+    footer.what += QStringLiteral(" (%1 rows)").arg(rows);
+    return {first, footer};
 }
 
 // The project sales overview: the developer found, its project's phase chosen and a building
@@ -312,6 +339,7 @@ Figure measureOverview(shell::AppContext &context, bool wholeWindow)
 
     Figure figure{wholeWindow ? QStringLiteral("overview, whole window painted")
                               : QStringLiteral("overview to building figures"),
+                  {},
                   {},
                   {}};
     for (int run = 0; run < kRuns; ++run) {
@@ -380,9 +408,11 @@ int measure(const QString &backend, const QString &dir)
     figures.append(measureOverview(context, false));
     figures.append(measureOverview(context, true));
 
-    std::printf("%s, %lld agreements, %d house units, runs %d, peak %ld MB\n", qPrintable(backend),
-                agreements, kUnits, kRuns, peakMegabytes());
-    std::printf("  %-50s %12s %12s %7s\n", "figure", "program ms", "baseline ms", "ratio");
+    std::printf("%s, %lld agreements, %d house units, medians of %d, load %s, peak %ld MB\n",
+                qPrintable(backend), agreements, kUnits, kRuns, qPrintable(bench::loadAverage()),
+                peakMegabytes());
+    std::printf("  %-50s %12s %12s %12s %7s %7s\n", "figure", "window ms", "plain ms", "bare ms", "/plain",
+                "/bare");
     for (const Figure &f : figures)
         print(f);
     return 0;

@@ -10,7 +10,8 @@
 // window's alone. The window's times are from the click to the first rows painted and to the
 // footer painted; they are compared with the bare first page and the bare aggregate, each prepared
 // once (on the server, on a connection of its own, planned generically or for its values, whichever
-// is faster) and run alternating with the window. "number" searches one invoice number over two years;
+// is faster) and with a plain Qt program's view of the same statements (bench::PlainView), run
+// alternating with the window. "number" searches one invoice number over two years;
 // "idchange" renumbers one taxpayer against the same statements run bare.
 
 #include "bench/BenchSupport.h"
@@ -322,7 +323,10 @@ int measure(const QString &backend, const QString &dir, const QString &range)
         bare.fastest(query.aggregateStatement(aggregates), query.binds());
     const QString aggregatePlan = bare.chosen();
 
-    QList<double> barePage, bareFooter, windowPage, windowFooter;
+    QList<double> barePage, bareFooter, windowPage, windowFooter, plainPage, plainFooter;
+    std::unique_ptr<bench::PlainView> plain;
+    const QString pageSql =
+        query.statement(invoices::issuedOrder()) + QStringLiteral(" limit %1").arg(grid->model()->pageRows());
     qint64 rows = 0;
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer timer;
@@ -344,17 +348,33 @@ int measure(const QString &backend, const QString &dir, const QString &range)
         windowFooter.append(timer.nsecsElapsed() / 1e6);
         if (grid->rowCount() != rows)
             std::fprintf(stderr, "row counts differ: %lld vs %lld\n", grid->rowCount(), rows);
+
+        // The plain program copies the grid's columns once the window has shown them.
+        if (!plain) {
+            plain = std::make_unique<bench::PlainView>(context.db().params(), grid->view());
+            if (!plain->connected())
+                return 1;
+        }
+        const bench::PlainView::Times times =
+            plain->search(pageSql, query.aggregateStatement(aggregates), query.binds());
+        plainPage.append(times.rows);
+        plainFooter.append(times.footer);
+        if (times.count != rows)
+            std::fprintf(stderr, "plain view counts %lld vs %lld\n", times.count, rows);
     }
     const double bp = median(barePage), bf = median(bareFooter);
     const double wp = median(windowPage), wf = median(windowFooter);
+    const double pp = median(plainPage), pf = median(plainFooter);
     const auto plan = [](const QString &chosen) {
         return chosen.isEmpty() ? QString() : QStringLiteral(", ") + chosen;
     };
-    std::printf("%s, %s: %lld rows of %d, medians of %d; first rows %.1f ms vs bare page %.1f ms%s (%.2fx); "
-                "footer %.1f ms vs bare aggregate %.1f ms%s (%.2fx); peak %ld MB (now %s)\n",
-                qPrintable(backend), qPrintable(range), rows, kInvoices, kRuns, wp, bp,
-                qPrintable(plan(pagePlan)), wp / bp, wf, bf, qPrintable(plan(aggregatePlan)), wf / bf,
-                peakMegabytes(), qPrintable(residentSplit()));
+    std::printf(
+        "%s, %s: %lld rows of %d, medians of %d, load %s; first rows %.1f ms vs plain view %.1f ms "
+        "(%.2fx) vs bare page %.1f ms%s (%.2fx); footer %.1f ms vs plain view %.1f ms (%.2fx) vs bare "
+        "aggregate %.1f ms%s (%.2fx); peak %ld MB (now %s)\n",
+        qPrintable(backend), qPrintable(range), rows, kInvoices, kRuns, qPrintable(bench::loadAverage()), wp,
+        pp, wp / pp, bp, qPrintable(plan(pagePlan)), wp / bp, wf, pf, wf / pf, bf,
+        qPrintable(plan(aggregatePlan)), wf / bf, peakMegabytes(), qPrintable(residentSplit()));
     return 0;
 }
 

@@ -5,7 +5,8 @@
 //
 // SQLite keeps its file in DIR; PostgreSQL uses the server named by TARNXT_TEST_PG and the
 // database tarnxt_bench. "measure" runs in its own process so that its peak memory is the
-// viewer's alone. Bare statements and the window alternate within each run; medians are printed.
+// viewer's alone. Bare statements, the window and a plain Qt program's view of the same statements
+// (bench::PlainView) alternate within each run; medians are printed with the load average.
 // The window's figures: from the click to the first rows painted, and to the footer painted
 // (against the bare count, and against count and first page together), and from the jump to the
 // last row to that row painted.
@@ -39,6 +40,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -54,7 +56,7 @@ constexpr int kOffices = 20;
 constexpr int kOperators = 200;
 constexpr int kTaxpayers = 20000;
 constexpr int kDays = 730; // the rows spread over two years up to today
-constexpr int kRuns = 7;
+constexpr int kRuns = 9;
 
 QString operatorCode(int i)
 {
@@ -149,6 +151,7 @@ struct Figure
     const char *what;
     QList<double> program;
     QList<double> bare;
+    QList<double> plain; // empty where the plain view has no such figure
 };
 
 int measure(const QString &backend, const QString &dir, const QString &range)
@@ -208,6 +211,7 @@ int measure(const QString &backend, const QString &dir, const QString &range)
     Figure aggregate{"footer filled vs count", {}, {}};
     Figure lastPage{"last page", {}, {}};
     Figure tableCount{"count vs bare dy_czrz count", {}, {}};
+    std::unique_ptr<bench::PlainView> plain;
     qint64 rows = 0;
     qint64 shownRows = 0;
     for (int run = 0; run < kRuns; ++run) {
@@ -259,15 +263,34 @@ int measure(const QString &backend, const QString &dir, const QString &range)
         const QVariant last = grid->model()->rawValue(int(shownRows - 1), 0);
         if (!last.isValid())
             std::fprintf(stderr, "the last row was not read\n");
+
+        // The plain program copies the grid's columns once the window has shown them.
+        if (!plain) {
+            plain = std::make_unique<bench::PlainView>(context.db().params(), grid->view());
+            if (!plain->connected())
+                return 1;
+        }
+        const bench::PlainView::Times times = plain->search(firstSql, countSql, query.binds());
+        firstRows.plain.append(times.rows);
+        footer.plain.append(times.footer);
+        if (times.count != rows)
+            std::fprintf(stderr, "plain view counts %lld vs %lld\n", times.count, rows);
     }
-    std::printf("%s, range %s, %lld rows of %d, page %d, runs %d, peak %ld MB\n", qPrintable(backend),
-                qPrintable(range), rows, kLogRows, page, kRuns, peakMegabytes());
-    std::printf("  %-30s %12s %12s %7s\n", "figure", "program ms", "baseline ms", "ratio");
+    std::printf("%s, range %s, %lld rows of %d, page %d, medians of %d, load %s, peak %ld MB\n",
+                qPrintable(backend), qPrintable(range), rows, kLogRows, page, kRuns,
+                qPrintable(bench::loadAverage()), peakMegabytes());
+    std::printf("  %-30s %12s %12s %12s %7s %7s\n", "figure", "window ms", "plain ms", "bare ms", "/plain",
+                "/bare");
     for (const Figure *f :
          {&firstPage, &gridStatement, &firstRows, &aggregate, &footer, &lastPage, &tableCount}) {
         const double p = median(f->program);
         const double b = median(f->bare);
-        std::printf("  %-30s %12.1f %12.1f %6.2fx\n", f->what, p, b, p / b);
+        if (f->plain.isEmpty()) {
+            std::printf("  %-30s %12.1f %12s %12.1f %7s %6.2fx\n", f->what, p, "-", b, "-", p / b);
+            continue;
+        }
+        const double v = median(f->plain);
+        std::printf("  %-30s %12.1f %12.1f %12.1f %6.2fx %6.2fx\n", f->what, p, v, b, p / v, p / b);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // Measures what the operator of the construction invoice window waits for when pressing "保存" (the
 // checks, the save, the window starting over on the next number and painting what changed)
-// against the fewest bare statements that store the same invoice, prepared once.
+// against its baseline: the fewest bare statements that store the same invoice, prepared once,
+// and a plain Qt form of as many fields (bench::PlainForm) started over and painted.
 //
 //   save_bench [sqlite|postgres|both] [RUNS]
 //
@@ -286,6 +287,8 @@ int measure(const QString &backend, int runs)
     std::vector<double> startOver;
     std::vector<double> paint;
     std::vector<double> baseline;
+    std::vector<double> plainForm;
+    std::unique_ptr<bench::PlainForm> plain;
     for (int run = 0; run < runs; ++run) {
         restore(db);
         {
@@ -306,6 +309,8 @@ int measure(const QString &backend, int runs)
             QApplication::processEvents();
             const qint64 painted = timer.nsecsElapsed();
             db.setCommitHook(nullptr);
+            if (!plain)
+                plain = std::make_unique<bench::PlainForm>(form);
             program.push_back(painted / 1e6);
             writes.push_back(committing / 1e6);
             startOver.push_back((returned - committing) / 1e6);
@@ -315,6 +320,7 @@ int measure(const QString &backend, int runs)
             return std::fprintf(stderr, "the click stored %s\n", qPrintable(stored(db))), 1;
 
         restore(db);
+        plain->fillIn();
         control.exec(QStringLiteral("select 1"));
         control.finish();
         QElapsedTimer timer;
@@ -336,7 +342,10 @@ int measure(const QString &backend, int runs)
             q.finish();
         }
         ok = ok && control.exec(QStringLiteral("commit"));
+        const qint64 written = timer.nsecsElapsed();
+        plain->startOver(QStringLiteral("00000002"));
         baseline.push_back(timer.nsecsElapsed() / 1e6);
+        plainForm.push_back((timer.nsecsElapsed() - written) / 1e6);
         if (!ok)
             return std::fprintf(stderr, "bare statements failed\n"), 1;
         if (stored(db) != clickStored)
@@ -347,13 +356,15 @@ int measure(const QString &backend, int runs)
     // The operator waits for the painted window; what the click itself costs is shown beside it.
     const double p = median(program);
     const double b = median(baseline);
+    const double f = median(plainForm);
     const double unpainted = median(writes) + median(startOver);
     std::printf(
-        "%-8s construction invoice save click (%d statements) against %zu bare statements, medians of "
-        "%d: click %.3f ms (checks and writes %.3f, commit and starting over %.3f, layout and paint "
-        "%.3f), bare %.3f ms, ratio %.2fx (%.2fx before painting)\n",
-        qPrintable(backend), clickStatements, statements.size(), runs, p, median(writes), median(startOver),
-        median(paint), b, p / b, unpainted / b);
+        "%-8s construction invoice save click (%d statements) against %zu bare statements and a plain form "
+        "started over, medians of %d, load %s: click %.3f ms (checks and writes %.3f, commit and starting "
+        "over %.3f, layout and paint %.3f), baseline %.3f ms (plain form %.3f), ratio %.2fx (%.2fx of the "
+        "bare statements before painting)\n",
+        qPrintable(backend), clickStatements, statements.size(), runs, qPrintable(bench::loadAverage()), p,
+        median(writes), median(startOver), median(paint), b, f, p / b, unpainted / (b - f));
     return 0;
 }
 
