@@ -270,7 +270,7 @@ void ProjectCorrectionDialog::save()
     const shell::CheckedNumber area = shell::checkTypedNumber(newArea, areaField(m_kind));
     for (const shell::CheckedNumber *figure : {&amount, &area}) {
         if (!*figure) {
-            shell::ShowFailure({prompter, this, QString(), QStringLiteral("数据保存失败！")}, figure->reason);
+            shell::ShowFailure(prompter, this, QStringLiteral("数据保存失败！"), figure->reason);
             return;
         }
     }

@@ -261,7 +261,7 @@ void TForm_jzaz_gczllr::save()
     // A figure its column cannot hold is refused before anything is written.
     const QString refused = projectFigureRefusal(project);
     if (!refused.isEmpty()) {
-        shell::ShowFailure(texts, refused);
+        shell::ShowFailure(texts.prompter, texts.parent, texts.failure, refused);
         return;
     }
     const QString operatorCode = m_context.login().currentOperatorCode;

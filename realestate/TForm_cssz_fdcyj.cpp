@@ -230,7 +230,7 @@ bool TForm_cssz_fdcyj::post(EditPage &page)
         const shell::SaveTexts texts{m_context.prompter(), this, QString(), QStringLiteral("数据保存失败！")};
         const shell::CheckedNumber number = shell::checkTypedNumber(value->text(), warningValueField());
         if (!number) {
-            shell::ShowFailure(texts, number.reason);
+            shell::ShowFailure(texts.prompter, texts.parent, texts.failure, number.reason);
             return false;
         }
         const bool saved = shell::SaveInTransaction(m_context.db(), texts, [&] {

@@ -75,14 +75,15 @@ void TForm_xxbdc_tzje::save()
     const shell::SaveTexts texts{prompter, this, QStringLiteral("数据修改成功!"),
                                  QStringLiteral("数据修改失败!")};
     if (!m_agreement) {
-        shell::ShowFailure(texts, QStringLiteral("请先查询要修改的协议！"));
+        shell::ShowFailure(texts.prompter, texts.parent, texts.failure,
+                           QStringLiteral("请先查询要修改的协议！"));
         return;
     }
     // The figures are checked before anything is written.
     const QString typed = ed_tzfj->text();
     const shell::CheckedNumber total = shell::checkTypedNumber(typed, newTotalField());
     if (!total) {
-        shell::ShowFailure(texts, total.reason);
+        shell::ShowFailure(texts.prompter, texts.parent, texts.failure, total.reason);
         return;
     }
     const std::optional<double> received = typedNumber(ed_ysje->text());

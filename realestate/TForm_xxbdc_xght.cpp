@@ -104,7 +104,7 @@ void TForm_xxbdc_xght::save()
     if (isNumericField(field)) {
         const shell::CheckedNumber checked = shell::checkTypedNumber(typed, numberField(field));
         if (!checked) {
-            shell::ShowFailure(texts, checked.reason);
+            shell::ShowFailure(texts.prompter, texts.parent, texts.failure, checked.reason);
             return;
         }
     }

@@ -133,9 +133,4 @@ bool SaveWithoutTransaction(const SaveTexts &texts, const std::function<void()> 
     return true;
 }
 
-void ShowFailure(const SaveTexts &texts, const QString &reason)
-{
-    sayFailure(texts, reason);
-}
-
 } // namespace shell

@@ -46,10 +46,6 @@ struct SaveTexts
     QString failure;
 };
 
-// The dialog's failure text with `reason` on the line beneath it, for a save refused before it
-// began (a typed number the column cannot hold). Nothing for an empty failure text.
-void ShowFailure(const SaveTexts &texts, const QString &reason);
-
 // The shape of every write action: begin, run `statements`, commit, show the success text.
 // Any error (DbError or another exception) rolls back and shows the failure text with the
 // error's reason on the line beneath it; the error is consumed. True when committed.
