@@ -1,20 +1,6 @@
 #include "tests/updater/UpdaterFixture.h"
 
-using testing_support::buildText;
-using testing_support::kNewBuild;
-using testing_support::kOldMode;
-using testing_support::kOldProgram;
-using testing_support::kVictim;
-using testing_support::kVictimMode;
-using testing_support::makePublisher;
-using testing_support::programText;
-using testing_support::Publisher;
-using testing_support::readFile;
-using testing_support::runSignTool;
-using testing_support::signatureOf;
-using testing_support::UpdaterTest;
-using testing_support::waitForFile;
-using testing_support::writeFile;
+using namespace testing_support;
 using updater::TForm_downloadfile;
 using Outcome = updater::UpdateRun::Outcome;
 
