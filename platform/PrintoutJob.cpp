@@ -517,6 +517,7 @@ void work(const std::shared_ptr<State> &state)
             const std::lock_guard<std::mutex> lock(state->mutex);
             state->widest = widest;
             state->widestDone = true;
+            state->notifyOwner(&PrintoutJob::widestArrived);
         }
         state->changed.notify_all();
 
@@ -600,6 +601,8 @@ void work(const std::shared_ptr<State> &state)
         const std::lock_guard<std::mutex> lock(state->mutex);
         state->sqlite = nullptr;
         state->ended = true;
+        if (!state->widestDone)
+            state->notifyOwner(&PrintoutJob::widestArrived);
         state->widestDone = true;
         if (failure && !state->cancelled) {
             state->failure = failure;
@@ -733,6 +736,17 @@ bool PrintoutJob::isCancelled() const
 {
     const std::lock_guard<std::mutex> lock(m_state->mutex);
     return m_state->cancelled;
+}
+
+void PrintoutJob::measure()
+{
+    start();
+}
+
+bool PrintoutJob::hasWidest() const
+{
+    const std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->widestDone || m_state->ended || m_state->cancelled;
 }
 
 QVariantList PrintoutJob::widest() const

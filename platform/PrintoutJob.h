@@ -52,6 +52,10 @@ public:
     // The widest values, waiting (without events) until the worker read them; empty when the job
     // has no such statement, it failed or was cancelled.
     QVariantList widest() const;
+    // Starts reading the widest values without waiting for them: widestArrived() tells when
+    // widest() has them at hand.
+    void measure();
+    bool hasWidest() const;
     // The rows from `firstRow` (0-based) on, in order, from the job's one snapshot. Thread-safe.
     std::unique_ptr<ReportRowCursor> rows(qint64 firstRow = 0);
 
@@ -64,6 +68,8 @@ public:
     struct State;
 
 signals:
+    // The widest values are read (or the reading failed or was cancelled).
+    void widestArrived();
     // Rows arrived for a cursor that had none at hand.
     void rowsArrived();
     // The reading failed (not when it was cancelled).

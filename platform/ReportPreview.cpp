@@ -217,6 +217,23 @@ void ReportPreview::exportWithDialog(ReportExportFormat format)
     const QString path = askExportPath(this, format);
     if (path.isEmpty())
         return;
+    if (format == ReportExportFormat::Xlsx) {
+        ReportExportTask *task = startXlsxExport(this, m_prompter, document(), path);
+        if (!task)
+            return;
+        // Another export, a print or a new page set-up waits until this file is written.
+        const QList<QAction *> held = {findChild<QAction *>(QStringLiteral("act_print")),
+                                       findChild<QAction *>(QStringLiteral("act_pagesetup")),
+                                       findChild<QAction *>(QStringLiteral("act_pdf")),
+                                       findChild<QAction *>(QStringLiteral("act_xlsx"))};
+        for (QAction *action : held)
+            action->setEnabled(false);
+        connect(task, &ReportExportTask::finished, this, [held] {
+            for (QAction *action : held)
+                action->setEnabled(true);
+        });
+        return;
+    }
     exportReportWithProgress(this, m_prompter, format, [&](QString *error, const ReportProgress &progress) {
         return exportReport(document(), format, path, error, progress);
     });

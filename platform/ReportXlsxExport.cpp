@@ -377,11 +377,15 @@ bool writeReportXlsx(const ReportSheet &report, ReportRowCursor *rows, const QSt
         const CNumbers cNumbers;
         return workbook_close(book);
     });
+    // A cancel meanwhile (the window closed) still leaves the older file: the packed one is dropped.
+    bool cancelled = false;
     while (closed.wait_for(std::chrono::milliseconds(kWait)) != std::future_status::ready) {
-        if (progress)
-            progress(report.rowCount, report.rowCount);
+        if (progress && !progress(report.rowCount, report.rowCount))
+            cancelled = true;
     }
-    if (!fail(closed.get()) || !file.commit(&failure)) {
+    if (fail(closed.get()) && cancelled)
+        failure = kCancelled;
+    if (!failure.isEmpty() || !file.commit(&failure)) {
         if (error)
             *error = failure;
         return false;

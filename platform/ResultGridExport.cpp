@@ -48,6 +48,18 @@ void ResultGrid::exportWithDialog(ReportExportFormat format)
     static MessageBoxPrompter messageBoxes;
     // The export's footer is the grid's: a count still running is waited for by its signal.
     whenTotalsReady(this, [this, format, path] {
+        Prompter *prompter = m_prompter ? m_prompter : &messageBoxes;
+        if (format == ReportExportFormat::Xlsx) {
+            if ((m_export && m_export->isRunning()) || !hasRows())
+                return;
+            m_export =
+                startXlsxExport(this, prompter, m_reportTemplate ? *m_reportTemplate : ReportTemplate(),
+                                reportGridOf(*this), path);
+            if (m_export)
+                connect(m_export, &ReportExportTask::finished, this, &ResultGrid::updateExportActions);
+            updateExportActions();
+            return;
+        }
         exportReportWithProgress(this, m_prompter ? m_prompter : &messageBoxes, format,
                                  [&](QString *error, const ReportProgress &progress) {
                                      return exportReport(format, path, error, progress);
@@ -58,8 +70,9 @@ void ResultGrid::exportWithDialog(ReportExportFormat format)
 void ResultGrid::updateExportActions()
 {
     const bool rows = hasRows();
-    act_exportXlsx->setEnabled(rows);
-    act_exportPdf->setEnabled(rows);
+    const bool running = m_export && m_export->isRunning();
+    act_exportXlsx->setEnabled(rows && !running);
+    act_exportPdf->setEnabled(rows && !running);
 }
 
 } // namespace platform

@@ -15,16 +15,38 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
 
 using platform::GridColumn;
+using Clock = std::chrono::steady_clock;
 using platform::ReportExportFormat;
 
 namespace {
 
 const QString kTaxpayerId = QStringLiteral("410101000012345");
 const QString kHidden = QStringLiteral("HIDDEN4711");
+
+// How long the window may stay busy at once while an export runs, and after its cancel or close;
+// the sanitizers' checks make every step several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kBusyAtMostMs = 1000;
+#else
+constexpr qint64 kBusyAtMostMs = 200;
+#endif
+
+qint64 msSince(Clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
 
 // A grid over three taxpayers with their amounts summed in the footer and a column hidden from the
 // operator (as for want of the query right), exported from its context menu.
@@ -41,7 +63,7 @@ protected:
             "mm varchar(20))"));
         for (int n = 0; n < 3; ++n)
             row(n);
-        QList<GridColumn> columns(4);
+        columns.resize(4);
         const char *titles[] = {"纳税人识别号", "纳税人名称", "金额", "密码"};
         for (int i = 0; i < 4; ++i)
             columns[i].title = QString::fromUtf8(titles[i]);
@@ -82,6 +104,16 @@ protected:
                                                      ? QStringLiteral("act_exportPdf")
                                                      : QStringLiteral("act_exportXlsx"));
     }
+    // The Excel export is written on a worker thread while the window goes on: waits for its end.
+    bool waitForExport(int msecs = 60000)
+    {
+        return QTest::qWaitFor(
+            [this] {
+                const auto *task = grid.findChild<platform::ReportExportTask *>();
+                return !task || !task->isRunning();
+            },
+            msecs);
+    }
     static bool previewShown()
     {
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -94,6 +126,7 @@ protected:
     QString pdfPath = dir.filePath(QStringLiteral("清单.pdf"));
     QString xlsxPath = dir.filePath(QStringLiteral("清单.xlsx"));
     int asked = 0;
+    QList<GridColumn> columns;
     testing_support::RecordingPrompter prompter;
     platform::ResultGrid grid;
 };
@@ -145,6 +178,7 @@ TEST_F(ResultGridExportTest, TheContextMenuExportsTheShownColumnsWithoutAPreview
         SCOPED_TRACE(e.path.toStdString());
         ASSERT_TRUE(action(e.format)->isEnabled());
         action(e.format)->trigger();
+        ASSERT_TRUE(waitForExport());
         EXPECT_FALSE(previewShown());
         EXPECT_TRUE(prompter.texts.isEmpty()) << prompter.last().toStdString();
         const QString text = e.text(e.path);
@@ -171,6 +205,7 @@ TEST_F(ResultGridExportTest, AFailedExportIsToldWithItsReason)
         pdfPath = xlsxPath = dir.filePath(QStringLiteral("没有的目录/清单"));
         prompter.clear();
         action(format)->trigger();
+        ASSERT_TRUE(waitForExport());
         EXPECT_TRUE(prompter.last().startsWith(QStringLiteral("导出或打印失败！\n")));
         EXPECT_GT(prompter.last().size(), QStringLiteral("导出或打印失败！\n").size());
         EXPECT_FALSE(QFile::exists(pdfPath));
@@ -213,6 +248,109 @@ TEST_F(ResultGridExportTest, ACancelledExportLeavesNoFileAndAnOlderFileAsItWas)
                 EXPECT_TRUE(name == QFileInfo(pdfPath).fileName() || name == QFileInfo(xlsxPath).fileName())
                     << name.toStdString();
         }
+    }
+}
+
+// An Excel export of a long result is written while the window goes on answering: the click
+// returns at once, a timer of the window keeps its pace, and a second export cannot be started
+// until the file is there. Its 取消, or closing the window, frees the window at once and leaves an
+// older file of the name as it was.
+TEST_F(ResultGridExportTest, ALongExcelExportLeavesTheWindowAnsweringAndStopsAtOnce)
+{
+    db().exec(
+        QStringLiteral("with recursive s(n) as (select 3 union all select n + 1 from s where n < 100002) "
+                       "insert into exported select n, '41010100009' || cast(n as varchar(10)), "
+                       "'某某商贸有限公司' || cast(n as varchar(10)), 100.25, 'x' from s"));
+    const QByteArray older = "an older file of that name";
+    enum class End
+    {
+        Written,
+        Cancelled,
+        WindowClosed
+    };
+    for (const End end : {End::Written, End::Cancelled, End::WindowClosed}) {
+        SCOPED_TRACE(int(end));
+        {
+            QFile f(xlsxPath);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(older);
+        }
+        // The window closed is one of its own, with the same grid.
+        auto window = std::make_unique<QWidget>();
+        platform::ResultGrid *g = &grid;
+        if (end == End::WindowClosed) {
+            g = new platform::ResultGrid(window.get());
+            g->setColumns(columns);
+            g->setPrompter(&prompter);
+            g->setExportPathChooser([this](ReportExportFormat) { return xlsxPath; });
+            window->show();
+        }
+        g->open(db(),
+                platform::QueryBuilder(QStringLiteral("qy_id,mc,je,mm"), QStringLiteral("from exported")),
+                QStringLiteral("n"));
+        ASSERT_TRUE(testing_support::waitForTotals(*g));
+        auto *xlsx = g->view()->findChild<QAction *>(QStringLiteral("act_exportXlsx"));
+        auto *pdf = g->view()->findChild<QAction *>(QStringLiteral("act_exportPdf"));
+        prompter.clear();
+
+        const Clock::time_point clicked = Clock::now();
+        xlsx->trigger();
+        EXPECT_LT(msSince(clicked), kBusyAtMostMs);
+        EXPECT_FALSE(xlsx->isEnabled());
+        EXPECT_FALSE(pdf->isEnabled());
+        qint64 longestGap = 0;
+        Clock::time_point last = Clock::now();
+        QTimer pace;
+        pace.setInterval(20);
+        QObject::connect(&pace, &QTimer::timeout, [&] {
+            longestGap = std::max(longestGap, msSince(last));
+            last = Clock::now();
+        });
+        pace.start();
+        const auto running = [g] {
+            const auto *task = g->findChild<platform::ReportExportTask *>();
+            return task && task->isRunning();
+        };
+        if (end == End::Written) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !running(); }, 120000));
+            EXPECT_TRUE(prompter.texts.isEmpty()) << prompter.last().toStdString();
+            EXPECT_LT(longestGap, kBusyAtMostMs);
+            EXPECT_TRUE(xlsx->isEnabled());
+            EXPECT_TRUE(pdf->isEnabled());
+            QFile f(xlsxPath);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(f.read(2) == "PK");
+            continue;
+        }
+        // Stopped mid-way: after its first thousand rows, long before the last.
+        bool begun = false;
+        QObject::connect(g->findChild<platform::ReportExportTask *>(),
+                         &platform::ReportExportTask::progressed, [&begun] { begun = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return begun; }, 60000));
+        ASSERT_TRUE(running()) << "the export ended before it could be stopped";
+        const Clock::time_point stopped = Clock::now();
+        if (end == End::Cancelled) {
+            // By its own dialog's button, the dialog shown as it is after its delay.
+            auto *dialog = g->findChild<QProgressDialog *>(QStringLiteral("ProgressDialog"));
+            ASSERT_NE(dialog, nullptr);
+            dialog->show();
+            auto *cancel = dialog->findChild<QPushButton *>();
+            ASSERT_NE(cancel, nullptr);
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return xlsx->isEnabled() && !running(); }, 5000));
+        } else {
+            window.reset();
+        }
+        EXPECT_LT(msSince(stopped), kBusyAtMostMs);
+        EXPECT_LT(longestGap, kBusyAtMostMs);
+        EXPECT_TRUE(prompter.texts.isEmpty()) << prompter.last().toStdString();
+        // The writer, gone on by itself, leaves the older file and nothing of its own behind.
+        QThreadPool::globalInstance()->waitForDone();
+        QFile f(xlsxPath);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), older);
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+            EXPECT_EQ(name, QFileInfo(xlsxPath).fileName());
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTableView>
+#include <QTest>
 #include <QWidget>
 
 #include <memory>
@@ -105,6 +106,8 @@ TEST_F(QueryWindowKitTest, GridExportFailureIsToldThroughTheWindowsPrompter)
     ASSERT_NE(exportXlsx, nullptr);
     prompter.clear();
     exportXlsx->trigger();
+    // The file is written on a worker thread; its failure is told when it ends.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !prompter.last().isEmpty(); }, 60000));
     EXPECT_TRUE(prompter.last().startsWith(QStringLiteral("导出或打印失败！\n")))
         << prompter.last().toStdString();
     EXPECT_GT(prompter.last().size(), QStringLiteral("导出或打印失败！\n").size());
