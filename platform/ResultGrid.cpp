@@ -204,6 +204,8 @@ qint64 ResultGrid::open(DbSession &db, const QueryBuilder &query, const QString 
 bool ResultGrid::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Paint && m_countAfterPaint && watched == m_view->viewport()) {
+        // Sent once the paint is over: a count sent as it starts took the cores the painting
+        // needed, and the first rows came later.
         m_countAfterPaint = false;
         QMetaObject::invokeMethod(m_totals, &ResultGridTotals::release, Qt::QueuedConnection);
     }
