@@ -34,6 +34,7 @@ ResultGrid::ResultGrid(QWidget *parent)
     m_footer->hide();
     m_groups->hide();
     m_totals = new ResultGridTotals(this);
+    m_view->viewport()->installEventFilter(this);
     connect(m_totals, &ResultGridTotals::finished, this, &ResultGrid::totalsFinished);
 
     // Every query window exports from its grid's context menu, not only from a preview, so that a
@@ -132,14 +133,13 @@ qint64 ResultGrid::open(DbSession &db, const QueryBuilder &query, const QString 
             m_summed.append(i);
         }
     }
-    // The count starts with the first page, on a connection of its own, so that the footer is
-    // ready when the longer of the two is, not after both. Another connection would not see what
-    // an open transaction of this session wrote so far: then the session counts itself, after the
-    // first page.
+    // The count runs on a connection of its own, so that the window stays usable while it runs.
+    // Another connection would not see what an open transaction of this session wrote so far:
+    // then the session counts itself, after the first page.
     const QString aggregate = query.aggregateStatement(aggregates);
     const bool countingApart = !db.inTransaction();
     if (countingApart)
-        m_totals->start(db.params(), aggregate, query.binds());
+        m_totals->start(db.params(), aggregate, query.binds(), true);
     try {
         m_model->setQuery(db, query, orderBy);
     } catch (const DbError &) {
@@ -160,6 +160,16 @@ qint64 ResultGrid::open(DbSession &db, const QueryBuilder &query, const QString 
         // repaint the footer alone, not every row above it as well.
         m_footer->show();
         layoutParts();
+        // The count goes to the server once the first rows are painted: started with the first
+        // page, a count over years took the server's cores the first page needed and the rows
+        // came late. A grid not on screen paints nothing to wait for; one that is but is not
+        // painted soon (a window minimised) counts anyway.
+        if (m_view->viewport()->isVisible()) {
+            m_countAfterPaint = true;
+            QTimer::singleShot(100, m_totals, &ResultGridTotals::release);
+        } else {
+            m_totals->release();
+        }
     }
     widenToValues();
     updateGroups();
@@ -189,6 +199,17 @@ qint64 ResultGrid::open(DbSession &db, const QueryBuilder &query, const QString 
         m_totals->deliverIfReady();
     }
     return rowCount();
+}
+
+bool ResultGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && m_countAfterPaint && watched == m_view->viewport()) {
+        // Sent once the paint is over: a count sent as it starts took the cores the painting
+        // needed, and the first rows came later.
+        m_countAfterPaint = false;
+        QMetaObject::invokeMethod(m_totals, &ResultGridTotals::release, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ResultGrid::widenToValues()
@@ -288,6 +309,7 @@ void ResultGrid::totalsFinished(const ResultGridTotals::Result &result)
 void ResultGrid::clear()
 {
     m_totals->cancel();
+    m_countAfterPaint = false;
     dropPending();     // a printout asked for the rows before
     ++m_measureTicket; // a measuring still to come was for the rows before
     m_model->clear();

@@ -104,6 +104,7 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -136,6 +137,7 @@ private:
     quint64 m_measureTicket = 0; // the open() whose rows a pending measuring is for
     QList<int> m_summed;         // the Sum columns, in the order of the aggregate's sums
     ResultGridTotals *m_totals = nullptr;
+    bool m_countAfterPaint = false;  // the count waits for the first rows painted
     std::function<void()> m_pending; // waits for the footer's figures
     QPointer<QObject> m_pendingContext;
     std::unique_ptr<ReportTemplate> m_reportTemplate;

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -135,12 +136,20 @@ ResultGridTotals::~ResultGridTotals()
 
 void ResultGridTotals::cancel()
 {
+    m_held = nullptr;
     if (m_current)
         m_current->interrupt();
     m_current.reset();
 }
 
-void ResultGridTotals::start(const ConnectionParams &params, const QString &sql, const QVariantMap &binds)
+void ResultGridTotals::release()
+{
+    if (m_held)
+        std::exchange(m_held, nullptr)();
+}
+
+void ResultGridTotals::start(const ConnectionParams &params, const QString &sql, const QVariantMap &binds,
+                             bool held)
 {
     cancel();
     auto job = std::make_shared<Job>();
@@ -149,6 +158,16 @@ void ResultGridTotals::start(const ConnectionParams &params, const QString &sql,
     // finds itself not cancelled under its lock may still post to the receiver; an answer posted
     // before a cancel is dropped with the receiver or by the check in deliver().
     ResultGridTotals *receiver = this;
+    m_held = [this, job, params, sql, binds, receiver] {
+        send(job, params, sql, binds, receiver);
+    };
+    if (!held)
+        release();
+}
+
+void ResultGridTotals::send(const std::shared_ptr<Job> &job, const ConnectionParams &params,
+                            const QString &sql, const QVariantMap &binds, ResultGridTotals *receiver)
+{
     QMetaObject::invokeMethod(
         m_context,
         [job, counter = m_counter, params, sql, binds, receiver] {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
 class QThread;
@@ -36,7 +37,11 @@ public:
     ~ResultGridTotals() override;
 
     // Runs `sql` (a select of count(*) and sums) with `binds` on a new connection like `params`.
-    void start(const ConnectionParams &params, const QString &sql, const QVariantMap &binds);
+    // A held count waits for release() (the window's first rows come first); it counts as
+    // running meanwhile, and cancelling drops it unsent.
+    void start(const ConnectionParams &params, const QString &sql, const QVariantMap &binds,
+               bool held = false);
+    void release();
     void cancel();
     bool isRunning() const { return m_current != nullptr; }
     // Reports the latest count now (finished()) when it has already finished: the answer is
@@ -50,11 +55,14 @@ private:
     struct Job;
     struct Counter;
     void deliver(const std::shared_ptr<Job> &job, const Result &result);
+    void send(const std::shared_ptr<Job> &job, const ConnectionParams &params, const QString &sql,
+              const QVariantMap &binds, ResultGridTotals *receiver);
 
     QThread *m_thread;
     QObject *m_context; // lives in m_thread: counts run as its queued calls
     std::shared_ptr<Counter> m_counter;
     std::shared_ptr<Job> m_current;
+    std::function<void()> m_held; // sends the latest count to the counting thread
 };
 
 } // namespace platform

@@ -384,6 +384,41 @@ TEST_F(ResultGridTest, ACountTakenAsSoonAsItIsDoneIsReportedOnce)
     EXPECT_FALSE(totals.deliverIfReady());
 }
 
+// A count held for the window's first paint reaches the server only when released, then reports
+// the right figures; one dropped while held never reports.
+TEST_F(ResultGridTest, AHeldCountRunsOnlyOnceReleased)
+{
+    platform::ResultGridTotals totals;
+    QList<qint64> reported;
+    QObject::connect(&totals, &platform::ResultGridTotals::finished,
+                     [&](const platform::ResultGridTotals::Result &result) { reported.append(result.rows); });
+    const QString sql = QStringLiteral("select count(*),sum(amount) from grid_rows where n>=:first");
+    const auto waitForReport = [&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (!totals.deliverIfReady() && waited.elapsed() < 10000)
+            QThread::msleep(5);
+    };
+
+    totals.start(db().params(), sql, {{QStringLiteral("first"), 901}}, true);
+    totals.start(db().params(), sql, {{QStringLiteral("first"), 801}}, true);
+    QThread::msleep(300);
+    EXPECT_TRUE(totals.isRunning());
+    EXPECT_FALSE(totals.deliverIfReady()); // not counted while held
+    totals.release();
+    waitForReport();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reported, QList<qint64>{200});
+
+    totals.start(db().params(), sql, {{QStringLiteral("first"), 901}}, true);
+    totals.cancel();
+    totals.release();
+    EXPECT_FALSE(totals.isRunning());
+    QThread::msleep(300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reported, QList<qint64>{200});
+}
+
 // A spreadsheet sorts and filters by date only when the cell is a date: date-time and date columns
 // are written as date cells with a date format, amounts as numbers, texts of digits as texts. The
 // file opens in a reader that is not ours with the process under a German locale, with texts
