@@ -13,8 +13,8 @@
 // wait for it is his own.
 //
 // The bare statements: the roll moved on from the number issued, the document and print counters
-// raised (each giving its value), the invoice's rows (one insert per table, as the click recorded
-// them) and the project's invoiced total raised while its budget allows it.
+// raised (each giving its value), the invoice's rows (one insert per table, of the rows the click
+// stored) and the project's invoiced total raised while its budget allows it.
 
 #include "bench/BenchSupport.h"
 #include "invoices/TForm_fptk_jzaz.h"
@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QWindow>
 
@@ -180,7 +181,38 @@ struct Statement
     QVariantMap binds;
 };
 
-// The fewest statements that store the invoice the click stored; its rows' inserts as recorded.
+// One insert per table of the rows an invoice has there, with the values the click stored: the
+// shared server writes them inside its save procedure, where no statement of the session sees them.
+std::vector<Statement> storedInserts(platform::DbSession &db)
+{
+    std::vector<Statement> inserts;
+    for (const char *table : {"fp_fptkzb", "fp_fptkmx", "fp_jzazfp"}) {
+        QSqlQuery q =
+            db.exec(QStringLiteral("select * from %1 order by 1,2").arg(QString::fromLatin1(table)));
+        QStringList columns;
+        QStringList rows;
+        QVariantMap binds;
+        while (q.next()) {
+            const QSqlRecord record = q.record();
+            QStringList marks;
+            for (int c = 0; c < record.count(); ++c) {
+                if (rows.isEmpty())
+                    columns << record.fieldName(c);
+                const QString mark = QStringLiteral("%1_%2").arg(record.fieldName(c)).arg(rows.size());
+                marks << QLatin1Char(':') + mark;
+                binds.insert(mark, q.value(c));
+            }
+            rows << QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        }
+        inserts.push_back({QStringLiteral("insert into %1 (%2) values %3")
+                               .arg(QString::fromLatin1(table), columns.join(QLatin1Char(',')),
+                                    rows.join(QLatin1Char(','))),
+                           binds});
+    }
+    return inserts;
+}
+
+// The fewest statements that store the invoice the click stored, with its rows' inserts.
 std::vector<Statement> bareStatements(const std::vector<Statement> &inserts, double total)
 {
     std::vector<Statement> bare{
@@ -243,9 +275,7 @@ int measure(const QString &backend, int runs)
     context.login().currentOperatorCode = kOperator;
     platform::DbSession &db = context.db();
 
-    // One click recorded: the inserts of the invoice's rows go into the bare statements.
-    std::vector<Statement> inserts;
-    double total = 0;
+    // One click recorded: the invoice's rows it stored go into the bare statements.
     int clickStatements = 0;
     QString clickStored;
     {
@@ -253,20 +283,15 @@ int measure(const QString &backend, int runs)
         invoices::TForm_fptk_jzaz form(context);
         fillIn(form);
         settle(form);
-        db.setStatementObserver([&](const QString &sql, const QVariantMap &binds) {
-            ++clickStatements;
-            if (sql.startsWith(QLatin1String("insert into fp_")))
-                inserts.push_back({sql, binds});
-            if (sql.startsWith(QLatin1String("insert into fp_fptkzb")))
-                total = binds.value(QStringLiteral("kpje")).toDouble();
-        });
+        db.setStatementObserver([&](const QString &, const QVariantMap &) { ++clickStatements; });
         form.findChild<QPushButton *>(QStringLiteral("sb_save"))->click();
         db.setStatementObserver(nullptr);
         clickStored = stored(db);
     }
     if (db.scalar(QStringLiteral("select count(*) from fp_fptkzb")).toInt() != 1)
         return std::fprintf(stderr, "the click saved no invoice\n"), 1;
-    const std::vector<Statement> statements = bareStatements(inserts, total);
+    const std::vector<Statement> statements =
+        bareStatements(storedInserts(db), db.scalar(QStringLiteral("select kpje from fp_fptkzb")).toDouble());
 
     const bool sqlite = backend == QLatin1String("sqlite");
     QSqlDatabase connection = db.database();

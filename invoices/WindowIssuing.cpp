@@ -2,6 +2,7 @@
 
 #include "invoices/InvoiceStock.h"
 #include "invoices/StockReceipt.h"
+#include "invoices/WindowIssuingSave.h"
 #include "platform/DbSession.h"
 #include "platform/Gbk.h"
 #include "shell/CommonRoutines.h"
@@ -23,6 +24,7 @@ using platform::DbSession;
 
 const QString kValidStatus = QStringLiteral("01");
 
+using detail::noNumberText;
 using shell::formatAmount;
 using shell::toCents;
 
@@ -31,38 +33,12 @@ qint64 centsOf(const QVariant &value)
     return value.isNull() ? 0 : toCents(value.toDouble());
 }
 
-QString noNumberText(const QString &text)
-{
-    return QStringLiteral("“%1”不是有效的数值").arg(text);
-}
-
 // An amount as the invoice stores it: numeric(18,2) in the invoice head and the project's
 // invoiced total, so a line, the fee and their sum are each held to it before they are rounded
 // to cents (a 20-digit amount would otherwise overflow the cents).
 shell::NumberField amountField(const QString &name)
 {
     return shell::NumberField{name, 18, 2, true};
-}
-
-// A quantity or unit price of a line: 0 when the text fails the character test.
-double lineNumber(const QString &text)
-{
-    if (!isNumericText(text))
-        return 0;
-    const std::optional<double> value = numericValue(text);
-    if (!value)
-        throw platform::DbError(noNumberText(text));
-    return *value;
-}
-
-QVariant completionDate(const QString &text)
-{
-    if (text.trimmed().isEmpty())
-        return DbSession::dateValue(QDate());
-    const QDate date(text.mid(0, 4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt());
-    if (!date.isValid())
-        throw platform::DbError(QStringLiteral("竣工日期“%1”无效").arg(text));
-    return DbSession::dateValue(date);
 }
 
 // The project's budget less what it has invoiced, in cents; 0 when the project is missing.
@@ -76,14 +52,7 @@ qint64 remainingBudgetCents(DbSession &db, const QString &taxpayerId, const QStr
     return centsOf(q.value(0)) - centsOf(q.value(1));
 }
 
-struct InvoiceLine
-{
-    QString name;
-    double amount = 0;
-    QString unit;
-    double quantity = 0;
-    double unitPrice = 0;
-};
+using detail::InvoiceLine;
 
 // The invoice's lines, numbered 1, 2, ... in their order, in one statement.
 void insertLines(DbSession &db, const QString &documentNo, const QList<InvoiceLine> &lines)
@@ -116,7 +85,7 @@ int takePrintNumber(DbSession &db, const QString &counterKey)
         db.scalar(QStringLiteral("update dy_jddm set jdh=jdh+1 where jdbm=:jdbm returning jdh"),
                   {{QStringLiteral("jdbm"), DbSession::keyText(counterKey)}});
     if (!raised.isValid())
-        throw platform::DbError(QStringLiteral("机打号码计数器“%1”不存在").arg(counterKey));
+        throw detail::printCounterMissing(counterKey);
     return raised.toInt() - 1;
 }
 
@@ -149,18 +118,7 @@ void writeInvoice(DbSession &db, const IssueRequest &r, const Total &total, cons
          {QStringLiteral("bz1"), r.remark},
          {QStringLiteral("fwdh"), DbSession::keyText(r.projectKey)}});
 
-    // Items with a name and a numeric amount, then the fee; numbered without gaps.
-    QList<InvoiceLine> lines;
-    for (int i = 0; i < 3; ++i) {
-        const IssueItem &item = r.items[size_t(i)];
-        if (item.name.trimmed().isEmpty() || !isNumericText(item.amount))
-            continue;
-        lines.append({item.name, lineNumber(total.amounts.at(i)), item.unit, lineNumber(item.quantity),
-                      lineNumber(item.unitPrice)});
-    }
-    if (isNumericText(r.fee))
-        lines.append({QStringLiteral("管理费"), lineNumber(total.amounts.at(3)), QString(), 0, 0});
-    insertLines(db, documentNo, lines);
+    insertLines(db, documentNo, detail::invoiceLines(r, total));
 
     db.exec(QStringLiteral("insert into fp_jzazfp(wdh,fkdw,gcxmbm,gcmc,gclb,jzmj,jgrq,jsfs,cjdw,khyh,yhzh)"
                            " values(:wdh,:fkdw,:gcxmbm,:gcmc,:gclb,:jzmj,:jgrq,:jsfs,:cjdw,:khyh,:yhzh)"),
@@ -170,7 +128,7 @@ void writeInvoice(DbSession &db, const IssueRequest &r, const Total &total, cons
              {QStringLiteral("gcmc"), r.projectName},
              {QStringLiteral("gclb"), r.category},
              {QStringLiteral("jzmj"), r.floorArea},
-             {QStringLiteral("jgrq"), completionDate(r.completion)},
+             {QStringLiteral("jgrq"), detail::completionDate(r.completion)},
              {QStringLiteral("jsfs"), r.settlement},
              {QStringLiteral("cjdw"), r.contractor},
              {QStringLiteral("khyh"), r.bank},
@@ -195,7 +153,7 @@ bool raiseProjectTotal(DbSession &db, const IssueRequest &r, const Total &total)
         return true;
     if (db.scalar(QStringLiteral("select count(*) from dy_jzazgc where wdh=:wdh and qy_id=:qyid"), key)
             .toInt() == 0)
-        throw platform::DbError(QStringLiteral("工程项目“%1”不存在").arg(r.projectCode));
+        throw detail::projectGone(r.projectCode);
     return false;
 }
 
@@ -212,19 +170,7 @@ QStringList amountsOf(const IssueRequest &r)
     return {r.items[0].amount, r.items[1].amount, r.items[2].amount, r.fee};
 }
 
-// The permission of a row whose columns from `first` on are xkje, skzzh, skfwh, yxrqq, yxrqz, syzt.
-IssuePermission permissionOf(const QSqlQuery &q, int first)
-{
-    IssuePermission p;
-    p.found = true;
-    p.limitYuan = q.value(first).toLongLong();
-    p.deviceNo = q.value(first + 1).toString();
-    p.antiForgeryNo = q.value(first + 2).toString();
-    p.validFrom = DbSession::toDateTime(q.value(first + 3)).date();
-    p.validTo = DbSession::toDateTime(q.value(first + 4)).date();
-    p.status = DbSession::keyText(q.value(first + 5).toString());
-    return p;
-}
+using detail::permissionOf;
 
 // What the save checks, read in its first statement.
 struct IssueFacts
@@ -278,6 +224,54 @@ QString numberAfter(const QString &issued, const RollRange &roll)
         issuedValue >= lastValue)
         return QString();
     return nextInvoiceNumber(issued);
+}
+
+detail::SaveOutcome refused(const IssuePermission &permission, const QString &refusal)
+{
+    detail::SaveOutcome outcome;
+    outcome.status = IssueStatus::Refused;
+    outcome.permission = permission;
+    outcome.refusal = refusal;
+    return outcome;
+}
+
+// The save statement by statement in the caller's transaction, as the embedded database runs
+// it: first the locks, with the number, the permission and the remaining budget as they stand
+// now, not as they stood when the window showed them.
+detail::SaveOutcome saveStepByStep(DbSession &db, const IssueRequest &request, const Total &total)
+{
+    detail::SaveOutcome outcome;
+    const std::optional<IssueFacts> facts = lockIssueFacts(db, request);
+    if (facts) {
+        outcome.permission = facts->permission;
+        outcome.roll = facts->roll;
+    } else {
+        // Something is missing; the steps one by one, each under its lock, say what.
+        if (!lockStockNumber(db, request.windowUnit, kConstructionInvoiceKind, request.invoiceCode,
+                             request.invoiceNumber)) {
+            outcome.status = IssueStatus::NumberTaken;
+            return outcome;
+        }
+        lockIssuePermission(db, request.windowUnit, kConstructionInvoiceKind);
+        outcome.permission =
+            loadIssuePermission(db, request.windowUnit, kConstructionInvoiceKind, request.today);
+    }
+    if (!outcome.permission.isValid(request.today))
+        return refused(outcome.permission, outcome.permission.describe(request.today));
+    if (!shell::withinLimit(total.cents, outcome.permission.limitYuan))
+        return refused(outcome.permission, kOverLimit);
+    if (facts && total.cents > facts->remainderCents)
+        return refused(outcome.permission, kOverBudget);
+    IssueRequest current = request;
+    current.permission = outcome.permission;
+    outcome.documentNo = shell::getWdhDocNo(db, QStringLiteral("FP"), request.operatorCode, request.today);
+    outcome.printNo = takePrintNumber(db, request.counterKey);
+    writeInvoice(db, current, total, outcome.documentNo, outcome.printNo);
+    if (!raiseProjectTotal(db, request, total))
+        return refused(outcome.permission, kOverBudget);
+    callUpdateFphm(db, request.windowUnit, request.invoiceCode, request.invoiceNumber,
+                   kConstructionInvoiceKind, outcome.roll);
+    return outcome;
 }
 
 } // namespace
@@ -526,67 +520,33 @@ IssueResult issueInvoice(platform::DbSession &db, const IssueRequest &request, s
         result.error = total.error;
         return result;
     }
-    std::optional<IssueFacts> facts;
+    detail::SaveOutcome outcome;
     try {
         platform::ScopedTransaction transaction(db);
-        // First the locks, with the number, the permission and the remaining budget as they
-        // stand now, not as they stood when the window showed them.
-        facts = lockIssueFacts(db, request);
-        if (facts) {
-            result.permission = facts->permission;
-        } else {
-            // Something is missing; the steps one by one, each under its lock, say what.
-            if (!lockStockNumber(db, request.windowUnit, kConstructionInvoiceKind, request.invoiceCode,
-                                 request.invoiceNumber)) {
-                result.status = IssueStatus::NumberTaken;
-                return result;
-            }
-            lockIssuePermission(db, request.windowUnit, kConstructionInvoiceKind);
-            result.permission =
-                loadIssuePermission(db, request.windowUnit, kConstructionInvoiceKind, request.today);
-        }
-        if (!result.permission.isValid(request.today)) {
-            result.status = IssueStatus::Refused;
-            result.refusal = result.permission.describe(request.today);
+        // The shared server is asked once for the whole save; every exchange with it costs a round
+        // trip, which the embedded database does not pay.
+        outcome = db.backend() == platform::DbBackend::Postgres ? detail::saveOnServer(db, request, total)
+                                                                : saveStepByStep(db, request, total);
+        result.permission = outcome.permission;
+        if (outcome.status != IssueStatus::Saved) {
+            // Rolled back: what was written before a refusal goes with it.
+            result.status = outcome.status;
+            result.refusal = outcome.refusal;
             return result;
         }
-        if (!shell::withinLimit(total.cents, result.permission.limitYuan)) {
-            result.status = IssueStatus::Refused;
-            result.refusal = kOverLimit;
-            return result;
-        }
-        if (facts && total.cents > facts->remainderCents) {
-            result.status = IssueStatus::Refused;
-            result.refusal = kOverBudget;
-            return result;
-        }
-        IssueRequest current = request;
-        current.permission = result.permission;
-        result.documentNo = shell::getWdhDocNo(db, QStringLiteral("FP"), request.operatorCode, request.today);
-        result.printNo = takePrintNumber(db, request.counterKey);
-        writeInvoice(db, current, total, result.documentNo, result.printNo);
-        if (!raiseProjectTotal(db, request, total)) {
-            result.status = IssueStatus::Refused;
-            result.refusal = kOverBudget;
-            result.documentNo.clear();
-            result.printNo = 0;
-            return result;
-        }
-        callUpdateFphm(db, request.windowUnit, request.invoiceCode, request.invoiceNumber,
-                       kConstructionInvoiceKind,
-                       facts ? std::optional<RollRange>(facts->roll) : std::optional<RollRange>());
         transaction.commit();
     } catch (const std::exception &e) {
         const auto *dbError = dynamic_cast<const platform::DbError *>(&e);
         result.status = IssueStatus::Failed;
         result.error = dbError ? dbError->message() : QString::fromUtf8(e.what());
         result.errorDetail = dbError ? dbError->detail() : QString();
-        result.documentNo.clear();
         return result;
     }
     result.status = IssueStatus::Saved;
-    if (facts)
-        result.nextNumber = numberAfter(DbSession::keyText(request.invoiceNumber), facts->roll);
+    result.documentNo = outcome.documentNo;
+    result.printNo = outcome.printNo;
+    if (outcome.roll)
+        result.nextNumber = numberAfter(DbSession::keyText(request.invoiceNumber), *outcome.roll);
     // Handed over only once committed, so a failed save never leaves an unsaved invoice selected.
     login.selectedInvoiceCode = DbSession::keyText(request.invoiceCode);
     login.selectedInvoiceNumber = DbSession::keyText(request.invoiceNumber);

@@ -203,7 +203,8 @@ struct IssueResult
 // total raised only while its budget allows the total, and update_fphm. Another console may
 // have suspended the permission or spent the budget since the window checked them; the save is
 // then refused. After the commit the invoice becomes the login's selected invoice. Runs none of
-// the window's checks of the form and shows nothing.
+// the window's checks of the form and shows nothing. The shared server runs all of it in one call
+// of its procedure save_fptk_jzaz; the embedded database statement by statement.
 IssueResult issueInvoice(platform::DbSession &db, const IssueRequest &request, shell::LoginState &login);
 
 } // namespace invoices

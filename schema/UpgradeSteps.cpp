@@ -147,6 +147,18 @@ void toVersion2(platform::DbSession &db, const ScrambledPasswordHasher &hashScra
     }
 }
 
+// Version 3: the shared server saves a window invoice in one call of save_fptk_jzaz instead of
+// one exchange per step. The embedded database runs the steps in the session and needs nothing.
+void toVersion3(platform::DbSession &db)
+{
+    if (!isPostgres(db))
+        return;
+    for (const QString &statement : windowIssuingModule().postgresStatements) {
+        if (statement.startsWith(QLatin1String("create or replace function save_fptk_jzaz(")))
+            db.exec(statement);
+    }
+}
+
 } // namespace
 
 std::vector<UpgradeStep> upgradeSteps(const ScrambledPasswordHasher &hashScrambled)
@@ -161,6 +173,8 @@ std::vector<UpgradeStep> upgradeSteps(const ScrambledPasswordHasher &hashScrambl
          [hashScrambled](platform::DbSession &db) {
              toVersion2(db, hashScrambled);
          }},
+        {3, QStringLiteral("建筑安装发票代开的保存在共享数据库上由一个数据库过程完成，减少与服务器的往返"),
+         toVersion3},
     };
 }
 

@@ -239,6 +239,35 @@ TEST_F(WindowIssuingTest, SaveWritesHeaderLinesLinkAndAdvancesCountersAndStock)
     EXPECT_EQ(login.selectedInvoiceNumber, QStringLiteral("00000120"));
 }
 
+// The invoice's document number, on its header, lines and project link alike, is "FP", the
+// operator, the day and the operator's next document counter: five digits wide, whole beyond.
+TEST_F(WindowIssuingTest, TheDocumentNumberCarriesTheOperatorsNextCounter)
+{
+    const struct
+    {
+        int stored; // the operator's counter before the save; 0: none yet
+        const char *number;
+    } cases[] = {{0, "00001"}, {41, "00042"}, {99998, "99999"}, {99999, "100000"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        for (const char *sql :
+             {"delete from fp_fptkzb", "delete from fp_fptkmx", "delete from fp_jzazfp", "delete from dy_wdh",
+              "update fp_fpkc set fpdqhm='00000120',kcfs=31,fpzt='01'", "update dy_jzazgc set kpje=2000.50"})
+            db().exec(QString::fromLatin1(sql));
+        if (c.stored > 0)
+            insertRow(QStringLiteral("dy_wdh"),
+                      {{QStringLiteral("czybm"), kOperator}, {QStringLiteral("wdh"), c.stored}});
+        shell::LoginState login;
+        const invoices::IssueResult result = invoices::issueInvoice(db(), request(), login);
+        ASSERT_EQ(result.status, IssueStatus::Saved) << result.error.toStdString();
+        const QString expected = QStringLiteral("FPNQ0000720140305") + QString::fromLatin1(c.number);
+        EXPECT_EQ(result.documentNo, expected);
+        EXPECT_EQ(rows(QStringLiteral("select kpwdh from fp_fptkzb union select kpwdh from fp_fptkmx"
+                                      " union select wdh from fp_jzazfp")),
+                  QStringList{expected});
+    }
+}
+
 TEST_F(WindowIssuingTest, TheRollsLastNumberUsesItUpAndTheNextRollIsOffered)
 {
     db().exec(QStringLiteral("update fp_fpkc set fpdqhm='00000150'"));
