@@ -281,6 +281,23 @@ TEST_F(UpgradeTest, AnInterruptedUpgradeIsCompletedByTheNextRun)
     EXPECT_TRUE(hasTable(QStringLiteral("dy_next")));
 }
 
+// A step that finds its changes already made (a version recorded behind what the database holds)
+// runs again without failing and leaves the schema as it found it. The first step starts the
+// record of versions: a database without it is the release before them.
+TEST_F(UpgradeTest, EveryStepRunsAgainOnADatabaseThatHasItsChanges)
+{
+    schema::upgradeSchema(db());
+    const QStringList upgraded = structure(db());
+    for (int version = schema::currentSchemaVersion(); version >= 2; --version) {
+        SCOPED_TRACE(version);
+        db().exec(QStringLiteral("update dy_sjkbb set bbh=:v"), {{QStringLiteral("v"), version - 1}});
+        const schema::UpgradeReport report = schema::upgradeSchema(db());
+        EXPECT_EQ(report.to, schema::currentSchemaVersion());
+        EXPECT_EQ(report.changes.size(), schema::currentSchemaVersion() - version + 1);
+        EXPECT_EQ(structure(db()), upgraded);
+    }
+}
+
 // Two consoles starting at once: the second waits for the first one's step and then finds it
 // done; each later step is run by whichever takes its lock first.
 TEST_F(UpgradeTest, TwoProgramsUpgradingAtOnceRunEachStepOnce)
