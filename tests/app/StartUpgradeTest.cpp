@@ -137,7 +137,7 @@ TEST_F(StartUpgradeTest, TaxOperatorsScrambledPasswordsBecomeHashesThatTheLoginA
 
     EXPECT_TRUE(upgrade.mayOpen);
     EXPECT_TRUE(prompter.texts.isEmpty()) << prompter.texts.join('\n').toStdString();
-    EXPECT_EQ(schema::storedSchemaVersion(db()), 2);
+    EXPECT_EQ(schema::storedSchemaVersion(db()), schema::currentSchemaVersion());
     const QString converted = storedForm(QStringLiteral("NQ00001"));
     EXPECT_TRUE(converted.startsWith(QLatin1String("$argon2id$"))) << converted.toStdString();
     EXPECT_EQ(storedForm(QStringLiteral("NQ00002")), scrambled);
