@@ -1,9 +1,9 @@
 #include "tests/invoices/DetailVerificationFixture.h"
 
 #include "invoices/DetailVerification.h"
+#include "tests/support/AnotherConsole.h"
 
 #include <QRegularExpression>
-#include <QTimer>
 
 namespace {
 
@@ -138,28 +138,15 @@ TEST_F(DetailSubmissionTest, ABatchCancelledWhileTheCentralSystemAnswersIsNotMar
     const QString key = selectBatch(lastMonth);
     ASSERT_FALSE(key.isEmpty());
     stub.setReplyDelayMs(800);
-    QString otherError = QStringLiteral("not run");
-    QTimer::singleShot(200, [&] {
-        platform::DbSession other(QStringLiteral("detail_cancel_console"));
-        other.configure(params());
-        if (!other.open()) {
-            otherError = other.lastError();
-            return;
-        }
-        try {
-            platform::ScopedTransaction t(other);
+    prompter.clear();
+    const QString otherError = testing_support::writeMeanwhile(
+        params(),
+        [&](platform::DbSession &other) {
             invoices::cancelDetailBatch(other, kTaxpayer, QStringLiteral("261"), key,
                                         shell::OfficeList({kOwnOffice}));
-            t.commit();
-            otherError.clear();
-        } catch (const platform::DbError &e) {
-            otherError = e.message();
-        }
-    });
-    prompter.clear();
-    button("sb_out")->click();
+        },
+        [&] { button("sb_out")->click(); });
     stub.setReplyDelayMs(0);
-    QSqlDatabase::removeDatabase(QStringLiteral("detail_cancel_console"));
     EXPECT_TRUE(otherError.isEmpty()) << otherError.toStdString();
     EXPECT_EQ(prompter.texts,
               (QStringList{kAccepted, kFailed + QStringLiteral("\n该数据已提交大集中系统，不允许操作!")}));
@@ -177,28 +164,15 @@ TEST_F(DetailSubmissionTest, ABatchSubmittedByAnotherConsoleMeanwhileIsNotMarked
     const QString key = selectBatch(lastMonth);
     ASSERT_FALSE(key.isEmpty());
     stub.setReplyDelayMs(800);
-    QString otherError = QStringLiteral("not run");
-    QTimer::singleShot(200, [&] {
-        platform::DbSession other(QStringLiteral("detail_submit_console"));
-        other.configure(params());
-        if (!other.open()) {
-            otherError = other.lastError();
-            return;
-        }
-        try {
-            // The other console's submission was accepted first and marks the batch.
-            platform::ScopedTransaction t(other);
-            other.exec(QStringLiteral("update fp_fpbyzb set bybj='1' where wdh_byzb=:k"), {{"k", key}});
-            t.commit();
-            otherError.clear();
-        } catch (const platform::DbError &e) {
-            otherError = e.message();
-        }
-    });
     prompter.clear();
-    button("sb_out")->click();
+    const QString otherError = testing_support::writeMeanwhile(
+        params(),
+        [&](platform::DbSession &other) {
+            // The other console's submission was accepted first and marks the batch.
+            other.exec(QStringLiteral("update fp_fpbyzb set bybj='1' where wdh_byzb=:k"), {{"k", key}});
+        },
+        [&] { button("sb_out")->click(); });
     stub.setReplyDelayMs(0);
-    QSqlDatabase::removeDatabase(QStringLiteral("detail_submit_console"));
     EXPECT_TRUE(otherError.isEmpty()) << otherError.toStdString();
     EXPECT_EQ(prompter.texts,
               (QStringList{kAccepted, kFailed + QStringLiteral("\n该数据已提交大集中系统，不允许操作!")}));
