@@ -137,6 +137,16 @@ GridColumn pieces(const char *title, const char *sum = "")
     return c;
 }
 
+// The columns a range of a taxpayer's invoices opens with, behind the document's number (the
+// footer's label): the taxpayer (counted), its name, the kind, the code, the first and last number.
+QList<GridColumn> rangeColumns(const char *document)
+{
+    return {label(gridColumn(document, 80)), count(gridColumn("纳税人识别号", 130)),
+            gridColumn("单位名称", 200),     gridColumn("发票类型", 140),
+            gridColumn("发票代码", 110),     gridColumn("发票起号", 80),
+            gridColumn("发票止号", 80)};
+}
+
 } // namespace
 
 std::optional<double> amountFromText(const QString &text)
@@ -205,15 +215,8 @@ QString receivedOrder()
 
 QList<GridColumn> receivedColumns()
 {
-    return {label(gridColumn("单据号", 80)),
-            count(gridColumn("纳税人识别号", 130)),
-            gridColumn("单位名称", 200),
-            gridColumn("发票类型", 140),
-            gridColumn("发票代码", 110),
-            gridColumn("发票起号", 80),
-            gridColumn("发票止号", 80),
-            pieces("领入份数", "c.lrfs"),
-            gridColumn("领入日期", 140, Kind::DateTime)};
+    return rangeColumns("单据号") << pieces("领入份数", "c.lrfs")
+                                  << gridColumn("领入日期", 140, Kind::DateTime);
 }
 
 // ---- stock
@@ -246,17 +249,9 @@ QString stockOrder()
 
 QList<GridColumn> stockColumns()
 {
-    return {label(gridColumn("票据单号", 80)),
-            count(gridColumn("纳税人识别号", 130)),
-            gridColumn("单位名称", 200),
-            gridColumn("发票类型", 140),
-            gridColumn("发票代码", 110),
-            gridColumn("发票起号", 80),
-            gridColumn("发票止号", 80),
-            pieces("库存份数", "a.kcfs"),
-            gridColumn("领入日期", 140, Kind::DateTime),
-            gridColumn("当前号码", 80),
-            gridColumn("状态", 50)};
+    return rangeColumns("票据单号") << pieces("库存份数", "a.kcfs")
+                                    << gridColumn("领入日期", 140, Kind::DateTime)
+                                    << gridColumn("当前号码", 80) << gridColumn("状态", 50);
 }
 
 // ---- issued
