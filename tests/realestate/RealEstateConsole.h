@@ -1,15 +1,13 @@
 #pragma once
 
-#include "platform/ReportPreview.h"
 #include "shell/AppContext.h"
-#include "tests/platform/ReportTestSupport.h"
 #include "tests/realestate/RealEstateFixture.h"
 #include "tests/support/RecordingPrompter.h"
+#include "tests/support/WindowChecks.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <memory>
@@ -63,20 +61,7 @@ protected:
                QFile::copy(shipped.filePath(file), installed.filePath(QStringLiteral("report/") + file));
     }
     // The text of the printout the last print opened, as a PDF shows it; the preview is closed.
-    QString printedText()
-    {
-        auto *preview = window->findChild<platform::ReportPreview *>();
-        EXPECT_NE(preview, nullptr);
-        if (!preview)
-            return {};
-        QTemporaryDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("printout.pdf"));
-        QString error;
-        EXPECT_TRUE(preview->exportPdf(pdf, &error)) << error.toStdString();
-        preview->close();
-        delete preview;
-        return report_test::pdfText(pdf);
-    }
+    QString printedText() { return testing_support::printedText(window.get()); }
 
     RecordingPrompter prompter;
     std::unique_ptr<shell::AppContext> context;

@@ -8,7 +8,6 @@
 
 #include <QAbstractButton>
 #include <QDateEdit>
-#include <QTableView>
 #include <QTest>
 
 namespace realestate_windows {
@@ -49,20 +48,11 @@ protected:
     }
     static void doubleClickRow(platform::ResultGrid *grid, int row, int column = 0)
     {
-        QTableView *view = grid->view();
-        const QModelIndex index = view->model()->index(row, column);
-        view->scrollTo(index);
-        const QPoint point = view->visualRect(index).center();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, point);
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, point);
+        testing_support::doubleClickRow(grid, row, column);
     }
-    // The values of one column over every row a grid shows.
     static QStringList shownColumn(const platform::ResultGrid *grid, int column)
     {
-        QStringList values;
-        for (int r = 0; r < grid->view()->model()->rowCount(); ++r)
-            values.append(grid->model()->rawValue(r, column).toString().trimmed());
-        return values;
+        return testing_support::shownColumn(grid, column);
     }
 };
 

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/ReportPreview.h"
+#include "platform/ResultGrid.h"
+#include "platform/ResultGridModel.h"
+#include "tests/platform/ReportTestSupport.h"
+
+#include <QStringList>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace testing_support {
+
+// The text of the printout the last print over `window` opened, as a PDF shows it; the preview
+// is closed.
+inline QString printedText(QWidget *window)
+{
+    auto *preview = window->findChild<platform::ReportPreview *>();
+    EXPECT_NE(preview, nullptr);
+    if (!preview)
+        return {};
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("printout.pdf"));
+    QString error;
+    EXPECT_TRUE(preview->exportPdf(pdf, &error)) << error.toStdString();
+    preview->close();
+    delete preview;
+    return report_test::pdfText(pdf);
+}
+
+// Double-clicks a row of a grid as the operator does, scrolling it into view first.
+inline void doubleClickRow(platform::ResultGrid *grid, int row, int column = 0)
+{
+    QTableView *view = grid->view();
+    const QModelIndex index = view->model()->index(row, column);
+    view->scrollTo(index);
+    const QPoint point = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, point);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, point);
+}
+
+// The values of one column over every row a grid shows, trimmed.
+inline QStringList shownColumn(const platform::ResultGrid *grid, int column)
+{
+    QStringList values;
+    for (int r = 0; r < grid->view()->model()->rowCount(); ++r)
+        values.append(grid->model()->rawValue(r, column).toString().trimmed());
+    return values;
+}
+
+} // namespace testing_support
