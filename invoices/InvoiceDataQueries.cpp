@@ -132,9 +132,7 @@ GridColumn label(GridColumn c)
 
 GridColumn pieces(const char *title, const char *sum = "")
 {
-    GridColumn c = gridColumn(title, 70, Kind::Number, *sum ? Footer::Sum : Footer::None, sum);
-    c.decimals = 0;
-    return c;
+    return shell::wholeNumberColumn(title, 70, *sum ? Footer::Sum : Footer::None, sum);
 }
 
 // The columns a range of a taxpayer's invoices opens with, behind the document's number (the
