@@ -5,6 +5,8 @@
 #include "platform/ResultGridModel.h"
 #include "tests/platform/ReportTestSupport.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStringList>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -50,5 +52,32 @@ inline QStringList shownColumn(const platform::ResultGrid *grid, int column)
         values.append(grid->model()->rawValue(r, column).toString().trimmed());
     return values;
 }
+
+// What the dialog tests do to a form's controls, found by their object names; a fixture takes
+// them in as a second base.
+struct FormControls
+{
+    template <typename T> static T *child(QWidget *form, const char *name)
+    {
+        T *found = form->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    // Types Latin-1 text with key clicks; other text is put in as an input method would.
+    static void typeInto(QWidget *form, const char *name, const QString &text)
+    {
+        QLineEdit *edit = child<QLineEdit>(form, name);
+        edit->setFocus();
+        edit->selectAll();
+        if (text.toLatin1() == text.toUtf8())
+            QTest::keyClicks(edit, text);
+        else
+            edit->insert(text);
+    }
+    static void click(QWidget *form, const char *name)
+    {
+        QTest::mouseClick(child<QPushButton>(form, name), Qt::LeftButton);
+    }
+};
 
 } // namespace testing_support
