@@ -22,11 +22,6 @@ namespace {
 using platform::DbSession;
 using realestate::AgreementField;
 
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 // The two correction dialogs driven offscreen on the shared developer, by the window operator
 // whose operate jurisdiction holds the developer's office.
 class AgreementCorrectionTest : public testing_support::RealEstateConsoleTest

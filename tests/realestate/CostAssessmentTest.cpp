@@ -24,11 +24,6 @@
 
 namespace {
 
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 // The assessment dialog on the shared developer: project CB0001 (not assessed) has the main-works
 // rows 土建工程框架 (2013, budget 18000000, final 18240000, average 1200) and 安装工程砖混 (2013,
 // 3000000, 2960000, 200) and the auxiliary row 小区道路 (2014, 600000, 580000, 290); CB0002 is

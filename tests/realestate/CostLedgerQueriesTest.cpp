@@ -16,11 +16,6 @@
 
 namespace {
 
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 // The three ledger queries on the shared developer's cost ledgers, by an operator whose query
 // jurisdiction is the developer's office.
 class CostLedgerQueriesTest : public testing_support::RealEstateConsoleTest

@@ -20,6 +20,8 @@ namespace testing_support {
 class RealEstateConsoleTest : public RealEstateTest
 {
 protected:
+    static QString u(const char *text) { return QString::fromUtf8(text); }
+
     void SetUp() override
     {
         RealEstateTest::SetUp();

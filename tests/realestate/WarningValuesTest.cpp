@@ -20,11 +20,6 @@
 
 namespace {
 
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 // The warning-value dialog on the shared code tables: cost items 01 and 02 enabled (09 not),
 // structures 01 and 02 (03 not), auxiliary kinds 01 and 02.
 class WarningValuesTest : public testing_support::RealEstateConsoleTest
