@@ -132,9 +132,17 @@ GridColumn label(GridColumn c)
 
 GridColumn pieces(const char *title, const char *sum = "")
 {
-    GridColumn c = gridColumn(title, 70, Kind::Number, *sum ? Footer::Sum : Footer::None, sum);
-    c.decimals = 0;
-    return c;
+    return shell::wholeNumberColumn(title, 70, *sum ? Footer::Sum : Footer::None, sum);
+}
+
+// The columns a range of a taxpayer's invoices opens with, behind the document's number (the
+// footer's label): the taxpayer (counted), its name, the kind, the code, the first and last number.
+QList<GridColumn> rangeColumns(const char *document)
+{
+    return {label(gridColumn(document, 80)), count(gridColumn("纳税人识别号", 130)),
+            gridColumn("单位名称", 200),     gridColumn("发票类型", 140),
+            gridColumn("发票代码", 110),     gridColumn("发票起号", 80),
+            gridColumn("发票止号", 80)};
 }
 
 } // namespace
@@ -205,15 +213,8 @@ QString receivedOrder()
 
 QList<GridColumn> receivedColumns()
 {
-    return {label(gridColumn("单据号", 80)),
-            count(gridColumn("纳税人识别号", 130)),
-            gridColumn("单位名称", 200),
-            gridColumn("发票类型", 140),
-            gridColumn("发票代码", 110),
-            gridColumn("发票起号", 80),
-            gridColumn("发票止号", 80),
-            pieces("领入份数", "c.lrfs"),
-            gridColumn("领入日期", 140, Kind::DateTime)};
+    return rangeColumns("单据号") << pieces("领入份数", "c.lrfs")
+                                  << gridColumn("领入日期", 140, Kind::DateTime);
 }
 
 // ---- stock
@@ -246,17 +247,9 @@ QString stockOrder()
 
 QList<GridColumn> stockColumns()
 {
-    return {label(gridColumn("票据单号", 80)),
-            count(gridColumn("纳税人识别号", 130)),
-            gridColumn("单位名称", 200),
-            gridColumn("发票类型", 140),
-            gridColumn("发票代码", 110),
-            gridColumn("发票起号", 80),
-            gridColumn("发票止号", 80),
-            pieces("库存份数", "a.kcfs"),
-            gridColumn("领入日期", 140, Kind::DateTime),
-            gridColumn("当前号码", 80),
-            gridColumn("状态", 50)};
+    return rangeColumns("票据单号") << pieces("库存份数", "a.kcfs")
+                                    << gridColumn("领入日期", 140, Kind::DateTime)
+                                    << gridColumn("当前号码", 80) << gridColumn("状态", 50);
 }
 
 // ---- issued

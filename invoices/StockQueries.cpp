@@ -2,6 +2,7 @@
 
 #include "invoices/StockReceipt.h"
 #include "platform/DbSession.h"
+#include "shell/GridColumns.h"
 #include "shell/InvoiceKinds.h"
 
 #include <QSqlQuery>
@@ -11,20 +12,10 @@ using platform::GridColumn;
 
 namespace invoices {
 
-namespace {
+using shell::gridColumn;
+using shell::wholeNumberColumn;
 
-GridColumn column(const char *title, int width, GridColumn::Kind kind = GridColumn::Kind::Text)
-{
-    GridColumn c;
-    c.title = QString::fromUtf8(title);
-    c.width = width;
-    c.kind = kind;
-    if (kind == GridColumn::Kind::Number) {
-        c.decimals = 0;
-        c.alignment = Qt::AlignRight | Qt::AlignVCenter;
-    }
-    return c;
-}
+namespace {
 
 const QString kReceiptColumns = QStringLiteral("b.fplxmc,a.fpdm,a.fpqh,a.fpzh,a.lrfs,a.lrrq");
 const QString kReceiptFrom = QStringLiteral("from fp_fplr a,bm_fplx b where a.fplxbm=b.fplxbm");
@@ -33,12 +24,9 @@ const QString kReceiptFrom = QStringLiteral("from fp_fplr a,bm_fplx b where a.fp
 
 QList<GridColumn> receiptColumns()
 {
-    return {column("发票名称", 160),
-            column("发票代码", 110),
-            column("发票起号", 90),
-            column("发票止号", 90),
-            column("领入份数", 70, GridColumn::Kind::Number),
-            column("领入日期", 90, GridColumn::Kind::Date)};
+    return {gridColumn("发票名称", 160),       gridColumn("发票代码", 110),
+            gridColumn("发票起号", 90),        gridColumn("发票止号", 90),
+            wholeNumberColumn("领入份数", 70), gridColumn("领入日期", 90, GridColumn::Kind::Date)};
 }
 
 platform::QueryBuilder taxpayerReceiptsQuery(const QString &taxpayerId)
@@ -79,15 +67,15 @@ QList<StockRollNode> windowStockNodes(DbSession &db, const QString &windowUnit)
 
 QList<GridColumn> windowStockColumns()
 {
-    GridColumn state = column("状态", 50);
+    GridColumn state = gridColumn("状态", 50);
     state.hidden = true;
-    return {column("发票名称", 160),
-            column("发票代码", 110),
-            column("发票起号", 90),
-            column("发票止号", 90),
-            column("库存份数", 70, GridColumn::Kind::Number),
-            column("当前号码", 90),
-            column("领入日期", 90, GridColumn::Kind::Date),
+    return {gridColumn("发票名称", 160),
+            gridColumn("发票代码", 110),
+            gridColumn("发票起号", 90),
+            gridColumn("发票止号", 90),
+            wholeNumberColumn("库存份数", 70),
+            gridColumn("当前号码", 90),
+            gridColumn("领入日期", 90, GridColumn::Kind::Date),
             state};
 }
 

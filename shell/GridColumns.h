@@ -23,6 +23,17 @@ gridColumn(const char *title, int width, platform::GridColumn::Kind kind = platf
     return c;
 }
 
+// A number column of whole figures (pieces, counts, limits): no decimals, right-aligned.
+inline platform::GridColumn
+wholeNumberColumn(const char *title, int width,
+                  platform::GridColumn::Footer footer = platform::GridColumn::Footer::None,
+                  const char *sum = "")
+{
+    platform::GridColumn c = gridColumn(title, width, platform::GridColumn::Kind::Number, footer, sum);
+    c.decimals = 0;
+    return c;
+}
+
 // The same column with a footer.
 inline platform::GridColumn footed(platform::GridColumn c, platform::GridColumn::Footer footer,
                                    const char *sum = "")

@@ -2,6 +2,7 @@
 
 #include "schema/Schema.h"
 #include "shell/DialogRoutines.h"
+#include "shell/PasswordScrambler.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -41,6 +42,15 @@ QLineEdit *namedEdit(const QString &name, const char *table, const char *column)
 {
     QLineEdit *edit = namedEdit(name);
     edit->setMaxLength(columnWidth(table, column));
+    return edit;
+}
+
+QLineEdit *namedPasswordEdit(const QString &name)
+{
+    QLineEdit *edit = namedEdit(name);
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setMaxLength(kPasswordMaxLength);
+    edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     return edit;
 }
 

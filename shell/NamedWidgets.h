@@ -22,6 +22,8 @@ QLineEdit *namedEdit(const QString &name);
 // An edit whose text is written to the text column `table`.`column`: it accepts no more
 // characters than the column holds, so that both databases store what the operator sees.
 QLineEdit *namedEdit(const QString &name, const char *table, const char *column);
+// An edit of a password: it shows stars and takes no more characters than the stored form holds.
+QLineEdit *namedPasswordEdit(const QString &name);
 // A combo holding `items`, nothing chosen.
 QComboBox *namedCombo(const QString &name, const QStringList &items = {});
 QCheckBox *namedCheck(const QString &text, const QString &name);

@@ -33,12 +33,6 @@ void ShowFailure(platform::Prompter &prompter, QWidget *parent, const QString &t
     prompter.detailedMessage(parent, failureText(text, reason), details, icon);
 }
 
-void ShowFailure(platform::Prompter &prompter, QWidget *parent, const QString &text, const std::exception &e,
-                 platform::Prompter::Icon icon)
-{
-    ShowFailure(prompter, parent, text, reasonOf(e), icon, detailsOf(e));
-}
-
 namespace {
 
 void say(const SaveTexts &texts, const QString &text)
@@ -53,7 +47,8 @@ void sayFailure(const SaveTexts &texts, const QString &reason, const QString &de
 {
     if (texts.failure.isEmpty())
         return;
-    texts.prompter.detailedMessage(texts.parent, failureText(texts.failure, reason), details);
+    ShowFailure(texts.prompter, texts.parent, texts.failure, reason, platform::Prompter::Icon::Information,
+                details);
 }
 
 // Runs `body` in one transaction; true when it returned true and the commit went through.

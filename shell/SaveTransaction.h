@@ -26,15 +26,12 @@ QString reasonOf(const std::exception &e);
 // any other exception.
 QString detailsOf(const std::exception &e);
 
-// Shows failureText(text, reason) over `parent`, with `details` behind the box's details button:
-// every save's failure goes through here, so a time-out or another console's lock reaches the
-// operator as the reason beneath the text.
+// Shows failureText(text, reason) over `parent`, with `details` (the driver's own words, see
+// detailsOf) behind the box's details button: every failure the operator reads goes through here,
+// so a time-out or another console's lock reaches the operator as the reason beneath the text.
 void ShowFailure(platform::Prompter &prompter, QWidget *parent, const QString &text, const QString &reason,
                  platform::Prompter::Icon icon = platform::Prompter::Icon::Information,
                  const QString &details = QString());
-// The same for a caught error: its reason beneath the text, its driver's words as the details.
-void ShowFailure(platform::Prompter &prompter, QWidget *parent, const QString &text, const std::exception &e,
-                 platform::Prompter::Icon icon = platform::Prompter::Icon::Information);
 
 // Where a save reports its outcome: the dialog's own texts, shown over `parent`. An empty
 // text shows nothing.

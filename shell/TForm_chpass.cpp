@@ -5,7 +5,6 @@
 #include "shell/DialogRoutines.h"
 #include "shell/EnterpriseUsers.h"
 #include "shell/NamedWidgets.h"
-#include "shell/PasswordScrambler.h"
 #include "shell/SaveTransaction.h"
 
 #include <QEvent>
@@ -17,27 +16,14 @@
 
 namespace shell {
 
-namespace {
-
-QLineEdit *passwordEdit(const QString &name)
-{
-    QLineEdit *edit = namedEdit(name);
-    edit->setEchoMode(QLineEdit::Password);
-    edit->setMaxLength(kPasswordMaxLength);
-    edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
-    return edit;
-}
-
-} // namespace
-
 TForm_chpass::TForm_chpass(AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
 {
     setObjectName(QStringLiteral("Form_chpass"));
     setWindowTitle(QStringLiteral("更改用户密码"));
 
-    me_oldpass = passwordEdit(QStringLiteral("me_oldpass"));
-    me_newpass = passwordEdit(QStringLiteral("me_newpass"));
-    me_newpass1 = passwordEdit(QStringLiteral("me_newpass1"));
+    me_oldpass = namedPasswordEdit(QStringLiteral("me_oldpass"));
+    me_newpass = namedPasswordEdit(QStringLiteral("me_newpass"));
+    me_newpass1 = namedPasswordEdit(QStringLiteral("me_newpass1"));
     sb_save = namedButton(QStringLiteral("保存"), QStringLiteral("sb_save"));
     sb_close = namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));
 

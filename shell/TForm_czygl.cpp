@@ -5,7 +5,6 @@
 #include "shell/DialogRoutines.h"
 #include "shell/EnterpriseUsers.h"
 #include "shell/NamedWidgets.h"
-#include "shell/PasswordScrambler.h"
 #include "shell/ReportDisplay.h"
 #include "shell/SaveTransaction.h"
 
@@ -33,10 +32,7 @@ TForm_czygl::TForm_czygl(AppContext &context, QWidget *parent) : QDialog(parent)
     lb_kyrq = namedLabel(QString(), QStringLiteral("lb_kyrq"));
     ed_dlm = namedEdit(QStringLiteral("ed_dlm"));
     ed_dlm->setMaxLength(50);
-    me_password = namedEdit(QStringLiteral("me_password"));
-    me_password->setEchoMode(QLineEdit::Password);
-    me_password->setMaxLength(kPasswordMaxLength);
-    me_password->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    me_password = namedPasswordEdit(QStringLiteral("me_password"));
     sb_save = namedButton(QStringLiteral("保存"), QStringLiteral("sb_save"));
     sb_print = namedButton(QStringLiteral("打印"), QStringLiteral("sb_print"));
     sb_close = namedButton(QStringLiteral("关闭"), QStringLiteral("sb_close"));

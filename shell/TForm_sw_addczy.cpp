@@ -4,7 +4,6 @@
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"
-#include "shell/PasswordScrambler.h"
 #include "shell/SaveTransaction.h"
 #include "shell/TForm_sw_czygl.h"
 #include "shell/TaxOperators.h"
@@ -18,19 +17,6 @@
 
 namespace shell {
 
-namespace {
-
-QLineEdit *passwordEdit(const QString &name)
-{
-    QLineEdit *edit = namedEdit(name);
-    edit->setEchoMode(QLineEdit::Password);
-    edit->setMaxLength(kPasswordMaxLength);
-    edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
-    return edit;
-}
-
-} // namespace
-
 TForm_sw_addczy::TForm_sw_addczy(AppContext &context, TForm_sw_czygl *owner)
     : QDialog(owner), m_context(context), m_owner(owner)
 {
@@ -41,8 +27,8 @@ TForm_sw_addczy::TForm_sw_addczy(AppContext &context, TForm_sw_czygl *owner)
     ed_dlm->setMaxLength(50);
     ed_yhmc = namedEdit(QStringLiteral("ed_yhmc"));
     ed_yhmc->setMaxLength(50);
-    me_yhmm = passwordEdit(QStringLiteral("me_yhmm"));
-    me_yhmm1 = passwordEdit(QStringLiteral("me_yhmm1"));
+    me_yhmm = namedPasswordEdit(QStringLiteral("me_yhmm"));
+    me_yhmm1 = namedPasswordEdit(QStringLiteral("me_yhmm1"));
     cbb_dw = new QComboBox;
     cbb_dw->setObjectName(QStringLiteral("cbb_dw"));
     sb_save = namedButton(QStringLiteral("保存"), QStringLiteral("sb_save"));

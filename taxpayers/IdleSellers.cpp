@@ -2,6 +2,7 @@
 
 #include "platform/DbSession.h"
 #include "platform/GridColumn.h"
+#include "shell/GridColumns.h"
 
 namespace taxpayers {
 
@@ -109,22 +110,16 @@ QString idleSellerOrder()
 
 QList<GridColumn> idleSellerColumns()
 {
-    const auto column = [](const char *title, GridColumn::Kind kind, int width) {
-        GridColumn c;
-        c.title = QString::fromUtf8(title);
-        c.kind = kind;
-        c.width = width;
-        return c;
-    };
-    GridColumn id = column("序号", GridColumn::Kind::Text, 40);
+    using shell::gridColumn;
+    GridColumn id = gridColumn("序号", 40);
     id.hidden = true;
-    return {column("纳税人识别号", GridColumn::Kind::Text, 130),
-            column("单位名称", GridColumn::Kind::Text, 200),
-            column("开业日期", GridColumn::Kind::Date, 90),
-            column("最后开票日期", GridColumn::Kind::Date, 100),
-            column("联系电话", GridColumn::Kind::Text, 100),
-            column("手机号码", GridColumn::Kind::Text, 100),
-            column("单位地址", GridColumn::Kind::Text, 200),
+    return {gridColumn("纳税人识别号", 130),
+            gridColumn("单位名称", 200),
+            gridColumn("开业日期", 90, GridColumn::Kind::Date),
+            gridColumn("最后开票日期", 100, GridColumn::Kind::Date),
+            gridColumn("联系电话", 100),
+            gridColumn("手机号码", 100),
+            gridColumn("单位地址", 200),
             id};
 }
 

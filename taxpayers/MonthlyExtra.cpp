@@ -3,6 +3,7 @@
 #include "platform/DbSession.h"
 #include "shell/CommonRoutines.h"
 #include "shell/DocumentNumbers.h"
+#include "shell/GridColumns.h"
 #include "shell/QueryFilters.h"
 #include "shell/SaveLocks.h"
 #include "taxpayers/QualificationChange.h"
@@ -198,32 +199,22 @@ QString extraQueryOrder()
 QList<platform::GridColumn> extraQueryColumns()
 {
     using platform::GridColumn;
-    const auto column = [](const char *title, int width, GridColumn::Kind kind = GridColumn::Kind::Text) {
-        GridColumn c;
-        c.title = QString::fromUtf8(title);
-        c.width = width;
-        c.kind = kind;
-        if (kind == GridColumn::Kind::Number) {
-            c.decimals = 0;
-            c.alignment = Qt::AlignRight | Qt::AlignVCenter;
-        }
-        return c;
-    };
-    const GridColumn::Kind number = GridColumn::Kind::Number;
+    using shell::gridColumn;
+    using shell::wholeNumberColumn;
     const GridColumn::Kind date = GridColumn::Kind::Date;
     QList<GridColumn> columns{
-        column("纳税人识别号", 130),
-        column("单位名称", 200),
-        column("发票类型", 150),
-        column("单张开票限额", 90, number),
-        column("月开票限额", 90, number),
-        column("月作废限额", 90, number),
-        column("追加开票额", 90, number),
-        column("追加作废额", 90, number),
-        column("有效期起", 90, date),
-        column("有效期止", 90, date),
-        column("认定人", 80),
-        column("认定日期", 90, date),
+        gridColumn("纳税人识别号", 130),
+        gridColumn("单位名称", 200),
+        gridColumn("发票类型", 150),
+        wholeNumberColumn("单张开票限额", 90),
+        wholeNumberColumn("月开票限额", 90),
+        wholeNumberColumn("月作废限额", 90),
+        wholeNumberColumn("追加开票额", 90),
+        wholeNumberColumn("追加作废额", 90),
+        gridColumn("有效期起", 90, date),
+        gridColumn("有效期止", 90, date),
+        gridColumn("认定人", 80),
+        gridColumn("认定日期", 90, date),
     };
     columns[0].footer = GridColumn::Footer::Label;
     columns[1].footer = GridColumn::Footer::Count;

@@ -2,6 +2,7 @@
 
 #include "platform/DbSession.h"
 #include "shell/CommonRoutines.h"
+#include "shell/GridColumns.h"
 #include "shell/QueryFilters.h"
 #include "shell/SaveTransaction.h"
 #include "shell/TypedNumber.h"
@@ -246,26 +247,20 @@ QString grantRegisterOrder()
 QList<platform::GridColumn> grantRegisterColumns()
 {
     using platform::GridColumn;
-    const auto column = [](const char *title, int width, GridColumn::Kind kind = GridColumn::Kind::Text) {
-        GridColumn c;
-        c.title = QString::fromUtf8(title);
-        c.width = width;
-        c.kind = kind;
-        return c;
-    };
+    using shell::gridColumn;
     QList<GridColumn> columns{
-        column("纳税人识别号", 130),
-        column("单位名称", 200),
-        column("发票类型", 150),
-        column("开票限额", 90),
-        column("税控装置号", 110),
-        column("税控防伪号", 110),
-        column("认定日期", 90, GridColumn::Kind::Date),
-        column("修改日期", 90, GridColumn::Kind::Date),
-        column("有效期起", 90, GridColumn::Kind::Date),
-        column("有效期止", 90, GridColumn::Kind::Date),
-        column("打印机编码", 110),
-        column("状态", 50),
+        gridColumn("纳税人识别号", 130),
+        gridColumn("单位名称", 200),
+        gridColumn("发票类型", 150),
+        gridColumn("开票限额", 90),
+        gridColumn("税控装置号", 110),
+        gridColumn("税控防伪号", 110),
+        gridColumn("认定日期", 90, GridColumn::Kind::Date),
+        gridColumn("修改日期", 90, GridColumn::Kind::Date),
+        gridColumn("有效期起", 90, GridColumn::Kind::Date),
+        gridColumn("有效期止", 90, GridColumn::Kind::Date),
+        gridColumn("打印机编码", 110),
+        gridColumn("状态", 50),
     };
     columns[0].footer = GridColumn::Footer::Label;
     columns[1].footer = GridColumn::Footer::Count;

@@ -1,6 +1,7 @@
 #include "taxpayers/RegisterQuery.h"
 
 #include "shell/CommonRoutines.h"
+#include "shell/GridColumns.h"
 #include "shell/QueryFilters.h"
 
 namespace taxpayers {
@@ -59,18 +60,13 @@ QString registerQueryOrder()
 QList<platform::GridColumn> registerQueryColumns()
 {
     using platform::GridColumn;
-    const auto column = [](const char *title, int width) {
-        GridColumn c;
-        c.title = QString::fromUtf8(title);
-        c.width = width;
-        return c;
-    };
+    using shell::gridColumn;
     QList<GridColumn> columns{
-        column("纳税人识别号", 130), column("单位名称", 200), column("法人", 80),
-        column("营业执照号", 120),   column("开业日期", 90),  column("税务登记号", 130),
-        column("主营", 120),         column("副营", 120),     column("地址", 200),
-        column("联系电话", 100),     column("手机号码", 100), column("主管税务机关", 130),
-        column("税务联系人", 80),    column("状态", 40),
+        gridColumn("纳税人识别号", 130), gridColumn("单位名称", 200), gridColumn("法人", 80),
+        gridColumn("营业执照号", 120),   gridColumn("开业日期", 90),  gridColumn("税务登记号", 130),
+        gridColumn("主营", 120),         gridColumn("副营", 120),     gridColumn("地址", 200),
+        gridColumn("联系电话", 100),     gridColumn("手机号码", 100), gridColumn("主管税务机关", 130),
+        gridColumn("税务联系人", 80),    gridColumn("状态", 40),
     };
     columns[0].footer = GridColumn::Footer::Label;
     columns[1].footer = GridColumn::Footer::Count;

@@ -4,6 +4,7 @@
 #include "platform/GridColumn.h"
 #include "shell/CommonRoutines.h"
 #include "shell/DocumentNumbers.h"
+#include "shell/GridColumns.h"
 
 namespace taxpayers {
 
@@ -80,19 +81,15 @@ QString receivedMessageOrder()
 
 QList<GridColumn> receivedMessageColumns()
 {
-    const auto column = [](const char *title, GridColumn::Kind kind, int width) {
-        GridColumn c;
-        c.title = QString::fromUtf8(title);
-        c.kind = kind;
-        c.width = width;
-        return c;
-    };
-    GridColumn read = column("阅读", GridColumn::Kind::Text, 40);
+    using shell::gridColumn;
+    GridColumn read = gridColumn("阅读", 40);
     read.hidden = true;
-    return {
-        column("微机编码", GridColumn::Kind::Text, 130),     column("开票单位", GridColumn::Kind::Text, 200),
-        column("短信标题", GridColumn::Kind::Text, 150),     column("短信内容", GridColumn::Kind::Text, 300),
-        column("发送时间", GridColumn::Kind::DateTime, 150), read};
+    return {gridColumn("微机编码", 130),
+            gridColumn("开票单位", 200),
+            gridColumn("短信标题", 150),
+            gridColumn("短信内容", 300),
+            gridColumn("发送时间", 150, GridColumn::Kind::DateTime),
+            read};
 }
 
 } // namespace taxpayers

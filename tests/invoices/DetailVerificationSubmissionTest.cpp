@@ -1,9 +1,9 @@
 #include "tests/invoices/DetailVerificationFixture.h"
 
 #include "invoices/DetailVerification.h"
+#include "tests/support/AnotherConsole.h"
 
 #include <QRegularExpression>
-#include <QTimer>
 
 namespace {
 
@@ -22,6 +22,25 @@ QString between(const QString &text, const QString &open, const QString &close)
 class DetailSubmissionTest : public DetailVerificationTest
 {
 protected:
+    // A batch of two invoices of last month, generated and selected; its key.
+    QString selectedBatchOfTwo()
+    {
+        invoices(kTaxpayer, lastMonth, 2);
+        query(kTaxpayer);
+        generate(lastMonth);
+        return selectBatch(lastMonth);
+    }
+    // Submits the selected batch while another console runs `write` as the central system takes
+    // its time to answer; the other console's error, empty when it wrote.
+    QString submitWhileAnotherConsoleWrites(const std::function<void(platform::DbSession &)> &write)
+    {
+        stub.setReplyDelayMs(800);
+        prompter.clear();
+        const QString error =
+            testing_support::writeMeanwhile(params(), write, [&] { button("sb_out")->click(); });
+        stub.setReplyDelayMs(0);
+        return error;
+    }
     // The number of invoice items of each request the stand-in received.
     QList<int> itemsPerRequest()
     {
@@ -132,34 +151,12 @@ TEST_F(DetailSubmissionTest, ARefusedChunkLeavesTheBatchUnsubmitted)
 // meanwhile at once, and the accepted reply then marks nothing.
 TEST_F(DetailSubmissionTest, ABatchCancelledWhileTheCentralSystemAnswersIsNotMarked)
 {
-    invoices(kTaxpayer, lastMonth, 2);
-    query(kTaxpayer);
-    generate(lastMonth);
-    const QString key = selectBatch(lastMonth);
+    const QString key = selectedBatchOfTwo();
     ASSERT_FALSE(key.isEmpty());
-    stub.setReplyDelayMs(800);
-    QString otherError = QStringLiteral("not run");
-    QTimer::singleShot(200, [&] {
-        platform::DbSession other(QStringLiteral("detail_cancel_console"));
-        other.configure(params());
-        if (!other.open()) {
-            otherError = other.lastError();
-            return;
-        }
-        try {
-            platform::ScopedTransaction t(other);
-            invoices::cancelDetailBatch(other, kTaxpayer, QStringLiteral("261"), key,
-                                        shell::OfficeList({kOwnOffice}));
-            t.commit();
-            otherError.clear();
-        } catch (const platform::DbError &e) {
-            otherError = e.message();
-        }
+    const QString otherError = submitWhileAnotherConsoleWrites([&](platform::DbSession &other) {
+        invoices::cancelDetailBatch(other, kTaxpayer, QStringLiteral("261"), key,
+                                    shell::OfficeList({kOwnOffice}));
     });
-    prompter.clear();
-    button("sb_out")->click();
-    stub.setReplyDelayMs(0);
-    QSqlDatabase::removeDatabase(QStringLiteral("detail_cancel_console"));
     EXPECT_TRUE(otherError.isEmpty()) << otherError.toStdString();
     EXPECT_EQ(prompter.texts,
               (QStringList{kAccepted, kFailed + QStringLiteral("\n该数据已提交大集中系统，不允许操作!")}));
@@ -171,34 +168,12 @@ TEST_F(DetailSubmissionTest, ABatchCancelledWhileTheCentralSystemAnswersIsNotMar
 // submission is told the batch is submitted already, instead of marking it a second time.
 TEST_F(DetailSubmissionTest, ABatchSubmittedByAnotherConsoleMeanwhileIsNotMarkedAgain)
 {
-    invoices(kTaxpayer, lastMonth, 2);
-    query(kTaxpayer);
-    generate(lastMonth);
-    const QString key = selectBatch(lastMonth);
+    const QString key = selectedBatchOfTwo();
     ASSERT_FALSE(key.isEmpty());
-    stub.setReplyDelayMs(800);
-    QString otherError = QStringLiteral("not run");
-    QTimer::singleShot(200, [&] {
-        platform::DbSession other(QStringLiteral("detail_submit_console"));
-        other.configure(params());
-        if (!other.open()) {
-            otherError = other.lastError();
-            return;
-        }
-        try {
-            // The other console's submission was accepted first and marks the batch.
-            platform::ScopedTransaction t(other);
-            other.exec(QStringLiteral("update fp_fpbyzb set bybj='1' where wdh_byzb=:k"), {{"k", key}});
-            t.commit();
-            otherError.clear();
-        } catch (const platform::DbError &e) {
-            otherError = e.message();
-        }
+    const QString otherError = submitWhileAnotherConsoleWrites([&](platform::DbSession &other) {
+        // The other console's submission was accepted first and marks the batch.
+        other.exec(QStringLiteral("update fp_fpbyzb set bybj='1' where wdh_byzb=:k"), {{"k", key}});
     });
-    prompter.clear();
-    button("sb_out")->click();
-    stub.setReplyDelayMs(0);
-    QSqlDatabase::removeDatabase(QStringLiteral("detail_submit_console"));
     EXPECT_TRUE(otherError.isEmpty()) << otherError.toStdString();
     EXPECT_EQ(prompter.texts,
               (QStringList{kAccepted, kFailed + QStringLiteral("\n该数据已提交大集中系统，不允许操作!")}));

@@ -2,14 +2,13 @@
 
 #include "invoices/TForm_fpcx_kpsj.h"
 #include "platform/DbSession.h"
-#include "platform/ReportPreview.h"
 #include "platform/ResultGrid.h"
 #include "platform/ResultGridModel.h"
 #include "shell/AppContext.h"
-#include "tests/platform/ReportTestSupport.h"
 #include "tests/realestate/RealEstateFixture.h"
 #include "tests/support/GridTotals.h"
 #include "tests/support/RecordingPrompter.h"
+#include "tests/support/WindowChecks.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,8 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -201,37 +198,14 @@ protected:
         for (platform::ResultGrid *grid : pressed->window()->findChildren<platform::ResultGrid *>())
             testing_support::waitForTotals(*grid);
     }
-    // The text of the printout the last print opened, as a PDF shows it; the preview is closed.
-    QString printedText()
-    {
-        auto *preview = window->findChild<platform::ReportPreview *>();
-        EXPECT_NE(preview, nullptr);
-        if (!preview)
-            return {};
-        QTemporaryDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("printout.pdf"));
-        QString error;
-        EXPECT_TRUE(preview->exportPdf(pdf, &error)) << error.toStdString();
-        preview->close();
-        delete preview;
-        return report_test::pdfText(pdf);
-    }
-    // The values of one column over every row a grid shows.
+    QString printedText() { return testing_support::printedText(window.get()); }
     static QStringList shownColumn(const platform::ResultGrid *grid, int column)
     {
-        QStringList values;
-        for (int r = 0; r < grid->view()->model()->rowCount(); ++r)
-            values.append(grid->model()->rawValue(r, column).toString().trimmed());
-        return values;
+        return testing_support::shownColumn(grid, column);
     }
     static void doubleClickRow(platform::ResultGrid *grid, int row, int column)
     {
-        QTableView *view = grid->view();
-        const QModelIndex index = view->model()->index(row, column);
-        view->scrollTo(index);
-        const QPoint point = view->visualRect(index).center();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, point);
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, point);
+        testing_support::doubleClickRow(grid, row, column);
     }
 
     testing_support::RecordingPrompter prompter;

@@ -1,19 +1,16 @@
 #pragma once
 
 #include "platform/DbSession.h"
-#include "platform/ReportPreview.h"
 #include "platform/ResultGrid.h"
 #include "platform/ResultGridModel.h"
 #include "shell/AppContext.h"
-#include "tests/platform/ReportTestSupport.h"
 #include "tests/support/RecordingPrompter.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/WindowChecks.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -162,13 +159,9 @@ protected:
         add("fp_fptkmx", {{"kpwdh", wdh}, {"wdxh", n}, {"kpxm", item}, {"kpje", amount}});
     }
 
-    // The values of one column over every row a grid shows.
     static QStringList shownColumn(const platform::ResultGrid *grid, int column)
     {
-        QStringList values;
-        for (int r = 0; r < grid->view()->model()->rowCount(); ++r)
-            values.append(grid->model()->rawValue(r, column).toString().trimmed());
-        return values;
+        return testing_support::shownColumn(grid, column);
     }
 };
 
@@ -209,29 +202,10 @@ protected:
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
-    // The text of the printout the last print opened, as a PDF shows it; the preview is closed.
-    QString printedText()
-    {
-        auto *preview = window->findChild<platform::ReportPreview *>();
-        EXPECT_NE(preview, nullptr);
-        if (!preview)
-            return {};
-        QTemporaryDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("printout.pdf"));
-        QString error;
-        EXPECT_TRUE(preview->exportPdf(pdf, &error)) << error.toStdString();
-        preview->close();
-        delete preview;
-        return report_test::pdfText(pdf);
-    }
+    QString printedText() { return testing_support::printedText(window.get()); }
     static void doubleClickRow(platform::ResultGrid *grid, int row, int column = 0)
     {
-        QTableView *view = grid->view();
-        const QModelIndex index = view->model()->index(row, column);
-        view->scrollTo(index);
-        const QPoint point = view->visualRect(index).center();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, point);
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, point);
+        testing_support::doubleClickRow(grid, row, column);
     }
 
     testing_support::RecordingPrompter prompter;

@@ -12,17 +12,7 @@ namespace {
 TEST_F(SummaryVerificationTest, ARangeAnotherConsoleRecordsMeanwhileIsRecordedOnce)
 {
     query(kTaxpayer);
-    invoices::SummaryLine line;
-    line.taxpayerId = kTaxpayer;
-    line.kindCode = QStringLiteral("261");
-    line.approval = {QStringLiteral("000261"), QStringLiteral("0201"), QStringLiteral("02")};
-    line.code = kCode;
-    line.firstNumber = number(5);
-    line.lastNumber = number(12);
-    line.count = QStringLiteral("8");
-    line.amount = QStringLiteral("1.00");
-    line.periodStart = issueDay(5);
-    line.periodEnd = issueDay(12);
+    const invoices::SummaryLine line = rangeLine(5, 12);
     testing_support::AnotherConsole other(params());
     ASSERT_TRUE(other.hold([&](DbSession &s) {
         platform::ScopedTransaction t(s);
@@ -51,27 +41,12 @@ TEST_F(SummaryVerificationTest, ABatchCancelledWhileTheCentralSystemAnswersIsNot
     // Another console cancels while the reply is on its way. It goes through at once: no
     // transaction of this console is open meanwhile.
     stub.setReplyDelayMs(800);
-    QString otherError = QStringLiteral("not run");
-    QTimer::singleShot(200, [&] {
-        DbSession other(QStringLiteral("summary_cancel_console"));
-        other.configure(params());
-        if (!other.open()) {
-            otherError = other.lastError();
-            return;
-        }
-        try {
-            platform::ScopedTransaction t(other);
-            invoices::cancelSummaryBatch(other, kTaxpayer, QStringLiteral("261"), key);
-            t.commit();
-            otherError.clear();
-        } catch (const platform::DbError &e) {
-            otherError = e.message();
-        }
-    });
     prompter.clear();
-    QTest::mouseClick(button("sb_out"), Qt::LeftButton);
+    const QString otherError = testing_support::writeMeanwhile(
+        params(),
+        [&](DbSession &other) { invoices::cancelSummaryBatch(other, kTaxpayer, QStringLiteral("261"), key); },
+        [&] { QTest::mouseClick(button("sb_out"), Qt::LeftButton); });
     stub.setReplyDelayMs(0);
-    QSqlDatabase::removeDatabase(QStringLiteral("summary_cancel_console"));
     EXPECT_TRUE(otherError.isEmpty()) << otherError.toStdString();
     EXPECT_EQ(prompter.texts, QStringList{QStringLiteral("提交大集中系统查验失败！\n该批次已提交或已撤消")});
     EXPECT_EQ(column(QStringLiteral("select count(*) from fp_fpbyzb where wdh_byzb=:k"), {{"k", key}}),
@@ -89,40 +64,17 @@ TEST_F(SummaryVerificationTest, ABatchThatGrewWhileTheCentralSystemAnswersIsNotM
     ASSERT_EQ(listedDays(), QStringList{today()});
     const QString key = root()->child(0)->data(0, Qt::UserRole).toString();
     clickBatch(0);
-    invoices::SummaryLine line;
-    line.taxpayerId = kTaxpayer;
-    line.kindCode = QStringLiteral("261");
-    line.approval = {QStringLiteral("000261"), QStringLiteral("0201"), QStringLiteral("02")};
-    line.code = kCode;
-    line.firstNumber = number(11);
-    line.lastNumber = number(20);
-    line.count = QStringLiteral("10");
-    line.amount = QStringLiteral("1.00");
-    line.periodStart = issueDay(11);
-    line.periodEnd = issueDay(20);
+    const invoices::SummaryLine line = rangeLine(11, 20);
     stub.setReplyDelayMs(800);
-    QString otherError = QStringLiteral("not run");
-    QTimer::singleShot(200, [&] {
-        DbSession other(QStringLiteral("summary_record_console"));
-        other.configure(params());
-        if (!other.open()) {
-            otherError = other.lastError();
-            return;
-        }
-        try {
-            platform::ScopedTransaction t(other);
+    prompter.clear();
+    const QString otherError = testing_support::writeMeanwhile(
+        params(),
+        [&](DbSession &other) {
             invoices::recordSummaryLine(other, line, QStringLiteral("NQ00002"),
                                         shell::OfficeList({kOwnOffice}));
-            t.commit();
-            otherError.clear();
-        } catch (const platform::DbError &e) {
-            otherError = e.message();
-        }
-    });
-    prompter.clear();
-    QTest::mouseClick(button("sb_out"), Qt::LeftButton);
+        },
+        [&] { QTest::mouseClick(button("sb_out"), Qt::LeftButton); });
     stub.setReplyDelayMs(0);
-    QSqlDatabase::removeDatabase(QStringLiteral("summary_record_console"));
     EXPECT_TRUE(otherError.isEmpty()) << otherError.toStdString();
     EXPECT_EQ(prompter.texts, QStringList{QStringLiteral(
                                   "提交大集中系统查验失败！\n提交期间该批次增加了查验记录，请重新提交")});

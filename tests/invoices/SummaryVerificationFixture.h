@@ -77,6 +77,23 @@ protected:
     static QString number(int n) { return QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0')); }
     QDate issueDay(int n) const { return QDate(period.year, period.month, n); }
 
+    // The taxpayer's summary line of numbers `first` to `last` of the code, as the dialog records it.
+    invoices::SummaryLine rangeLine(int first, int last) const
+    {
+        invoices::SummaryLine line;
+        line.taxpayerId = kTaxpayer;
+        line.kindCode = QStringLiteral("261");
+        line.approval = {QStringLiteral("000261"), QStringLiteral("0201"), QStringLiteral("02")};
+        line.code = kCode;
+        line.firstNumber = number(first);
+        line.lastNumber = number(last);
+        line.count = QString::number(last - first + 1);
+        line.amount = QStringLiteral("1.00");
+        line.periodStart = issueDay(first);
+        line.periodEnd = issueDay(last);
+        return line;
+    }
+
     void invoice(const QString &code, int n, double amount, const char *state, const char *kind = "261")
     {
         insertRow(QStringLiteral("fp_fptkzb"),

@@ -3,7 +3,7 @@
 #include "realestate/TForm_xxbdc_tzje.h"
 #include "realestate/TForm_xxbdc_xght.h"
 #include "shell/AppContext.h"
-#include "tests/realestate/RealEstateFixture.h"
+#include "tests/realestate/RealEstateConsole.h"
 #include "tests/support/AnotherConsole.h"
 #include "tests/support/RecordingPrompter.h"
 
@@ -22,46 +22,20 @@ namespace {
 using platform::DbSession;
 using realestate::AgreementField;
 
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 // The two correction dialogs driven offscreen on the shared developer, by the window operator
 // whose operate jurisdiction holds the developer's office.
-class AgreementCorrectionTest : public testing_support::RealEstateTest
+class AgreementCorrectionTest : public testing_support::RealEstateConsoleTest
 {
 protected:
     void SetUp() override
     {
-        RealEstateTest::SetUp();
+        RealEstateConsoleTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        context = std::make_unique<shell::AppContext>(installationDir(), prompter);
-        ASSERT_TRUE(context->connectMainDatabase());
-        context->login().currentOperatorCode = QString::fromLatin1(kWindowOperator);
         context->login().taxUnitCode = QStringLiteral("1440");
         context->login().operateOffices = shell::OfficeList({QString::fromLatin1(kOffice)});
     }
-    void TearDown() override
-    {
-        form.reset();
-        context.reset();
-        RealEstateTest::TearDown();
-    }
-    template <typename Form> void open()
-    {
-        form = std::make_unique<Form>(*context);
-        form->setAttribute(Qt::WA_DeleteOnClose, false);
-        form->show();
-        QApplication::setActiveWindow(form.get());
-    }
-    template <typename T> T *control(const char *name)
-    {
-        T *found = form->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
+    template <typename Form> void open() { show(new Form(*context)); }
     QLineEdit *edit(const char *name) { return control<QLineEdit>(name); }
     void type(const char *name, const QString &text)
     {
@@ -101,16 +75,12 @@ protected:
                          q.value(6).toString(), q.value(7).toString(), q.value(8).toString()});
         return rows;
     }
-
-    testing_support::RecordingPrompter prompter;
-    std::unique_ptr<shell::AppContext> context;
-    std::unique_ptr<QDialog> form;
 };
 
 TEST_F(AgreementCorrectionTest, FindShowsTheAgreementAndTheInvoiceNotice)
 {
     open<realestate::TForm_xxbdc_xght>();
-    EXPECT_EQ(form->windowTitle(), u("修改房地产合同信息"));
+    EXPECT_EQ(window->windowTitle(), u("修改房地产合同信息"));
     EXPECT_FALSE(control<QPushButton>("sb_find")->isEnabled());
     find(QStringLiteral("101"), QString::fromLatin1(kSharedAgreementNumber));
     EXPECT_EQ(edit("ed_qyid")->text(), QString::fromLatin1(kDeveloper));
@@ -269,7 +239,7 @@ TEST_F(AgreementCorrectionTest, TotalPriceDerivesTheUnitPriceAndIsLogged)
     db().exec(QStringLiteral("update dy_xxbdc set jzzmj=:a where wdh=:wdh"),
               {{QStringLiteral("a"), 96.3}, {QStringLiteral("wdh"), QString::fromLatin1(kAgreementPaying)}});
     open<realestate::TForm_xxbdc_tzje>();
-    EXPECT_EQ(form->windowTitle(), u("销售不动产业调整房产总金额"));
+    EXPECT_EQ(window->windowTitle(), u("销售不动产业调整房产总金额"));
     EXPECT_TRUE(control<QPushButton>("sb_save")->isEnabled());
     find(QStringLiteral("101"), QString::fromLatin1(kSharedAgreementNumber));
     ASSERT_EQ(edit("ed_jzmj")->text(), QStringLiteral("96.30"));

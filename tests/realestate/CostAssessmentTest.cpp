@@ -6,7 +6,7 @@
 #include "realestate/TForm_xxbdc_pg.h"
 #include "shell/AppContext.h"
 #include "tests/platform/ReportTestSupport.h"
-#include "tests/realestate/RealEstateFixture.h"
+#include "tests/realestate/RealEstateConsole.h"
 #include "tests/support/AnotherConsole.h"
 #include "tests/support/RecordingPrompter.h"
 
@@ -24,21 +24,16 @@
 
 namespace {
 
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 // The assessment dialog on the shared developer: project CB0001 (not assessed) has the main-works
 // rows 土建工程框架 (2013, budget 18000000, final 18240000, average 1200) and 安装工程砖混 (2013,
 // 3000000, 2960000, 200) and the auxiliary row 小区道路 (2014, 600000, 580000, 290); CB0002 is
 // assessed already. The warning values are set here.
-class CostAssessmentTest : public testing_support::RealEstateTest
+class CostAssessmentTest : public testing_support::RealEstateConsoleTest
 {
 protected:
     void SetUp() override
     {
-        RealEstateTest::SetUp();
+        RealEstateConsoleTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         mainWarning("01", "01", "2013", 1000);
@@ -46,25 +41,9 @@ protected:
         insertRow(QStringLiteral("dy_xxbdc_fsyjz"), {{QStringLiteral("fsxmcb"), QStringLiteral("01")},
                                                      {QStringLiteral("nd"), QStringLiteral("2014")},
                                                      {QStringLiteral("yjcs"), 200.0}});
-        context = std::make_unique<shell::AppContext>(installationDir(), prompter);
-        ASSERT_TRUE(context->connectMainDatabase());
-        context->login().currentOperatorCode = QString::fromLatin1(kWindowOperator);
         context->login().bookOffices = shell::OfficeList({QString::fromLatin1(kOffice)});
-        const QDir installed(installationDir());
-        ASSERT_TRUE(installed.mkpath(QStringLiteral("report")));
-        ASSERT_TRUE(QFile::copy(qEnvironmentVariable("TARNXT_SOURCE_DIR") +
-                                    QStringLiteral("/report/report_xxbdc_pg.rmf"),
-                                installed.filePath(QStringLiteral("report/report_xxbdc_pg.rmf"))));
-        form = std::make_unique<realestate::TForm_xxbdc_pg>(*context);
-        form->setAttribute(Qt::WA_DeleteOnClose, false);
-        form->show();
-        QApplication::setActiveWindow(form.get());
-    }
-    void TearDown() override
-    {
-        form.reset();
-        context.reset();
-        RealEstateTest::TearDown();
+        ASSERT_TRUE(installTemplate("report_xxbdc_pg.rmf"));
+        show(new realestate::TForm_xxbdc_pg(*context));
     }
     void mainWarning(const char *item, const char *structure, const char *year, double value)
     {
@@ -73,12 +52,6 @@ protected:
                    {QStringLiteral("fwjgbm"), QString::fromLatin1(structure)},
                    {QStringLiteral("nd"), QString::fromLatin1(year)},
                    {QStringLiteral("yjcs"), value}});
-    }
-    template <typename T> T *control(const char *name)
-    {
-        T *found = form->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
     }
     void click(const char *name) { QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton); }
     // Checks the developer (listing its projects) and then the named projects.
@@ -111,15 +84,11 @@ protected:
     {
         return db().scalar(QStringLiteral("select count(*) from ") + QString::fromLatin1(table)).toInt();
     }
-
-    testing_support::RecordingPrompter prompter;
-    std::unique_ptr<shell::AppContext> context;
-    std::unique_ptr<QDialog> form;
 };
 
 TEST_F(CostAssessmentTest, AssessesAProjectWithTheHandCheckedAmountsAndRates)
 {
-    EXPECT_EQ(form->windowTitle(), u("房地产开发企业项目成本评估"));
+    EXPECT_EQ(window->windowTitle(), u("房地产开发企业项目成本评估"));
     QTreeWidgetItem *developers = control<QTreeWidget>("ctr_qyid")->topLevelItem(0);
     EXPECT_EQ(developers->text(0), u("企业名称"));
     ASSERT_EQ(developers->childCount(), 2); // each developer once
@@ -175,7 +144,7 @@ TEST_F(CostAssessmentTest, AssessesAProjectWithTheHandCheckedAmountsAndRates)
 
     // Shown and printed.
     prompter.clear();
-    form->findChild<QTreeWidget *>(QStringLiteral("ctr_xmmc"))
+    window->findChild<QTreeWidget *>(QStringLiteral("ctr_xmmc"))
         ->setCurrentItem(checkProjects({u("阳光花园一期")}));
     click("bsSkinButton3");
     EXPECT_TRUE(prompter.texts.isEmpty());
@@ -183,7 +152,7 @@ TEST_F(CostAssessmentTest, AssessesAProjectWithTheHandCheckedAmountsAndRates)
     EXPECT_EQ(control<platform::ResultGrid>("DBGridEh_pgmx")->rowCount(), 3);
     ASSERT_TRUE(control<QPushButton>("sb_print")->isEnabled());
     click("sb_print");
-    auto *preview = form->findChild<platform::ReportPreview *>();
+    auto *preview = window->findChild<platform::ReportPreview *>();
     ASSERT_NE(preview, nullptr);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("pg.pdf"));
@@ -218,7 +187,7 @@ TEST_F(CostAssessmentTest, AnAreaOrLandPriceThatIsNoNumberIsNotPrinted)
         const QString column = QString::fromLatin1(c.column);
         const QVariant stored = db().scalar(QStringLiteral("select %1 from jk_xxbdc_zb").arg(column));
         db().exec(QStringLiteral("update jk_xxbdc_zb set %1='NaN'").arg(column));
-        form->findChild<QTreeWidget *>(QStringLiteral("ctr_xmmc"))
+        window->findChild<QTreeWidget *>(QStringLiteral("ctr_xmmc"))
             ->setCurrentItem(checkProjects({u("阳光花园一期")}));
         prompter.clear();
         click("bsSkinButton3");
@@ -227,7 +196,7 @@ TEST_F(CostAssessmentTest, AnAreaOrLandPriceThatIsNoNumberIsNotPrinted)
         ASSERT_EQ(prompter.texts.size(), 1);
         EXPECT_TRUE(prompter.last().startsWith(u(c.reason))) << prompter.last().toStdString();
         EXPECT_TRUE(prompter.last().contains(u("不是有效的数字"))) << prompter.last().toStdString();
-        EXPECT_EQ(form->findChild<platform::ReportPreview *>(), nullptr);
+        EXPECT_EQ(window->findChild<platform::ReportPreview *>(), nullptr);
         db().exec(QStringLiteral("update jk_xxbdc_zb set %1=:v").arg(column),
                   {{QStringLiteral("v"), stored}});
     }

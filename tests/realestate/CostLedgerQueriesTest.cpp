@@ -1,79 +1,38 @@
 #include "platform/DbSession.h"
-#include "platform/ReportPreview.h"
 #include "platform/ResultGrid.h"
 #include "platform/ResultGridModel.h"
 #include "realestate/CostLedgerWindow.h"
-#include "shell/AppContext.h"
-#include "tests/platform/ReportTestSupport.h"
-#include "tests/realestate/RealEstateFixture.h"
+#include "tests/realestate/RealEstateConsole.h"
 #include "tests/support/GridTotals.h"
-#include "tests/support/RecordingPrompter.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
-#include <memory>
 
 namespace {
 
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 // The three ledger queries on the shared developer's cost ledgers, by an operator whose query
 // jurisdiction is the developer's office.
-class CostLedgerQueriesTest : public testing_support::RealEstateTest
+class CostLedgerQueriesTest : public testing_support::RealEstateConsoleTest
 {
 protected:
     void SetUp() override
     {
-        RealEstateTest::SetUp();
+        RealEstateConsoleTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        context = std::make_unique<shell::AppContext>(installationDir(), prompter);
-        ASSERT_TRUE(context->connectMainDatabase());
-        context->login().currentOperatorCode = QString::fromLatin1(kWindowOperator);
         context->login().taxUnitCode = QStringLiteral("1440");
         context->login().queryOffices = shell::OfficeList({QString::fromLatin1(kOffice)});
-        const QDir shipped(qEnvironmentVariable("TARNXT_SOURCE_DIR") + QStringLiteral("/report"));
-        const QDir installed(installationDir());
-        ASSERT_TRUE(installed.mkpath(QStringLiteral("report")));
         for (const char *name :
-             {"report_xxbdc_tdcbcx.rmf", "report_xxbdc_jacbcx.rmf", "report_xxbdc_fscbcx.rmf"}) {
-            const QString file = QString::fromLatin1(name);
-            ASSERT_TRUE(
-                QFile::copy(shipped.filePath(file), installed.filePath(QStringLiteral("report/") + file)));
-        }
+             {"report_xxbdc_tdcbcx.rmf", "report_xxbdc_jacbcx.rmf", "report_xxbdc_fscbcx.rmf"})
+            ASSERT_TRUE(installTemplate(name)) << name;
     }
-    void TearDown() override
-    {
-        window.reset();
-        context.reset();
-        RealEstateTest::TearDown();
-    }
-    void open(const std::function<QDialog *(shell::AppContext &)> &make)
-    {
-        window.reset(make(*context));
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->show();
-        QApplication::setActiveWindow(window.get());
-    }
-    template <typename T> T *control(const char *name)
-    {
-        T *found = window->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
+    void open(const std::function<QDialog *(shell::AppContext &)> &make) { show(make(*context)); }
     void range(QDate from, QDate to)
     {
         control<QDateEdit>("dtp_rq1")->setDate(from);
@@ -91,25 +50,6 @@ protected:
             values.append(grid->model()->rawValue(r, column).toString());
         return values;
     }
-    // The text of the printout the last print opened, as a PDF shows it.
-    QString printedText()
-    {
-        auto *preview = window->findChild<platform::ReportPreview *>();
-        EXPECT_NE(preview, nullptr);
-        if (!preview)
-            return {};
-        QTemporaryDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("printout.pdf"));
-        QString error;
-        EXPECT_TRUE(preview->exportPdf(pdf, &error)) << error.toStdString();
-        preview->close();
-        delete preview;
-        return report_test::pdfText(pdf);
-    }
-
-    testing_support::RecordingPrompter prompter;
-    std::unique_ptr<shell::AppContext> context;
-    std::unique_ptr<QDialog> window;
 };
 
 // Each window lists its ledger's rows of the date range with the footer, and prints them.

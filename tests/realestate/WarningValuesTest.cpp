@@ -3,7 +3,7 @@
 #include "realestate/TForm_cssz_fdcyj.h"
 #include "shell/AppContext.h"
 #include "shell/CommonRoutines.h"
-#include "tests/realestate/RealEstateFixture.h"
+#include "tests/realestate/RealEstateConsole.h"
 #include "tests/support/AnotherConsole.h"
 #include "tests/support/RecordingPrompter.h"
 
@@ -20,40 +20,17 @@
 
 namespace {
 
-QString u(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 // The warning-value dialog on the shared code tables: cost items 01 and 02 enabled (09 not),
 // structures 01 and 02 (03 not), auxiliary kinds 01 and 02.
-class WarningValuesTest : public testing_support::RealEstateTest
+class WarningValuesTest : public testing_support::RealEstateConsoleTest
 {
 protected:
     void SetUp() override
     {
-        RealEstateTest::SetUp();
+        RealEstateConsoleTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        context = std::make_unique<shell::AppContext>(installationDir(), prompter);
-        ASSERT_TRUE(context->connectMainDatabase());
-        context->login().currentOperatorCode = QString::fromLatin1(kWindowOperator);
-        form = std::make_unique<realestate::TForm_cssz_fdcyj>(*context);
-        form->setAttribute(Qt::WA_DeleteOnClose, false);
-        form->show();
-        QApplication::setActiveWindow(form.get());
-    }
-    void TearDown() override
-    {
-        form.reset();
-        context.reset();
-        RealEstateTest::TearDown();
-    }
-    template <typename T> T *control(const char *name)
-    {
-        T *found = form->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
+        show(new realestate::TForm_cssz_fdcyj(*context));
     }
     void click(const char *name) { QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton); }
     // The rows of a grid, each as its cells joined by "|".
@@ -84,15 +61,11 @@ protected:
         }
         return rows;
     }
-
-    testing_support::RecordingPrompter prompter;
-    std::unique_ptr<shell::AppContext> context;
-    std::unique_ptr<QDialog> form;
 };
 
 TEST_F(WarningValuesTest, GeneratesAYearOnceForTheEnabledCombinations)
 {
-    EXPECT_EQ(form->windowTitle(), u("房地产开发成本----预警值设定"));
+    EXPECT_EQ(window->windowTitle(), u("房地产开发成本----预警值设定"));
     EXPECT_EQ(control<QTabWidget>("pc_main")->currentWidget()->objectName(), QStringLiteral("ts_3"));
     EXPECT_FALSE(control<QPushButton>("sb_s1")->isEnabled());
     EXPECT_FALSE(control<QPushButton>("sb_fsgcsave")->isEnabled());

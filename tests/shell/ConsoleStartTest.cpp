@@ -28,15 +28,10 @@ protected:
         ShellDatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Operator wang;
-        wang.code = QStringLiteral("NQ00002");
-        wang.login = QStringLiteral("wang");
-        wang.password = QStringLiteral("pw1");
-        wang.name = QStringLiteral("王五");
-        wang.rights = QStringLiteral("N_1001,n_2006,N_2031,N_2030,");
-        addOperator(wang);
+        const Operator clerk = wang(QStringLiteral("pw1"), QStringLiteral("N_1001,n_2006,N_2031,N_2030,"));
+        addOperator(clerk);
 
-        Operator admin = wang;
+        Operator admin = clerk;
         admin.code = QStringLiteral("GL00001");
         admin.login = QStringLiteral("admin");
         admin.rights.clear();

@@ -13,25 +13,20 @@ protected:
         ShellDatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Operator wang;
-        wang.code = QStringLiteral("NQ00002");
-        wang.login = QStringLiteral("wang");
-        wang.password = QStringLiteral(" secret ");
-        wang.name = QStringLiteral("王五");
-        wang.unit = QStringLiteral("14401010000");
-        wang.rights = QStringLiteral("N_1001,N_2010,n_2006,");
-        wang.canQuery = QStringLiteral("01");
-        wang.queryOffices = QStringLiteral("14401000000,14401010000,");
-        wang.operateOffices = QStringLiteral("14401010000,");
-        addOperator(wang);
+        Operator clerk = wang(QStringLiteral(" secret "), QStringLiteral("N_1001,N_2010,n_2006,"));
+        clerk.unit = QStringLiteral("14401010000");
+        clerk.canQuery = QStringLiteral("01");
+        clerk.queryOffices = QStringLiteral("14401000000,14401010000,");
+        clerk.operateOffices = QStringLiteral("14401010000,");
+        addOperator(clerk);
 
-        Operator stopped = wang;
+        Operator stopped = clerk;
         stopped.code = QStringLiteral("NQ00003");
         stopped.login = QStringLiteral("li");
         stopped.status = QStringLiteral("02");
         addOperator(stopped);
 
-        Operator enterprise = wang;
+        Operator enterprise = clerk;
         enterprise.code = QStringLiteral("NQ00004");
         enterprise.login = QStringLiteral("qiye");
         enterprise.taxOperator = QStringLiteral("0");
@@ -39,7 +34,7 @@ protected:
         addOperator(enterprise);
 
         // Two operators share a login name; the lower operator code decides.
-        Operator first = wang;
+        Operator first = clerk;
         first.code = QStringLiteral("NQ00010");
         first.login = QStringLiteral("twin");
         first.password = QStringLiteral("one");

@@ -27,6 +27,19 @@ protected:
         QString bookOffices;
     };
 
+    // 王五 (NQ00002, login "wang"), the tax operator the login tests sign in as, with his own
+    // password and rights.
+    static Operator wang(const QString &password, const QString &rights)
+    {
+        Operator wang;
+        wang.code = QStringLiteral("NQ00002");
+        wang.login = QStringLiteral("wang");
+        wang.password = password;
+        wang.name = QStringLiteral("王五");
+        wang.rights = rights;
+        return wang;
+    }
+
     shell::PasswordKey passwordKey() const
     {
         return shell::ConsoleSettings::load(installationDir()).passwordKey;

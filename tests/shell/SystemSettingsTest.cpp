@@ -9,6 +9,7 @@
 #include "tests/support/RecordingPrompter.h"
 #include "tests/support/RefusedWrites.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/WindowChecks.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -60,7 +61,7 @@ TEST(ClientTextScrambler, RefusesWhatIsNoScrambledText)
 }
 
 // The three settings dialogs, each shown offscreen on a fresh database with the client key 1234.
-class SystemSettingsTest : public testing_support::DatabaseTest
+class SystemSettingsTest : public testing_support::DatabaseTest, public testing_support::FormControls
 {
 protected:
     void SetUp() override
@@ -80,27 +81,6 @@ protected:
         DatabaseTest::TearDown();
     }
 
-    template <typename T> static T *child(QWidget *form, const char *name)
-    {
-        T *found = form->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-    static void typeInto(QWidget *form, const char *name, const QString &text)
-    {
-        QLineEdit *edit = child<QLineEdit>(form, name);
-        edit->setFocus();
-        edit->selectAll();
-        // Key clicks carry Latin-1 only; other texts are put in as an input method would.
-        if (text.toLatin1() == text.toUtf8())
-            QTest::keyClicks(edit, text);
-        else
-            edit->insert(text);
-    }
-    static void click(QWidget *form, const char *name)
-    {
-        QTest::mouseClick(child<QPushButton>(form, name), Qt::LeftButton);
-    }
     QString column(const QString &sql)
     {
         const QVariant value = db().scalar(sql);

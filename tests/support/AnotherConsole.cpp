@@ -1,6 +1,8 @@
 #include "tests/support/AnotherConsole.h"
 
+#include <QObject>
 #include <QSqlDatabase>
+#include <QTimer>
 
 #include <atomic>
 
@@ -108,6 +110,37 @@ QString AnotherConsole::error() const
 {
     std::lock_guard lock(m_mutex);
     return m_error;
+}
+
+QString writeMeanwhile(const platform::ConnectionParams &params,
+                       const std::function<void(platform::DbSession &)> &write,
+                       const std::function<void()> &meanwhile, std::chrono::milliseconds after)
+{
+    const QString connection = nextConnectionName();
+    QString error = QStringLiteral("not run");
+    {
+        // The timer goes with `guard`: a change that did not run in time never runs later.
+        QObject guard;
+        QTimer::singleShot(after, &guard, [&] {
+            platform::DbSession other(connection);
+            other.configure(params);
+            if (!other.open()) {
+                error = other.lastError();
+                return;
+            }
+            try {
+                platform::ScopedTransaction t(other);
+                write(other);
+                t.commit();
+                error.clear();
+            } catch (const platform::DbError &e) {
+                error = e.message();
+            }
+        });
+        meanwhile();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return error;
 }
 
 } // namespace testing_support

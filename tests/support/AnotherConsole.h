@@ -56,4 +56,13 @@ private:
     QString m_error;
 };
 
+// Another console's change that lands while the console under test waits with its event loop
+// running (for the central system's reply, say) and no transaction of its own open: `write` runs
+// in one transaction on a connection of its own, `after` into `meanwhile`. Returns the other
+// console's error, empty when it committed ("not run" when `meanwhile` ended before it ran).
+QString writeMeanwhile(const platform::ConnectionParams &params,
+                       const std::function<void(platform::DbSession &)> &write,
+                       const std::function<void()> &meanwhile,
+                       std::chrono::milliseconds after = std::chrono::milliseconds(200));
+
 } // namespace testing_support

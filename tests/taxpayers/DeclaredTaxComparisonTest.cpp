@@ -7,6 +7,7 @@
 #include "taxpayers/TForm_sjbd_sz.h"
 #include "tests/support/GridTotals.h"
 #include "tests/support/RealClicks.h"
+#include "tests/support/WindowChecks.h"
 #include "tests/taxpayers/TaxpayerTestSupport.h"
 
 #include <QCheckBox>
@@ -46,16 +47,6 @@ QList<double> shownAmounts(const platform::ResultGrid *grid, int column)
     for (int r = 0; r < grid->view()->model()->rowCount(); ++r)
         values.append(grid->model()->rawValue(r, column).toDouble());
     return values;
-}
-
-void doubleClickCell(platform::ResultGrid *grid, int row, int column)
-{
-    QTableView *view = grid->view();
-    const QModelIndex index = view->model()->index(row, column);
-    view->scrollTo(index);
-    const QPoint point = view->visualRect(index).center();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, point);
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, point);
 }
 
 // The comparison dialog over a taxpayer with three grants (one expired), invoices inside and
@@ -483,9 +474,9 @@ TEST_F(DeclaredTaxComparisonTest, PickersHandBackTheTaxpayerAndTheTaxKinds)
         auto *found = picker->findChild<platform::ResultGrid *>(QStringLiteral("DBGridEh_dwmc"));
         ASSERT_EQ(shownColumn(found, 0), (QStringList{kTaxpayer, kSecond}));
         EXPECT_EQ(shownColumn(found, 1), (QStringList{u("甲建筑公司"), u("乙建筑公司")}));
-        doubleClickCell(found, 0, 1); // the name picks nothing
+        testing_support::doubleClickRow(found, 0, 1); // the name picks nothing
         ASSERT_TRUE(picker->isVisible());
-        doubleClickCell(found, 0, 0);
+        testing_support::doubleClickRow(found, 0, 0);
     });
     QTest::mouseClick(button("bsSkinButton1"), Qt::LeftButton);
     EXPECT_EQ(edit("ed_qyid")->text(), kTaxpayer);

@@ -35,17 +35,8 @@ template <typename Test> void addItemTaxpayers(Test &test)
         test.insert(QStringLiteral("dy_kpzg"), testing_support::grantValues(g));
 }
 
-class InvoiceItemsTest : public testing_support::TaxpayerTest
+class InvoiceItemsTest : public testing_support::SharedRowsTest<testing_support::TaxpayerTest>
 {
-public:
-    using TaxpayerTest::kOtherOffice;
-    using TaxpayerTest::kOwnOffice;
-    void addUnitRow(const QString &id, const QString &name, const QString &office)
-    {
-        addUnit(id, name, office);
-    }
-    void insert(const QString &table, const QVariantMap &values) { insertRow(table, values); }
-
 protected:
     void SetUp() override
     {
@@ -134,17 +125,9 @@ TEST_F(InvoiceItemsTest, DeleteRemovesExactlyTheTaxpayersItem)
 }
 
 // The item window, offscreen.
-class TForm_dy_kpxmTest : public testing_support::TaxpayerDialogTest<taxpayers::TForm_dy_kpxm>
+class TForm_dy_kpxmTest
+    : public testing_support::SharedRowsTest<testing_support::TaxpayerDialogTest<taxpayers::TForm_dy_kpxm>>
 {
-public:
-    using TaxpayerTest::kOtherOffice;
-    using TaxpayerTest::kOwnOffice;
-    void addUnitRow(const QString &id, const QString &name, const QString &office)
-    {
-        addUnit(id, name, office);
-    }
-    void insert(const QString &table, const QVariantMap &values) { insertRow(table, values); }
-
 protected:
     void prepare() override { addItemTaxpayers(*this); }
     QListWidget *list() { return control<QListWidget>("lv_rdzg"); }

@@ -49,18 +49,8 @@ template <typename Test> void prepareExtras(Test &test)
         test.insert(QStringLiteral("dy_kpzg"), testing_support::grantValues(g));
 }
 
-class MonthlyExtraTest : public testing_support::TaxpayerTest
+class MonthlyExtraTest : public testing_support::SharedRowsTest<testing_support::TaxpayerTest>
 {
-public:
-    using TaxpayerTest::kOtherOffice;
-    using TaxpayerTest::kOwnOffice;
-    void addUnitRow(const QString &id, const QString &name, const QString &office)
-    {
-        addUnit(id, name, office);
-    }
-    void addLimitRows() { addLimits(); }
-    void insert(const QString &table, const QVariantMap &values) { insertRow(table, values); }
-
 protected:
     void SetUp() override
     {
@@ -209,18 +199,9 @@ TEST_F(MonthlyExtraTest, TwoConsolesGrantingOneMonthGrantItOnce)
 }
 
 // The extra dialog, offscreen.
-class TForm_tz_kpjeTest : public testing_support::TaxpayerDialogTest<taxpayers::TForm_tz_kpje>
+class TForm_tz_kpjeTest
+    : public testing_support::SharedRowsTest<testing_support::TaxpayerDialogTest<taxpayers::TForm_tz_kpje>>
 {
-public:
-    using TaxpayerTest::kOtherOffice;
-    using TaxpayerTest::kOwnOffice;
-    void addUnitRow(const QString &id, const QString &name, const QString &office)
-    {
-        addUnit(id, name, office);
-    }
-    void addLimitRows() { addLimits(); }
-    void insert(const QString &table, const QVariantMap &values) { insertRow(table, values); }
-
 protected:
     void prepare() override { prepareExtras(*this); }
     QComboBox *kinds() { return control<QComboBox>("cbb_fplx"); }
@@ -357,18 +338,9 @@ TEST_F(TForm_tz_kpjeTest, ATaxpayerOutsideTheJurisdictionDisablesTheQuery)
 }
 
 // The extras query, offscreen, over extras granted through the logic.
-class TForm_fpcx_tzxkTest : public testing_support::TaxpayerDialogTest<taxpayers::TForm_fpcx_tzxk>
+class TForm_fpcx_tzxkTest
+    : public testing_support::SharedRowsTest<testing_support::TaxpayerDialogTest<taxpayers::TForm_fpcx_tzxk>>
 {
-public:
-    using TaxpayerTest::kOtherOffice;
-    using TaxpayerTest::kOwnOffice;
-    void addUnitRow(const QString &id, const QString &name, const QString &office)
-    {
-        addUnit(id, name, office);
-    }
-    void addLimitRows() { addLimits(); }
-    void insert(const QString &table, const QVariantMap &values) { insertRow(table, values); }
-
 protected:
     void prepare() override
     {

@@ -31,8 +31,12 @@ const QDate kToday = QDate::currentDate();
 // Three units, the limits, and grants in March 2014 that the register query tells apart by
 // their device numbers (SK + the last three characters of the grant number), plus the window
 // unit's current grant of the construction window kind.
-void addGrants(const std::function<void(const QString &, const QVariantMap &)> &insert)
+template <typename Test> void addGrantedUnits(Test &test)
 {
+    test.addUnitRow(kUnitA, QStringLiteral("甲公司"), Test::kOwnOffice);
+    test.addUnitRow(kUnitB, QStringLiteral("乙建筑公司"), Test::kOtherOffice);
+    test.addUnitRow(kWindowUnit, QStringLiteral("一分局窗口"), Test::kOwnOffice);
+    test.addLimitRows();
     const GrantRow grants[] = {
         {QStringLiteral("RD001"), kUnitA, QStringLiteral("261"), QStringLiteral("01"), QDate(2014, 3, 1),
          QDate(2014, 3, 1), QDate(2014, 12, 31), QStringLiteral("01"), QStringLiteral("123456789012")},
@@ -47,10 +51,10 @@ void addGrants(const std::function<void(const QString &, const QVariantMap &)> &
          kToday.addDays(-10), kToday.addDays(-10), kToday.addDays(30), QStringLiteral("01"), QString()},
     };
     for (const GrantRow &g : grants)
-        insert(QStringLiteral("dy_kpzg"), testing_support::grantValues(g));
+        test.insert(QStringLiteral("dy_kpzg"), testing_support::grantValues(g));
 }
 
-class QualificationChangeTest : public testing_support::TaxpayerTest
+class QualificationChangeTest : public testing_support::SharedRowsTest<testing_support::TaxpayerTest>
 {
 protected:
     void SetUp() override
@@ -58,11 +62,7 @@ protected:
         TaxpayerTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        addUnit(kUnitA, QStringLiteral("甲公司"), kOwnOffice);
-        addUnit(kUnitB, QStringLiteral("乙建筑公司"), kOtherOffice);
-        addUnit(kWindowUnit, QStringLiteral("一分局窗口"), kOwnOffice);
-        addLimits();
-        addGrants([this](const QString &t, const QVariantMap &v) { insertRow(t, v); });
+        addGrantedUnits(*this);
     }
     QStringList listed(const taxpayers::GrantRegisterFilter &filter, const shell::OfficeList &offices)
     {
@@ -229,17 +229,11 @@ TEST_F(QualificationChangeTest, SaveValidatesInWholeCentsAndWritesTheConfirmedGr
 }
 
 // The change list and its edit window, offscreen.
-class TForm_xg_zgrdTest : public testing_support::TaxpayerDialogTest<taxpayers::TForm_xg_zgrd>
+class TForm_xg_zgrdTest
+    : public testing_support::SharedRowsTest<testing_support::TaxpayerDialogTest<taxpayers::TForm_xg_zgrd>>
 {
 protected:
-    void prepare() override
-    {
-        addUnit(kUnitA, QStringLiteral("甲公司"), kOwnOffice);
-        addUnit(kUnitB, QStringLiteral("乙建筑公司"), kOtherOffice);
-        addUnit(kWindowUnit, QStringLiteral("一分局窗口"), kOwnOffice);
-        addLimits();
-        addGrants([this](const QString &t, const QVariantMap &v) { insertRow(t, v); });
-    }
+    void prepare() override { addGrantedUnits(*this); }
     QListWidget *list() { return control<QListWidget>("lv_rdzg"); }
     // Types the id and leaves the field with a click into the list.
     void lookUp(const QString &id)
@@ -422,16 +416,13 @@ TEST_F(TForm_xg_zgrdTest, TheServiceTradeKindOffersTheItemFlag)
 }
 
 // The register query, offscreen.
-class TForm_cx_zgrdTest : public testing_support::TaxpayerDialogTest<taxpayers::TForm_cx_zgrd>
+class TForm_cx_zgrdTest
+    : public testing_support::SharedRowsTest<testing_support::TaxpayerDialogTest<taxpayers::TForm_cx_zgrd>>
 {
 protected:
     void prepare() override
     {
-        addUnit(kUnitA, QStringLiteral("甲公司"), kOwnOffice);
-        addUnit(kUnitB, QStringLiteral("乙建筑公司"), kOtherOffice);
-        addUnit(kWindowUnit, QStringLiteral("一分局窗口"), kOwnOffice);
-        addLimits();
-        addGrants([this](const QString &t, const QVariantMap &v) { insertRow(t, v); });
+        addGrantedUnits(*this);
         context->login().queryOffices = shell::OfficeList({kOwnOffice, kOtherOffice});
     }
 };

@@ -3,6 +3,7 @@
 #include "shell/AppContext.h"
 #include "tests/realestate/RealEstateFixture.h"
 #include "tests/support/RecordingPrompter.h"
+#include "tests/support/WindowChecks.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -15,7 +16,7 @@ namespace testing_support {
 
 // The real-estate developer of the shared fixture, with the window operator logged in (operate
 // right on the developer's office, document counter at 1) and DefaultIdPrefix "14400000".
-class RealEstateDialogTest : public RealEstateTest
+class RealEstateDialogTest : public RealEstateTest, public FormControls
 {
 protected:
     void SetUp() override
@@ -40,27 +41,6 @@ protected:
         RealEstateTest::TearDown();
     }
 
-    template <typename T> static T *child(QWidget *form, const char *name)
-    {
-        T *found = form->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-    // Types Latin-1 text with key clicks; other text is put in as an input method would.
-    static void typeInto(QWidget *form, const char *name, const QString &text)
-    {
-        QLineEdit *edit = child<QLineEdit>(form, name);
-        edit->setFocus();
-        edit->selectAll();
-        if (text.toLatin1() == text.toUtf8())
-            QTest::keyClicks(edit, text);
-        else
-            edit->insert(text);
-    }
-    static void click(QWidget *form, const char *name)
-    {
-        QTest::mouseClick(child<QPushButton>(form, name), Qt::LeftButton);
-    }
     static void show(QWidget *form)
     {
         form->show();

@@ -60,13 +60,8 @@ template <typename Test> void addRegister(Test &test)
     }
 }
 
-class RegisterQueryTest : public testing_support::TaxpayerTest
+class RegisterQueryTest : public testing_support::SharedRowsTest<testing_support::TaxpayerTest>
 {
-public:
-    using TaxpayerTest::kOtherOffice;
-    using TaxpayerTest::kOwnOffice;
-    void insert(const QString &table, const QVariantMap &values) { insertRow(table, values); }
-
 protected:
     void SetUp() override
     {
@@ -171,13 +166,9 @@ TEST_F(RegisterQueryTest, ConditionsNarrowTheListedUnits)
 }
 
 // The register query window, offscreen.
-class TForm_djdccxTest : public testing_support::TaxpayerDialogTest<taxpayers::TForm_djdccx>
+class TForm_djdccxTest
+    : public testing_support::SharedRowsTest<testing_support::TaxpayerDialogTest<taxpayers::TForm_djdccx>>
 {
-public:
-    using TaxpayerTest::kOtherOffice;
-    using TaxpayerTest::kOwnOffice;
-    void insert(const QString &table, const QVariantMap &values) { insertRow(table, values); }
-
 protected:
     void prepare() override
     {

@@ -5,6 +5,7 @@
 #include "taxpayers/TForm_sms_addr.h"
 #include "taxpayers/TForm_sms_send.h"
 #include "tests/support/AnotherConsole.h"
+#include "tests/support/WindowChecks.h"
 #include "tests/taxpayers/TaxpayerTestSupport.h"
 
 #include <QCheckBox>
@@ -26,7 +27,7 @@ const QString kStopped = QStringLiteral("141000000000003");
 
 // Two units in normal state in the own office and a stopped one in the other; the office's name
 // for messages is 城东分局.
-class ShortMessagesTest : public testing_support::TaxpayerTest
+class ShortMessagesTest : public testing_support::TaxpayerTest, public testing_support::FormControls
 {
 protected:
     void SetUp() override
@@ -44,16 +45,6 @@ protected:
         insertRow(QStringLiteral("dy_dwsz"), {{QStringLiteral("id"), 7},
                                               {QStringLiteral("dwdm"), QStringLiteral("1410")},
                                               {QStringLiteral("dwmc"), QStringLiteral("城东分局")}});
-    }
-    template <typename T> static T *child(QWidget *form, const char *name)
-    {
-        T *found = form->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-    static void click(QWidget *form, const char *name)
-    {
-        QTest::mouseClick(child<QPushButton>(form, name), Qt::LeftButton);
     }
     static QStringList ids(QTreeWidget *list)
     {

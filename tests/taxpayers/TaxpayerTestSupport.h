@@ -140,4 +140,20 @@ protected:
     std::unique_ptr<Form> form;
 };
 
+// A fixture whose rows a test file writes through one function for its logic tests and its
+// dialog's alike (`template <typename Test> void addRows(Test &test)`): the row writers made
+// public for that function.
+template <typename Fixture> class SharedRowsTest : public Fixture
+{
+public:
+    using Fixture::kOtherOffice;
+    using Fixture::kOwnOffice;
+    void addUnitRow(const QString &id, const QString &name, const QString &office)
+    {
+        this->addUnit(id, name, office);
+    }
+    void addLimitRows() { this->addLimits(); }
+    void insert(const QString &table, const QVariantMap &values) { this->insertRow(table, values); }
+};
+
 } // namespace testing_support
