@@ -47,7 +47,6 @@
 #include <QSqlRecord>
 #include <QTabWidget>
 #include <QTableView>
-#include <QThread>
 
 #include <sys/resource.h>
 
@@ -353,6 +352,11 @@ int measure(const QString &backend, const QString &dir, const QString &range)
         bench::waitForTotals(*grid);
         grid->footer()->repaint();
         windowFooter.append(timer.nsecsElapsed() / 1e6);
+        // The ladder of the grid's order follows the footer on the counting connection (for
+        // results over eight pages): it is let finish, untimed, so that it does not run beside the
+        // baselines measured next, as an operator's next search comes seconds later.
+        if (grid->rowCount() > 8 * grid->model()->pageRows())
+            bench::waitForLadder(*grid);
         if (grid->rowCount() != rows)
             std::fprintf(stderr, "row counts differ: %lld vs %lld\n", grid->rowCount(), rows);
 
@@ -386,8 +390,8 @@ int measure(const QString &backend, const QString &dir, const QString &range)
 }
 
 // Jumps anywhere in the two years' million rows once the footer is shown, each against the page
-// after it (read by seeking from the page the jump shows) and against a jump read by position
-// (the ladder set aside), alternating; every time is to the rows painted.
+// after it (read by seeking from the page the jump shows), alternating, and then jumps read by
+// position (the ladder set aside); every time is to the rows painted.
 int measureJump(const QString &backend, const QString &dir)
 {
     bench::BenchConsole console(backend, dir, kOffices, kCatalogue);
@@ -418,10 +422,7 @@ int measureJump(const QString &backend, const QString &dir)
     // The ladder follows the footer on the counting connection; the jumps are timed once it is in.
     QElapsedTimer afterFooter;
     afterFooter.start();
-    while (model->ladder().isEmpty() && afterFooter.elapsed() < 120000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
+    bench::waitForLadder(*grid);
     const double ladderAfterFooter = afterFooter.nsecsElapsed() / 1e6;
     const platform::ResultGridLadder ladder = model->ladder();
     const int rows = int(grid->rowCount());
@@ -454,10 +455,13 @@ int measureJump(const QString &backend, const QString &dir)
         const int row = target();
         jump.append(show(row));
         seek.append(show(row + pageRows));
-        model->setLadder(platform::ResultGridLadder());
-        byPosition.append(show(target()));
-        model->setLadder(ladder);
     }
+    // Jumps read by position walk half a million rows and leave the caches cold for whatever
+    // comes next: they are timed apart, after.
+    model->setLadder(platform::ResultGridLadder());
+    for (int run = 0; run < kRuns; ++run)
+        byPosition.append(show(target()));
+    model->setLadder(ladder);
 
     // The footer's count alone and the ladder statement after it, as the counting connection
     // runs them (planned for their values), alternating.
@@ -486,10 +490,10 @@ int measureJump(const QString &backend, const QString &dir)
     const double j = median(jump), s = median(seek), p = median(byPosition);
     std::printf(
         "%s, jump: %d rows, %d rungs every %d rows, medians of %d, load %s; jump %.1f ms vs page read "
-        "by seek %.1f ms (%.2fx); jump by position %.1f ms (%.2fx); count statement %.1f ms, "
+        "by seek %.1f ms (%.2fx); jump by position %.1f ms (%.2fx, median of %d); count statement %.1f ms, "
         "ladder statement %.1f ms (medians of %d; ladder in %.0f ms after the footer)\n",
         qPrintable(backend), rows, ladder.size(), model->ladderSpacing(), kJumpRuns,
-        qPrintable(bench::loadAverage()), j, s, j / s, p, p / s, median(count), median(rungs), kRuns,
+        qPrintable(bench::loadAverage()), j, s, j / s, p, p / s, kRuns, median(count), median(rungs), kRuns,
         ladderAfterFooter);
     return 0;
 }

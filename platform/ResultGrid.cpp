@@ -143,10 +143,11 @@ qint64 ResultGrid::open(DbSession &db, const QueryBuilder &query, const QString 
     const bool countingApart = !db.inTransaction();
     if (countingApart) {
         // Once counted, the counting connection also reads the ladder of the order's values, so
-        // that a jump far into the rows then costs what a page at either end costs.
-        const ResultGridTotals::LadderRequest ladder{
-            ResultGridLadder::statement(query, orderBy),
-            ResultGridLadder::binds(query, m_model->ladderSpacing())};
+        // that a jump far into the rows then costs what a page at either end costs. A result of
+        // a few pages goes without: a page read by position there steps over a few pages at most.
+        const ResultGridTotals::LadderRequest ladder{ResultGridLadder::statement(query, orderBy),
+                                                     ResultGridLadder::binds(query, m_model->ladderSpacing()),
+                                                     8 * qint64(m_model->pageRows())};
         m_totals->start(db.params(), aggregate, query.binds(), true, ladder);
     }
     try {

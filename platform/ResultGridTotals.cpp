@@ -254,7 +254,7 @@ void ResultGridTotals::send(const std::shared_ptr<Job> &job, const ConnectionPar
                     receiver, [job, result, receiver] { receiver->deliver(job, result); },
                     Qt::QueuedConnection);
             }
-            if (result.ok && !ladder.sql.isEmpty() && counter->session)
+            if (result.ok && !ladder.sql.isEmpty() && result.rows > ladder.minimumRows && counter->session)
                 readLadder(job, *counter->session, ladder, receiver);
         },
         Qt::QueuedConnection);

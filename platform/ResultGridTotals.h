@@ -40,6 +40,7 @@ public:
     {
         QString sql;
         QVariantMap binds;
+        qint64 minimumRows; // read only for a count above it (value-initialised: 0)
     };
 
     explicit ResultGridTotals(QObject *parent = nullptr);
