@@ -2,6 +2,7 @@
 
 #include "platform/PostgresKeywords.h"
 #include "platform/ResultGrid.h"
+#include "platform/ResultGridModel.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -205,6 +206,16 @@ bool waitForTotals(const platform::ResultGrid &grid, int msecs)
         QThread::msleep(1);
     }
     return !grid.isCounting();
+}
+
+bool waitForLadder(const platform::ResultGrid &grid, int msecs)
+{
+    const QDeadlineTimer deadline(msecs);
+    while (grid.model()->ladder().isEmpty() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+    return !grid.model()->ladder().isEmpty();
 }
 
 QString loadAverage()

@@ -54,6 +54,8 @@ long peakMegabytes();
 double median(QList<double> values);
 // Lets the events run until the grid's footer is counted (the grid itself never waits).
 bool waitForTotals(const platform::ResultGrid &grid, int msecs = 120000);
+// Lets the events run until the ladder of the grid's order, read after its count, is in.
+bool waitForLadder(const platform::ResultGrid &grid, int msecs = 120000);
 // The machine's load average over the last 1, 5 and 15 minutes, as the figures were taken under.
 QString loadAverage();
 

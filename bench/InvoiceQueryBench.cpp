@@ -3,7 +3,7 @@
 //
 //   invoice_query_bench fill    sqlite|postgres DIR   fills DIR's database with 1,000,000 invoices
 //                                                     and 1,000,000 monthly comparison lines
-//   invoice_query_bench measure sqlite|postgres DIR [month|all|number|idchange]
+//   invoice_query_bench measure sqlite|postgres DIR [month|all|number|idchange|jump]
 //
 // SQLite keeps its file in DIR; PostgreSQL uses the server named by TARNXT_TEST_PG and the
 // database tarnxt_bench_invoices. "measure" runs in its own process so that its peak memory is the
@@ -12,7 +12,10 @@
 // once (on the server, on a connection of its own, planned generically or for its values, whichever
 // is faster) and with a plain Qt program's view of the same statements (bench::PlainView), run
 // alternating with the window. "number" searches one invoice number over two years;
-// "idchange" renumbers one taxpayer against the same statements run bare.
+// "idchange" renumbers one taxpayer against the same statements run bare. "jump" drags the scroll
+// bar of the two years' rows, once the footer is shown, to random rows, against scrolling on by a
+// page there (a page read by seek) and against the same jump read by position; it also times the
+// footer's count statement alone and the ladder statement read after it.
 
 #include "bench/BenchSupport.h"
 #include "invoices/InvoiceDataQueries.h"
@@ -21,6 +24,7 @@
 #include "platform/GridBand.h"
 #include "platform/PostgresKeywords.h"
 #include "platform/ResultGrid.h"
+#include "platform/ResultGridLadder.h"
 #include "platform/ResultGridModel.h"
 #include "schema/Schema.h"
 #include "shell/AppContext.h"
@@ -37,6 +41,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -67,6 +72,7 @@ constexpr int kOffices = 20;
 constexpr int kTaxpayers = 20000;
 constexpr int kDays = 730; // the rows spread over two years up to today
 constexpr int kRuns = 9;
+constexpr int kJumpRuns = 15; // a jump costs a page: more runs steady its median on a loaded machine
 
 int fill(const QString &backend, const QString &dir)
 {
@@ -346,6 +352,11 @@ int measure(const QString &backend, const QString &dir, const QString &range)
         bench::waitForTotals(*grid);
         grid->footer()->repaint();
         windowFooter.append(timer.nsecsElapsed() / 1e6);
+        // The ladder of the grid's order follows the footer on the counting connection (for
+        // results over eight pages): it is let finish, untimed, so that it does not run beside the
+        // baselines measured next, as an operator's next search comes seconds later.
+        if (grid->rowCount() > 8 * grid->model()->pageRows())
+            bench::waitForLadder(*grid);
         if (grid->rowCount() != rows)
             std::fprintf(stderr, "row counts differ: %lld vs %lld\n", grid->rowCount(), rows);
 
@@ -375,6 +386,115 @@ int measure(const QString &backend, const QString &dir, const QString &range)
         qPrintable(backend), qPrintable(range), rows, kInvoices, kRuns, qPrintable(bench::loadAverage()), wp,
         pp, wp / pp, bp, qPrintable(plan(pagePlan)), wp / bp, wf, pf, wf / pf, bf,
         qPrintable(plan(aggregatePlan)), wf / bf, peakMegabytes(), qPrintable(residentSplit()));
+    return 0;
+}
+
+// Jumps anywhere in the two years' million rows once the footer is shown, each against the page
+// after it (read by seeking from the page the jump shows), alternating, and then jumps read by
+// position (the ladder set aside); every time is to the rows painted.
+int measureJump(const QString &backend, const QString &dir)
+{
+    bench::BenchConsole console(backend, dir, kOffices, kCatalogue);
+    if (!console.connected())
+        return 1;
+    shell::AppContext &context = console.context();
+    context.login().canQuery = true;
+    const QDate today = QDate::currentDate();
+    invoices::IssuedFilter filter;
+    filter.from = today.addDays(-kDays - 1);
+    filter.to = today;
+    filter.canQuery = true;
+    const platform::QueryBuilder query = invoices::issuedQuery(filter, context.login().queryOffices);
+
+    invoices::TForm_fpcx_kpsj form(context);
+    form.findChild<QTabWidget *>(QStringLiteral("pc_kpsj"))->setCurrentIndex(2);
+    form.findChild<QDateEdit *>(QStringLiteral("dtp_kp_rq1"))->setDate(filter.from);
+    form.findChild<QDateEdit *>(QStringLiteral("dtp_kp_rq2"))->setDate(filter.to);
+    form.show();
+    QApplication::processEvents();
+    auto *grid = form.findChild<platform::ResultGrid *>(QStringLiteral("DBGridEh_kpcx"));
+    form.findChild<QPushButton *>(QStringLiteral("sb_kp_find"))->click();
+    grid->view()->viewport()->repaint();
+    if (!bench::waitForTotals(*grid))
+        return 1;
+    grid->footer()->repaint();
+    platform::ResultGridModel *model = grid->model();
+    // The ladder follows the footer on the counting connection; the jumps are timed once it is in.
+    QElapsedTimer afterFooter;
+    afterFooter.start();
+    bench::waitForLadder(*grid);
+    const double ladderAfterFooter = afterFooter.nsecsElapsed() / 1e6;
+    const platform::ResultGridLadder ladder = model->ladder();
+    const int rows = int(grid->rowCount());
+    const int pageRows = model->pageRows();
+    QTableView *view = grid->view();
+
+    // A row at the start of a random page between the first and the last tenth: the page after
+    // it is then one the jump did not read.
+    QRandomGenerator random(19790321);
+    const auto target = [&] {
+        const int pages = rows / pageRows;
+        return pageRows * (pages / 10 + int(random.bounded(pages * 8 / 10)));
+    };
+    const auto show = [&](int row) {
+        QElapsedTimer timer;
+        timer.start();
+        view->scrollTo(model->index(row, 0), QAbstractItemView::PositionAtTop);
+        view->viewport()->repaint();
+        return timer.nsecsElapsed() / 1e6;
+    };
+    QList<double> jump, seek, byPosition;
+    // A few untimed rounds first: the first statements of a kind on a connection are planned and
+    // their tables' pages read in, for the jumps and the pages after them alike.
+    for (int run = 0; run < 3; ++run) {
+        const int row = target();
+        show(row);
+        show(row + pageRows);
+    }
+    for (int run = 0; run < kJumpRuns; ++run) {
+        const int row = target();
+        jump.append(show(row));
+        seek.append(show(row + pageRows));
+    }
+    // Jumps read by position walk half a million rows and leave the caches cold for whatever
+    // comes next: they are timed apart, after.
+    model->setLadder(platform::ResultGridLadder());
+    for (int run = 0; run < kRuns; ++run)
+        byPosition.append(show(target()));
+    model->setLadder(ladder);
+
+    // The footer's count alone and the ladder statement after it, as the counting connection
+    // runs them (planned for their values), alternating.
+    QStringList aggregates{QStringLiteral("count(*)")};
+    for (const platform::GridColumn &column : invoices::issuedColumns(false)) {
+        if (column.footer == platform::GridColumn::Footer::Sum && !column.sumExpression.isEmpty())
+            aggregates.append(QStringLiteral("sum(") + column.sumExpression + QLatin1Char(')'));
+    }
+    platform::DbSession counting(QStringLiteral("counting"));
+    platform::ConnectionParams params = context.db().params();
+    params.plannedForValues = true;
+    if (!bench::openSession(counting, params))
+        return 1;
+    const QString ladderSql = platform::ResultGridLadder::statement(query, invoices::issuedOrder());
+    const QVariantMap ladderBinds = platform::ResultGridLadder::binds(query, model->ladderSpacing());
+    QList<double> count, rungs;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        counting.execPlanned(query.aggregateStatement(aggregates), query.binds()).next();
+        count.append(timer.nsecsElapsed() / 1e6);
+        timer.restart();
+        platform::ResultGridLadder::read(counting, ladderSql, ladderBinds);
+        rungs.append(timer.nsecsElapsed() / 1e6);
+    }
+    const double j = median(jump), s = median(seek), p = median(byPosition);
+    std::printf(
+        "%s, jump: %d rows, %d rungs every %d rows, medians of %d, load %s; jump %.1f ms vs page read "
+        "by seek %.1f ms (%.2fx); jump by position %.1f ms (%.2fx, median of %d); count statement %.1f ms, "
+        "ladder statement %.1f ms (medians of %d; ladder in %.0f ms after the footer)\n",
+        qPrintable(backend), rows, ladder.size(), model->ladderSpacing(), kJumpRuns,
+        qPrintable(bench::loadAverage()), j, s, j / s, p, p / s, kRuns, median(count), median(rungs), kRuns,
+        ladderAfterFooter);
     return 0;
 }
 
@@ -444,7 +564,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 4) {
-        std::fprintf(stderr, "usage: %s fill|measure sqlite|postgres DIR [month|all|number|idchange]\n",
+        std::fprintf(stderr, "usage: %s fill|measure sqlite|postgres DIR [month|all|number|idchange|jump]\n",
                      argv[0]);
         return 2;
     }
@@ -454,6 +574,8 @@ int main(int argc, char **argv)
             return fill(args.at(2), args.at(3));
         if (args.size() > 4 && args.at(4) == QLatin1String("idchange"))
             return measureIdChange(args.at(2), args.at(3));
+        if (args.size() > 4 && args.at(4) == QLatin1String("jump"))
+            return measureJump(args.at(2), args.at(3));
         return measure(args.at(2), args.at(3), args.size() > 4 ? args.at(4) : QStringLiteral("month"));
     } catch (const platform::DbError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));

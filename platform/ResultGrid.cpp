@@ -36,6 +36,9 @@ ResultGrid::ResultGrid(QWidget *parent)
     m_totals = new ResultGridTotals(this);
     m_view->viewport()->installEventFilter(this);
     connect(m_totals, &ResultGridTotals::finished, this, &ResultGrid::totalsFinished);
+    connect(
+        m_totals, &ResultGridTotals::ladderReady, this,
+        [this](const QList<ResultGridLadder::Rung> &rungs) { m_model->setLadder(ResultGridLadder(rungs)); });
 
     // Every query window exports from its grid's context menu, not only from a preview, so that a
     // long result goes to a file without being laid out on screen first.
@@ -138,8 +141,15 @@ qint64 ResultGrid::open(DbSession &db, const QueryBuilder &query, const QString 
     // then the session counts itself, after the first page.
     const QString aggregate = query.aggregateStatement(aggregates);
     const bool countingApart = !db.inTransaction();
-    if (countingApart)
-        m_totals->start(db.params(), aggregate, query.binds(), true);
+    if (countingApart) {
+        // Once counted, the counting connection also reads the ladder of the order's values, so
+        // that a jump far into the rows then costs what a page at either end costs. A result of
+        // a few pages goes without: a page read by position there steps over a few pages at most.
+        const ResultGridTotals::LadderRequest ladder{ResultGridLadder::statement(query, orderBy),
+                                                     ResultGridLadder::binds(query, m_model->ladderSpacing()),
+                                                     8 * qint64(m_model->pageRows())};
+        m_totals->start(db.params(), aggregate, query.binds(), true, ladder);
+    }
     try {
         m_model->setQuery(db, query, orderBy);
     } catch (const DbError &) {

@@ -28,7 +28,9 @@ class ResultGridModel;
 // column sums from one aggregate over the same conditions) shown only while rows are shown.
 // Columns of numbers, dates and ids are widened to their widest value shown and the footer's
 // figure, so these are never cut. The first page shows at once; the aggregate runs on a connection of its own
-// off the window thread and fills the footer when it is ready, so a long count never holds the window.
+// off the window thread and fills the footer when it is ready, so a long count never holds the window;
+// after it, that connection reads the ladder of the order's values (ResultGridLadder), from which a
+// jump far into a long result reads its page.
 // Its context menu exports the result to Excel or PDF as its printout shows it (act_exportXlsx,
 // act_exportPdf), without a preview first; both are disabled while the grid shows no rows.
 class ResultGrid : public QWidget

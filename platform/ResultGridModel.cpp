@@ -47,26 +47,19 @@ void ResultGridModel::setQuery(DbSession &db, const QueryBuilder &query, const Q
     m_width = query.columnCount();
     m_rows = 0;
     m_known = true;
+    m_ladder = ResultGridLadder();
 
     QStringList forward;
     QStringList backward;
     m_key.clear();
-    for (QString term : orderBy.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        term = term.trimmed();
-        bool descending = false;
-        if (term.endsWith(QLatin1String(" desc"), Qt::CaseInsensitive)) {
-            descending = true;
-            term.chop(5);
-        } else if (term.endsWith(QLatin1String(" asc"), Qt::CaseInsensitive)) {
-            term.chop(4);
-        }
-        term = term.trimmed();
+    for (const QString &text : orderBy.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const GridOrderTerm term = gridOrderTerm(text);
         if (m_key.isEmpty()) {
-            m_key = term;
-            m_keyDescending = descending;
+            m_key = term.expression;
+            m_keyDescending = term.descending;
         }
-        forward.append(descending ? term + QStringLiteral(" desc") : term);
-        backward.append(descending ? term : term + QStringLiteral(" desc"));
+        forward.append(term.descending ? term.expression + QStringLiteral(" desc") : term.expression);
+        backward.append(term.descending ? term.expression : term.expression + QStringLiteral(" desc"));
     }
     for (int i = 1; i <= m_width; ++i) {
         forward.append(QString::number(i));
@@ -123,6 +116,7 @@ void ResultGridModel::clear()
     m_db = nullptr;
     m_rows = 0;
     m_known = true;
+    m_ladder = ResultGridLadder();
     m_width = 0;
     m_fieldNames.clear();
     m_query = QueryBuilder();
@@ -203,7 +197,21 @@ ResultGridModel::Page ResultGridModel::readPage(int index) const
             }
         }
     }
-    // Elsewhere by position, counted from the nearer end: the last page is the first rows of the
+    // Elsewhere from the nearest rung at or before the page, unless an end is nearer: seek the
+    // rung's value and step over the rows from where its run began. Rows without a value are
+    // one run, sought as such. Rows written since the count move the page by as many rows, but
+    // it is still one run of the order as it is now; one that comes back short (rows went away,
+    // or rows without a value lie beyond) is read by position.
+    const qint64 fromEnd = m_known ? m_rows - first - expected : std::numeric_limits<qint64>::max();
+    const ResultGridLadder::Rung *rung = m_key.isEmpty() ? nullptr : m_ladder.below(first);
+    if (rung && first - rung->start < qMin(first, fromEnd)) {
+        Page rows = rung->key.isNull() ? run(m_key + QStringLiteral(" is null"), QVariant(), false, expected,
+                                             first - rung->start)
+                                       : run(after, rung->key, false, expected, first - rung->start);
+        if (rows.size() == expected)
+            return rows;
+    }
+    // Else by position, counted from the nearer end: the last page is the first rows of the
     // order read backwards.
     if (m_known && first >= m_rows / 2)
         return run(QString(), QVariant(), true, expected, m_rows - first - expected);

@@ -2,6 +2,7 @@
 
 #include "platform/GridColumn.h"
 #include "platform/QueryBuilder.h"
+#include "platform/ResultGridLadder.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -16,9 +17,10 @@ class DbSession;
 // The rows of a result grid, read from the database a page at a time: only the pages around
 // what is shown are held, so a query of a million rows costs the memory of a few screens on
 // every backend. A page next to one held is read by seeking on the first order column from the
-// held page's edge, and a page near the end by reading the order backwards, so neither scrolling
-// on nor jumping to the last row makes the database walk the rows before. Values are formatted
-// by column kind; colours and alignment are applied.
+// held page's edge, a page near the end by reading the order backwards, and a page elsewhere,
+// once the footer's count has brought the ladder of the order's values, by seeking from the
+// nearest rung, so neither scrolling on nor jumping anywhere makes the database walk the rows
+// before. Values are formatted by column kind; colours and alignment are applied.
 class ResultGridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -48,6 +50,14 @@ public:
     void setQuery(DbSession &db, const QueryBuilder &query, const QString &orderBy);
     // The number of rows counted apart from the pages (the footer's count).
     void setTotalRows(qint64 rows);
+    // The rungs read with the footer's count; a new query drops them. Until they come, a page
+    // far from the pages held and from both ends is read by position.
+    void setLadder(const ResultGridLadder &ladder) { m_ladder = ladder; }
+    const ResultGridLadder &ladder() const { return m_ladder; }
+    // Rows between rungs of the ladder read with the footer's count; by default a page's, so that
+    // a page read from its rung steps over no row where the order's first values are unique.
+    void setLadderSpacing(int rows) { m_ladderSpacing = qMax(1, rows); }
+    int ladderSpacing() const { return m_ladderSpacing > 0 ? m_ladderSpacing : m_pageRows; }
     bool isRowCountKnown() const { return m_known; }
     void clear();
 
@@ -97,6 +107,8 @@ private:
     int m_heldPages = 16;
     int m_rows = 0;
     bool m_known = true;
+    ResultGridLadder m_ladder;
+    int m_ladderSpacing = 0; // 0: a page's rows
     mutable QStringList m_fieldNames;
     mutable QHash<int, Page> m_pages;
     mutable QList<int> m_recent; // held pages, most recently used last

@@ -37,6 +37,25 @@ struct ResultGridTotals::Job : std::enable_shared_from_this<ResultGridTotals::Jo
     sqlite3 *sqlite = nullptr;
     std::shared_ptr<PGcancel> postgres;
 
+    // Publishes the driver's handle of `session` while a statement of the job runs there, so
+    // that a cancel reaches it; false when the job is cancelled already.
+    bool watch(DbSession &session)
+    {
+        const QVariant handle = session.database().driver()->handle();
+        QMutexLocker lock(&mutex);
+        if (cancelled)
+            return false;
+        // Qt names the handle's type after the driver's struct ("pg_conn*"), not after its
+        // typedef ("PGconn*"): a count whose handle went unrecognised could not be interrupted
+        // and ran on to the statement time-out.
+        const char *type = handle.typeName();
+        if (qstrcmp(type, "sqlite3*") == 0)
+            sqlite = *static_cast<sqlite3 *const *>(handle.constData());
+        else if (qstrcmp(type, "pg_conn*") == 0 || qstrcmp(type, "PGconn*") == 0)
+            postgres.reset(PQgetCancel(*static_cast<PGconn *const *>(handle.constData())), PQfreeCancel);
+        return true;
+    }
+
     void interrupt()
     {
         QMutexLocker lock(&mutex);
@@ -140,6 +159,9 @@ void ResultGridTotals::cancel()
     if (m_current)
         m_current->interrupt();
     m_current.reset();
+    if (m_ladderJob)
+        m_ladderJob->interrupt();
+    m_ladderJob.reset();
 }
 
 void ResultGridTotals::release()
@@ -149,28 +171,31 @@ void ResultGridTotals::release()
 }
 
 void ResultGridTotals::start(const ConnectionParams &params, const QString &sql, const QVariantMap &binds,
-                             bool held)
+                             bool held, const LadderRequest &ladder)
 {
     cancel();
     auto job = std::make_shared<Job>();
     m_current = job;
+    if (!ladder.sql.isEmpty())
+        m_ladderJob = job;
     // Every job but the latest is cancelled, and the destructor cancels the latest, so a job that
     // finds itself not cancelled under its lock may still post to the receiver; an answer posted
     // before a cancel is dropped with the receiver or by the check in deliver().
     ResultGridTotals *receiver = this;
-    m_held = [this, job, params, sql, binds, receiver] {
-        send(job, params, sql, binds, receiver);
+    m_held = [this, job, params, sql, binds, ladder, receiver] {
+        send(job, params, sql, binds, ladder, receiver);
     };
     if (!held)
         release();
 }
 
 void ResultGridTotals::send(const std::shared_ptr<Job> &job, const ConnectionParams &params,
-                            const QString &sql, const QVariantMap &binds, ResultGridTotals *receiver)
+                            const QString &sql, const QVariantMap &binds, const LadderRequest &ladder,
+                            ResultGridTotals *receiver)
 {
     QMetaObject::invokeMethod(
         m_context,
-        [job, counter = m_counter, params, sql, binds, receiver] {
+        [job, counter = m_counter, params, sql, binds, ladder, receiver] {
             Result result;
             // However the job ends, a cancel still being repeated for it stops.
             const auto finish = qScopeGuard([&job] {
@@ -199,21 +224,8 @@ void ResultGridTotals::send(const std::shared_ptr<Job> &job, const ConnectionPar
                     }
                 }
                 DbSession &session = *counter->session;
-                const QVariant handle = session.database().driver()->handle();
-                {
-                    QMutexLocker lock(&job->mutex);
-                    if (job->cancelled)
-                        return;
-                    // Qt names the handle's type after the driver's struct ("pg_conn*"), not after
-                    // its typedef ("PGconn*"): a count whose handle went unrecognised could not be
-                    // interrupted and ran on to the statement time-out.
-                    const char *type = handle.typeName();
-                    if (qstrcmp(type, "sqlite3*") == 0)
-                        job->sqlite = *static_cast<sqlite3 *const *>(handle.constData());
-                    else if (qstrcmp(type, "pg_conn*") == 0 || qstrcmp(type, "PGconn*") == 0)
-                        job->postgres.reset(PQgetCancel(*static_cast<PGconn *const *>(handle.constData())),
-                                            PQfreeCancel);
-                }
+                if (!job->watch(session))
+                    return;
                 try {
                     QSqlQuery totals = session.execPlanned(sql, binds);
                     if (totals.next()) {
@@ -231,14 +243,50 @@ void ResultGridTotals::send(const std::shared_ptr<Job> &job, const ConnectionPar
                 if (!result.ok && !job->cancelled)
                     counter->session.reset();
             }
-            QMutexLocker lock(&job->mutex);
-            if (job->cancelled)
-                return;
-            job->answer = result;
-            job->answered = true;
-            // Queued to the window thread; there the job is checked again against the latest one.
-            QMetaObject::invokeMethod(
-                receiver, [job, result, receiver] { receiver->deliver(job, result); }, Qt::QueuedConnection);
+            {
+                QMutexLocker lock(&job->mutex);
+                if (job->cancelled)
+                    return;
+                job->answer = result;
+                job->answered = true;
+                // Queued to the window thread; there the job is checked again against the latest one.
+                QMetaObject::invokeMethod(
+                    receiver, [job, result, receiver] { receiver->deliver(job, result); },
+                    Qt::QueuedConnection);
+            }
+            if (result.ok && !ladder.sql.isEmpty() && result.rows > ladder.minimumRows && counter->session)
+                readLadder(job, *counter->session, ladder, receiver);
+        },
+        Qt::QueuedConnection);
+}
+
+void ResultGridTotals::readLadder(const std::shared_ptr<Job> &job, DbSession &session,
+                                  const LadderRequest &ladder, ResultGridTotals *receiver)
+{
+    // Read after the count has reported, so that the footer comes no later for it: the ladder
+    // walks the rows in the grid's order, which takes the server longer than counting them.
+    // Failing, it is only missing (far pages are then read by position).
+    if (!job->watch(session))
+        return;
+    QList<ResultGridLadder::Rung> rungs;
+    bool ok = true;
+    try {
+        rungs = ResultGridLadder::read(session, ladder.sql, ladder.binds);
+    } catch (const DbError &) {
+        ok = false;
+    }
+    QMutexLocker lock(&job->mutex);
+    job->sqlite = nullptr;
+    job->postgres.reset();
+    if (!ok || job->cancelled)
+        return;
+    QMetaObject::invokeMethod(
+        receiver,
+        [job, rungs, receiver] {
+            if (job == receiver->m_ladderJob) {
+                receiver->m_ladderJob.reset();
+                emit receiver->ladderReady(rungs);
+            }
         },
         Qt::QueuedConnection);
 }
