@@ -56,8 +56,13 @@ public:
     // widest() has them at hand.
     void measure();
     bool hasWidest() const;
+    // Waits up to `msecs` (without events) for the widest values; returns hasWidest().
+    bool waitForWidest(int msecs) const;
     // The rows from `firstRow` (0-based) on, in order, from the job's one snapshot. Thread-safe.
     std::unique_ptr<ReportRowCursor> rows(qint64 firstRow = 0);
+    // rows() for a worker: it reads from the job's one reading without keeping the job itself,
+    // which stays with its window (its cursors end when the job is gone).
+    std::function<std::unique_ptr<ReportRowCursor>(qint64 firstRow)> rowSource() const;
 
     // Statements the worker ran on the server (widest values, cursors, fetches): a bounded reading
     // fetches many times, a whole one once.

@@ -18,8 +18,6 @@ namespace {
 constexpr int kSampleRows = 200;
 constexpr int kEagerRows = 2000;
 constexpr int kLayoutStep = 2000;
-// How long a layout waits for rows before it tells its caller again.
-constexpr int kRowWait = 40;
 // Characters of a title that never wraps over a number, date or id.
 constexpr int kShortTitle = 4;
 
@@ -332,11 +330,19 @@ void ReportDocument::layoutPages()
     if (m_ownHeights) {
         // Rows of their own heights: a page takes rows while they fit, and at least one. The first
         // rows are laid out now; the rest as the preview or a printout asks.
-        m_laidOut = false;
-        m_pageFirst.append(0);
-        m_pageCount = 1;
+        restartRowLayout();
         layOutMore(kEagerRows);
     }
+}
+
+void ReportDocument::restartRowLayout()
+{
+    m_lineHeights.clear();
+    m_pageFirst = {0};
+    m_pageUsed = 0;
+    m_pageCount = 1;
+    m_layoutRows.reset();
+    m_laidOut = false;
 }
 
 void ReportDocument::placeLine(double height) const
@@ -397,7 +403,7 @@ bool ReportDocument::layOut(const ReportProgress &progress) const
         if (progress && !progress(rowsLaidOut(), lineCount()))
             return false;
         if (m_layoutRows)
-            m_layoutRows->waitForRows(kRowWait);
+            m_layoutRows->waitForRows(ReportRowCursor::kProgressWait);
     }
     return true;
 }
@@ -455,7 +461,50 @@ private:
     int m_row;
 };
 
+// Rows read beforehand, for a worker that must not read the window's model.
+class HeldRows : public ReportRowCursor
+{
+public:
+    HeldRows(std::shared_ptr<const QList<QVariantList>> rows, qint64 first)
+        : m_rows(std::move(rows)), m_row(first)
+    {}
+    bool next(QVariantList &values) override
+    {
+        if (m_row >= m_rows->size())
+            return false;
+        values = m_rows->at(m_row++);
+        return true;
+    }
+
+private:
+    std::shared_ptr<const QList<QVariantList>> m_rows;
+    qint64 m_row;
+};
+
 } // namespace
+
+ReportDocument ReportDocument::forWorker() const
+{
+    ReportDocument copy(*this);
+    if (m_job) {
+        // The job itself stays with the window: the worker reads from its reading only.
+        copy.m_openRows = m_job->rowSource();
+        copy.m_job.reset();
+    } else if (m_hasGrid && m_model) {
+        auto held = std::make_shared<QList<QVariantList>>();
+        const std::unique_ptr<ReportRowCursor> rows = openRows(0);
+        QVariantList values;
+        while (rows->next(values))
+            held->append(values);
+        copy.m_openRows = [held = std::shared_ptr<const QList<QVariantList>>(std::move(held))](qint64 first) {
+            return std::make_unique<HeldRows>(held, first);
+        };
+    }
+    // The cursor of a layout under way is the window's.
+    if (!m_laidOut)
+        copy.restartRowLayout();
+    return copy;
+}
 
 std::unique_ptr<ReportRowCursor> ReportDocument::openRows(qint64 firstRow) const
 {

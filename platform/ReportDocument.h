@@ -84,6 +84,11 @@ public:
     bool exportPdf(const QString &path, QString *error = nullptr, const ReportProgress &progress = {}) const;
     // Grid reports only: a header line, one line per row and the footer line.
     bool exportXlsx(const QString &path, QString *error = nullptr, const ReportProgress &progress = {}) const;
+    // A copy to print or export on a worker thread, which then reads nothing of the window's: rows
+    // of the window's own model or transaction are read into it here, on the window's thread; a
+    // job's rows it reads from the job's one reading, and a layout not finished starts anew there.
+    // Throws DbError.
+    ReportDocument forWorker() const;
     // The grid part as the Excel export writes it (see ReportXlsxExport.h), to be written on
     // another thread with the rows read there.
     ReportSheet sheet() const;
@@ -112,6 +117,8 @@ private:
     void layoutColumns();
     void fitColumnsToContent(double available);
     void layoutPages();
+    // Forgets the pages laid out as rows were read, to lay them out again from the first row.
+    void restartRowLayout();
     void placeLine(double height) const;
     // Whether a text may wrap: it has a blank or a Chinese character to break at.
     static bool hasBreak(const QString &text);

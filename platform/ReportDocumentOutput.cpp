@@ -1,15 +1,21 @@
 // Printing and the PDF of a report document: the pages drawn one after another, a grid
 // report's rows read once, in order, as the pages need them.
+#include "platform/BackgroundTask.h"
 #include "platform/DbSession.h"
 #include "platform/ReportDocument.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
-
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QTemporaryFile>
 #include <QThread>
 #include <QThreadPool>
+
+#include <cstdio>
 
 #include <algorithm>
 #include <deque>
@@ -19,13 +25,10 @@
 namespace platform {
 
 namespace {
-const QString kCancelled = QStringLiteral("已取消");
 // Threads that shape the pages ahead of the one being written: more gain little, the writer
 // being the bottleneck.
 constexpr int kShapingThreads = 3;
 using TextRuns = QList<std::optional<ReportTextRun>>;
-// How long a printout waits for rows before it lets the window repaint.
-constexpr int kRowWait = 50;
 } // namespace
 
 ReportDocument::MadePage ReportDocument::makePage(int index, const QList<QVariantList> &rows,
@@ -55,8 +58,8 @@ bool ReportDocument::readPageRows(std::unique_ptr<ReportRowCursor> &rows, int &n
     const auto [first, last] = pageLines(index);
     QVariantList row;
     while (rows && nextRow < std::min(last, m_rowCount)) {
-        // The window keeps repainting, and may cancel, while the rows are on their way.
-        while (!rows->waitForRows(kRowWait)) {
+        // The caller hears how far it is, and may stop, while the rows are on their way.
+        while (!rows->waitForRows(ReportRowCursor::kProgressWait)) {
             if (progress && !progress(first, lineCount()))
                 return false;
         }
@@ -76,7 +79,7 @@ bool ReportDocument::paintAll(QPainter *painter, int fromPage, int toPage,
 {
     const auto stopped = [error] {
         if (error)
-            *error = kCancelled;
+            *error = cancelledText();
         return false;
     };
     if (!layOut(progress))
@@ -87,22 +90,31 @@ bool ReportDocument::paintAll(QPainter *painter, int fromPage, int toPage,
     const int dpi = painter->device()->logicalDpiY();
 
     // Formatting the rows' values and shaping the cells' texts is most of what a page costs the
-    // painter: other threads make the pages ahead while this one reads the rows and writes the
-    // pages in order.
-    QThreadPool makers;
-    makers.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, kShapingThreads));
+    // painter: the background pool makes the pages ahead, a few at a time, while this thread
+    // reads the rows and writes the pages in order.
+    const int makers = std::clamp(QThread::idealThreadCount() - 1, 1, kShapingThreads);
+    QSemaphore making(makers);
     struct Ahead
     {
         int index;
         std::future<MadePage> made;
     };
     std::deque<Ahead> ahead;
+    // Pages still being made use this document: they are over before it can go.
+    const auto madeAll = qScopeGuard([&ahead] {
+        for (Ahead &a : ahead)
+            a.made.wait();
+    });
     const auto make = [&](int index, QList<QVariantList> values) {
         auto promise = std::make_shared<std::promise<MadePage>>();
         ahead.push_back({index, promise->get_future()});
-        makers.start([this, promise, index, values = std::move(values), pixelsPerMm, dpi] {
-            promise->set_value(makePage(index, values, pixelsPerMm, dpi));
-        });
+        backgroundPool()->start(
+            [this, promise, index, values = std::move(values), pixelsPerMm, dpi, &making] {
+                making.acquire();
+                MadePage made = makePage(index, values, pixelsPerMm, dpi);
+                making.release(); // before the page is handed over, after which the semaphore may go
+                promise->set_value(std::move(made));
+            });
     };
     enum class Drawn
     {
@@ -121,7 +133,7 @@ bool ReportDocument::paintAll(QPainter *painter, int fromPage, int toPage,
             return Drawn::Stopped;
         return Drawn::Yes;
     };
-    const int window = 4 * makers.maxThreadCount();
+    const int window = 4 * makers;
 
     std::unique_ptr<ReportRowCursor> rows;
     // The rows from the first page printed on.
@@ -160,6 +172,26 @@ bool ReportDocument::print(QPrinter *printer, QString *error, const ReportProgre
     // The paper and our own margins, as laid out: the printer draws from the paper's corner.
     printer->setPageLayout(m_layout);
     printer->setFullPage(true);
+    // Printed to a file, the pages go to one beside it that takes its name only when whole: a
+    // failure or a cancel leaves an older file of that name as it was.
+    const QString target =
+        printer->outputFormat() == QPrinter::PdfFormat ? printer->outputFileName() : QString();
+    std::unique_ptr<QTemporaryFile> partial;
+    if (!target.isEmpty()) {
+        partial = std::make_unique<QTemporaryFile>(
+            QFileInfo(target).dir().filePath(QStringLiteral(".%1.XXXXXX").arg(QFileInfo(target).fileName())));
+        if (!partial->open()) {
+            if (error)
+                *error = QStringLiteral("无法写入文件%1！").arg(target);
+            return false;
+        }
+        partial->close();
+        printer->setOutputFileName(partial->fileName());
+    }
+    const auto restore = qScopeGuard([printer, &target] {
+        if (!target.isEmpty())
+            printer->setOutputFileName(target);
+    });
     QPainter painter;
     if (!painter.begin(printer)) {
         if (error)
@@ -173,11 +205,20 @@ bool ReportDocument::print(QPrinter *printer, QString *error, const ReportProgre
         to = std::max(printer->toPage() > 0 ? printer->toPage() - 1 : to, from);
     }
     QString reason;
-    const bool ok = paintAll(
+    bool ok = paintAll(
         &painter, from, to, [printer] { return printer->newPage(); }, progress, &reason);
     if (!ok)
         printer->abort();
     painter.end();
+    if (ok && partial) {
+        // Renamed over the older file in one step; the temporary name is then gone.
+        ok = std::rename(QFile::encodeName(partial->fileName()).constData(),
+                         QFile::encodeName(target).constData()) == 0;
+        if (ok)
+            partial->setAutoRemove(false);
+        else
+            reason = QStringLiteral("无法写入文件%1！").arg(target);
+    }
     if (!ok && error)
         *error = reason.isEmpty() ? QStringLiteral("打印机%1未能打印到最后一页！").arg(printer->printerName())
                                   : reason;

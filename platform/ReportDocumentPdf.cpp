@@ -2,6 +2,7 @@
 // a writer of its own on its own thread, and the parts joined into one file: the writing of the
 // pages (and the compression of their contents) is what a long PDF waits for, and one writer
 // does it a page after another.
+#include "platform/BackgroundTask.h"
 #include "platform/DbSession.h"
 #include "platform/PdfParts.h"
 #include "platform/ReportDocument.h"
@@ -12,26 +13,27 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QSemaphore>
 #include <QTemporaryFile>
 #include <QThread>
 #include <QThreadPool>
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <future>
 #include <mutex>
-#include <thread>
 
 namespace platform {
 
 namespace {
 
-const QString kCancelled = QStringLiteral("已取消");
 constexpr int kResolution = 600;
 // Pages a part has at least; fewer pages are written by one writer.
 constexpr int kPagesPerPart = 200;
-// Pages made ahead per part, and how long the window thread waits before it repaints.
+// Pages made ahead per part, and how long the reading thread waits for the writers before it
+// tells its progress again.
 constexpr int kAheadPerPart = 8;
 constexpr int kWait = 20;
 
@@ -50,7 +52,7 @@ bool ReportDocument::exportPdf(const QString &path, QString *error, const Report
 {
     if (!layOut(progress)) {
         if (error)
-            *error = kCancelled;
+            *error = cancelledText();
         return false;
     }
     const int parts =
@@ -107,27 +109,28 @@ bool ReportDocument::exportPdfInParts(const QString &path, int partCount, QStrin
         bool fed = false;
         bool written = false;
         bool failed = false;
-        std::thread writer;
+        bool writing = false; // its writer runs on the background pool
     };
     std::mutex mutex;
     std::condition_variable changed;
     bool stop = false;
     std::atomic<int> drawn{0};
+    int makersRunning = 0;
     std::vector<Part> parts(partCount);
-    QThreadPool makers;
-    makers.setMaxThreadCount(std::max(QThread::idealThreadCount() - partCount - 1, 1));
+    QSemaphore making(std::max(QThread::idealThreadCount() - partCount - 1, 1));
 
+    // Every writer and maker uses this document and these parts: they are over before either goes.
     const auto finish = [&](const QString &reason) {
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            stop = true;
-        }
+        std::unique_lock<std::mutex> lock(mutex);
+        stop = true;
         changed.notify_all();
-        makers.waitForDone();
-        for (Part &part : parts) {
-            if (part.writer.joinable())
-                part.writer.join();
-        }
+        changed.wait(lock, [&] {
+            bool over = makersRunning == 0;
+            for (const Part &part : parts)
+                over = over && !part.writing;
+            return over;
+        });
+        lock.unlock();
         if (reason.isEmpty())
             return true;
         if (error)
@@ -151,7 +154,11 @@ bool ReportDocument::exportPdfInParts(const QString &path, int partCount, QStrin
         if (!part.file->open())
             return finish(QStringLiteral("无法写入文件%1！").arg(path));
         part.file->close();
-        part.writer = std::thread([&, j] {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            part.writing = true;
+        }
+        backgroundPool()->start([&, j] {
             Part &mine = parts[j];
             QPdfWriter writer(mine.file->fileName());
             setUp(writer, m_layout);
@@ -179,12 +186,13 @@ bool ReportDocument::exportPdfInParts(const QString &path, int partCount, QStrin
             const std::lock_guard<std::mutex> lock(mutex);
             mine.written = ok;
             mine.failed = !ok;
+            mine.writing = false;
             changed.notify_all();
         });
     }
 
     try {
-        // The window thread takes the rows, each part's from its own cursor on the one reading
+        // This thread takes the rows, each part's from its own cursor on the one reading
         // of the printout (every part sees the same rows), and hands them to the makers; the
         // writers draw what is made, in order.
         for (bool fedAll = false; !fedAll;) {
@@ -209,23 +217,31 @@ bool ReportDocument::exportPdfInParts(const QString &path, int partCount, QStrin
                 }
                 QList<QVariantList> values;
                 if (!readPageRows(part.rows, part.nextRow, part.nextPage, values, wanted))
-                    return finish(kCancelled);
+                    return finish(cancelledText());
                 auto promise = std::make_shared<std::promise<MadePage>>();
                 {
                     const std::lock_guard<std::mutex> lock(mutex);
                     part.made.push_back(promise->get_future());
                     if (part.nextPage == part.to)
                         part.fed = true;
+                    ++makersRunning;
                 }
                 changed.notify_all();
-                makers.start([this, promise, page = part.nextPage, values = std::move(values), pixelsPerMm] {
-                    promise->set_value(makePage(page, values, pixelsPerMm, kResolution));
-                });
+                backgroundPool()->start(
+                    [&, promise, page = part.nextPage, values = std::move(values), pixelsPerMm] {
+                        making.acquire();
+                        MadePage made = makePage(page, values, pixelsPerMm, kResolution);
+                        making.release();
+                        promise->set_value(std::move(made));
+                        const std::lock_guard<std::mutex> lock(mutex);
+                        --makersRunning;
+                        changed.notify_all();
+                    });
                 ++part.nextPage;
                 handed = true;
             }
             if (!stillWanted())
-                return finish(kCancelled);
+                return finish(cancelledText());
             if (!handed && !fedAll) {
                 std::unique_lock<std::mutex> lock(mutex);
                 changed.wait_for(lock, std::chrono::milliseconds(kWait));
@@ -243,7 +259,7 @@ bool ReportDocument::exportPdfInParts(const QString &path, int partCount, QStrin
                 changed.wait_for(lock, std::chrono::milliseconds(kWait));
             }
             if (!stillWanted())
-                return finish(kCancelled);
+                return finish(cancelledText());
         }
     } catch (const DbError &e) {
         return finish(e.message());
@@ -259,20 +275,33 @@ bool ReportDocument::exportPdfInParts(const QString &path, int partCount, QStrin
     QStringList files;
     for (const Part &part : parts)
         files.append(part.file->fileName());
-    auto joined = std::async(std::launch::async, [&] {
-        QString reason;
-        return joinPdfParts(files, path, &reason) ? QString() : reason;
-    });
-    while (joined.wait_for(std::chrono::milliseconds(kWait)) != std::future_status::ready) {
-        if (progress)
-            progress(lineCount(), lineCount());
-    }
-    const QString reason = joined.get();
-    if (!reason.isEmpty()) {
+    // Joined into a file beside the one asked for, which takes its name only when whole and
+    // still wanted: a cancel meanwhile leaves an older file of that name as it was.
+    QTemporaryFile joined(
+        QFileInfo(path).dir().filePath(QStringLiteral(".%1.XXXXXX").arg(QFileInfo(path).fileName())));
+    if (!joined.open()) {
         if (error)
-            *error = reason;
+            *error = QStringLiteral("无法写入文件%1！").arg(path);
         return false;
     }
+    joined.close();
+    if (!joinPdfParts(files, joined.fileName(), error)) {
+        if (error)
+            error->replace(joined.fileName(), path);
+        return false;
+    }
+    if (progress && !progress(lineCount(), lineCount())) {
+        if (error)
+            *error = cancelledText();
+        return false;
+    }
+    if (std::rename(QFile::encodeName(joined.fileName()).constData(), QFile::encodeName(path).constData()) !=
+        0) {
+        if (error)
+            *error = QStringLiteral("无法写入文件%1！").arg(path);
+        return false;
+    }
+    joined.setAutoRemove(false);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/BackgroundTask.h"
 #include "platform/ReportDocument.h"
 #include "platform/ReportXlsxExport.h"
 
@@ -7,6 +8,7 @@
 
 #include <memory>
 
+class QPrinter;
 class QWidget;
 
 namespace platform {
@@ -28,66 +30,56 @@ QString askExportPath(QWidget *parent, ReportExportFormat format);
 bool exportReport(const ReportDocument &document, ReportExportFormat format, const QString &path,
                   QString *error = nullptr, const ReportProgress &progress = {});
 
-// Exports with a progress dialog and a cancel over `parent`; a failure other than the operator's
-// own cancel is told through `prompter` with its reason. Returns whether the file was written.
-bool exportReportWithProgress(QWidget *parent, Prompter *prompter, ReportExportFormat format,
-                              const std::function<bool(QString *, const ReportProgress &)> &work);
-
-// An Excel export written on a worker thread from the rows of a printout job, while the window it
-// belongs to goes on answering: its progress and its end come as queued signals. It belongs to
-// that window; cancel() and the destructor (the window closed) stop the writing and wait for
-// nothing, and an older file of the name stays as it was.
-class ReportExportTask : public QObject
+// An export or a print written on a worker thread for the window it belongs to, while that window
+// goes on answering: its progress and its end come as queued signals. cancel() and the
+// destructor (the window closed) stop it and wait for nothing; an older file of the name stays
+// as it was.
+class ReportExportTask : public BackgroundTask
 {
     Q_OBJECT
 
 public:
     explicit ReportExportTask(QObject *parent);
-    ~ReportExportTask() override;
 
-    // Keeps `job` reading while the task waits for it.
+    // Keeps `job` reading while the task waits for it or writes from it: the job goes with the
+    // task (a cancel or a closed window drops it, and its statement with it).
     void hold(std::shared_ptr<PrintoutJob> job) { m_job = std::move(job); }
-    // Starts writing `sheet` with the rows of `rows` to `path` on a worker thread; `job` is kept
-    // reading until the task ends.
-    void write(const ReportSheet &sheet, std::unique_ptr<ReportRowCursor> rows,
-               std::shared_ptr<PrintoutJob> job, const QString &path);
-    // Stops the writing; finished(false, "已取消") comes at once, nothing after it.
-    void cancel();
-    // Ends the task without a file, for `error`.
-    void end(bool done, const QString &error);
-    bool isRunning() const { return m_running; }
-    // Whether write() began (before, the task waits for the document's widths).
+    // Starts writing `document` to `path` in `format`.
+    void write(const ReportDocument &document, ReportExportFormat format, const QString &path);
+    // Starts printing `document` on `printer`, which the task shares until it ends.
+    void print(const ReportDocument &document, std::shared_ptr<QPrinter> printer);
+    // Whether the writing began (before, the task waits for the document's widths).
     bool isWriting() const { return m_writing; }
 
-    struct Shared;
-
-signals:
-    void progressed(qint64 done, qint64 total);
-    // The file is written (done) or not, with the reason.
-    void finished(bool done, const QString &error);
-
 private:
-    std::shared_ptr<Shared> m_shared;
+    // Runs `work` on a copy of `document` made for the worker, or ends for the reason it cannot.
+    void runOn(const ReportDocument &document,
+               std::function<bool(const ReportDocument &, const ReportProgress &, QString *)> work);
+
     std::shared_ptr<PrintoutJob> m_job;
-    bool m_running = true;
     bool m_writing = false;
 };
 
-// Exports `document`'s grid to Excel at `path` with a progress dialog and a cancel over `parent`;
-// a failure other than the operator's own cancel is told through `prompter`. Where its rows come
-// from a printout job the file is written on a worker thread and the task doing it, owned by
-// `parent`, is returned (it deletes itself when done); otherwise the export runs at once and
-// nullptr is returned.
-ReportExportTask *startXlsxExport(QWidget *parent, Prompter *prompter, const ReportDocument &document,
-                                  const QString &path);
+// Exports `document` to `path` in `format` on a worker thread, with a progress dialog and a cancel
+// over `parent`; a failure (not the operator's own cancel) is told through `prompter`. The task,
+// owned by `parent`, deletes itself when it ends.
+ReportExportTask *startExport(QWidget *parent, Prompter *prompter, ReportExportFormat format,
+                              const ReportDocument &document, const QString &path);
 // The same for a grid's printout of `grid` in `reportTemplate`: where a job reads its rows, the
 // document is built only once the job has measured the widest values, the window answering and
 // the export cancellable meanwhile.
-ReportExportTask *startXlsxExport(QWidget *parent, Prompter *prompter, const ReportTemplate &reportTemplate,
-                                  const ReportGrid &grid, const QString &path);
+ReportExportTask *startExport(QWidget *parent, Prompter *prompter, ReportExportFormat format,
+                              const ReportTemplate &reportTemplate, const ReportGrid &grid,
+                              const QString &path);
+// Prints `document` on `printer` in the same way.
+ReportExportTask *startPrint(QWidget *parent, Prompter *prompter, const ReportDocument &document,
+                             std::shared_ptr<QPrinter> printer);
 
-// Tells the operator that an export or a print failed, with its reason; the operator's own
-// cancel needs no message.
+// Runs `then` once the widest values of `grid`'s job are read (at once where there is no job or
+// they are), provided `context` is still there: a document built then measures without waiting.
+void whenMeasured(const ReportGrid &grid, QObject *context, std::function<void()> then);
+
+// Tells the operator that an export or a print failed, with its reason.
 void reportExportFailure(QWidget *parent, Prompter *prompter, const QString &error);
 
 } // namespace platform

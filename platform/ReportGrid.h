@@ -37,6 +37,10 @@ struct ReportGridColumn
 class ReportRowCursor
 {
 public:
+    // How long a printout waits for rows before it tells its progress again (and hears whether it
+    // is still wanted).
+    static constexpr int kProgressWait = 50;
+
     virtual ~ReportRowCursor() = default;
     // The next row's values by model column, as the grid's value role gives them; false at the end.
     virtual bool next(QVariantList &values) = 0;

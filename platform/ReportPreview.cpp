@@ -6,13 +6,10 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
-#include <QProgressDialog>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -29,36 +26,8 @@ constexpr int kLayoutStep = 500;
 
 } // namespace
 
-bool runWithProgress(QWidget *parent, const QString &label,
-                     const std::function<bool(const ReportProgress &)> &work)
-{
-    QProgressDialog dialog(label, QStringLiteral("取消"), 0, 0, parent);
-    dialog.setObjectName(QStringLiteral("ProgressDialog"));
-    dialog.setWindowTitle(QStringLiteral("请稍候"));
-    // Nothing but its cancel takes the operator's input while the work runs on this thread: no
-    // window can be closed, no query or printout asked again under it.
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setMinimumDuration(300);
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
-    const bool done = work([&](qint64 done, qint64 total) {
-        if (total > 0 && dialog.maximum() != int(total))
-            dialog.setMaximum(int(total));
-        dialog.setValue(int(std::min(done, total)));
-        // Windows repaint and the cancel is heard a few times a second, not at every page.
-        if (sinceEvents.elapsed() >= 40) {
-            QCoreApplication::processEvents(dialog.isVisible() ? QEventLoop::AllEvents
-                                                               : QEventLoop::ExcludeUserInputEvents);
-            sinceEvents.restart();
-        }
-        return !dialog.wasCanceled();
-    });
-    dialog.reset();
-    return done;
-}
-
 ReportPreview::ReportPreview(const ReportDocument &document, Prompter *prompter, QWidget *parent)
-    : QDialog(parent), m_prompter(prompter), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+    : QDialog(parent), m_prompter(prompter), m_printer(std::make_shared<QPrinter>(QPrinter::HighResolution))
 {
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(QStringLiteral("打印预览"));
@@ -95,11 +64,8 @@ ReportPreview::ReportPreview(const ReportDocument &document, Prompter *prompter,
     m_cancelLayout = toolBar->addAction(QStringLiteral("取消"));
     m_cancelLayout->setObjectName(QStringLiteral("act_cancel"));
     connect(m_cancelLayout, &QAction::triggered, this, &QDialog::reject);
-    const bool laying = !document.isLaidOut();
-    m_layoutProgressAction->setVisible(laying);
-    m_cancelLayout->setVisible(laying);
-    m_layoutProgress->setRange(0, std::max(document.rowCount(), 1));
-
+    m_layoutProgressAction->setVisible(false);
+    m_cancelLayout->setVisible(false);
     m_preview = new ReportPreviewWidget(this);
     m_preview->setDocument(document);
     connect(m_zoom, &QComboBox::currentIndexChanged, this, &ReportPreview::zoomChosen);
@@ -114,20 +80,29 @@ ReportPreview::ReportPreview(const ReportDocument &document, Prompter *prompter,
     m_layoutTimer->setInterval(0);
     connect(m_layoutTimer, &QTimer::timeout, this, &ReportPreview::layOutStep);
     connect(m_cancelLayout, &QAction::triggered, m_layoutTimer, &QTimer::stop);
-    if (laying) {
-        m_layoutProgress->setValue(document.rowsLaidOut());
-        m_layoutTimer->start();
-        // Rows that were not there yet come with the job's signal: the preview lays them out
-        // between its events, never waiting for them.
-        if (const auto job = document.job()) {
-            const auto more = [this] {
-                if (!isLaidOut())
-                    m_layoutTimer->start();
-            };
-            connect(job.get(), &PrintoutJob::rowsArrived, m_layoutTimer, more);
-            connect(job.get(), &PrintoutJob::failed, m_layoutTimer, more);
-        }
+    // Rows that were not there yet come with the job's signal: the preview lays them out between
+    // its events, never waiting for them.
+    if (const auto job = document.job()) {
+        const auto more = [this] {
+            if (!isLaidOut())
+                m_layoutTimer->start();
+        };
+        connect(job.get(), &PrintoutJob::rowsArrived, m_layoutTimer, more);
+        connect(job.get(), &PrintoutJob::failed, m_layoutTimer, more);
     }
+    followLayout();
+}
+
+void ReportPreview::followLayout()
+{
+    const bool laying = !isLaidOut();
+    m_layoutProgressAction->setVisible(laying);
+    m_cancelLayout->setVisible(laying);
+    if (!laying)
+        return;
+    m_layoutProgress->setRange(0, std::max(document().rowCount(), 1));
+    m_layoutProgress->setValue(document().rowsLaidOut());
+    m_layoutTimer->start();
 }
 
 void ReportPreview::layOutStep()
@@ -141,6 +116,10 @@ void ReportPreview::layOutStep()
         m_layoutTimer->stop();
         m_cancelLayout->setVisible(false);
         m_layoutProgressAction->setVisible(false);
+        if (std::exchange(m_printWhenLaidOut, false)) {
+            enablePrintouts(true);
+            printWithDialog();
+        }
     }
 }
 
@@ -150,6 +129,14 @@ bool ReportPreview::isLaidOut() const
 }
 
 ReportPreview::~ReportPreview() = default;
+
+void ReportPreview::done(int result)
+{
+    for (ReportExportTask *task : findChildren<ReportExportTask *>())
+        task->cancel();
+    m_printWhenLaidOut = false;
+    QDialog::done(result);
+}
 
 const ReportDocument &ReportPreview::document() const
 {
@@ -174,19 +161,35 @@ bool ReportPreview::print(QPrinter *printer, QString *error, const ReportProgres
 void ReportPreview::printWithDialog()
 {
     m_printer->setPageLayout(document().pageLayout());
-    // The page range needs every page laid out.
-    if (!runWithProgress(this, QStringLiteral("正在排版……"),
-                         [this](const ReportProgress &progress) { return document().layOut(progress); }))
+    // The page range needs every page laid out: the print comes once they are.
+    if (!isLaidOut()) {
+        m_printWhenLaidOut = true;
+        enablePrintouts(false);
+        followLayout();
         return;
+    }
     QPrintDialog dialog(m_printer.get(), this);
     dialog.setMinMax(1, document().pageCount());
     if (dialog.exec() != QDialog::Accepted)
         return;
-    QString error;
-    if (!runWithProgress(this, QStringLiteral("正在打印……"), [&](const ReportProgress &progress) {
-            return print(m_printer.get(), &error, progress);
-        }))
-        reportFailure(error);
+    holdPrintouts(startPrint(this, m_prompter, document(), m_printer));
+}
+
+void ReportPreview::enablePrintouts(bool enabled)
+{
+    for (const char *name : {"act_print", "act_pagesetup", "act_pdf", "act_xlsx"}) {
+        QAction *action = findChild<QAction *>(QLatin1String(name));
+        action->setEnabled(enabled && (qstrcmp(name, "act_xlsx") != 0 || document().hasGrid()));
+    }
+}
+
+void ReportPreview::holdPrintouts(ReportExportTask *task)
+{
+    // Another export, a print or a new page set-up waits until this one is over.
+    if (!task->isRunning())
+        return;
+    enablePrintouts(false);
+    connect(task, &ReportExportTask::finished, this, [this] { enablePrintouts(true); });
 }
 
 void ReportPreview::pageSetup()
@@ -200,6 +203,7 @@ void ReportPreview::pageSetup()
     layout.setMode(QPageLayout::StandardMode);
     layout.setUnits(QPageLayout::Millimeter);
     m_preview->setPageLayout(layout);
+    followLayout();
 }
 
 void ReportPreview::exportPdfWithDialog()
@@ -217,26 +221,7 @@ void ReportPreview::exportWithDialog(ReportExportFormat format)
     const QString path = askExportPath(this, format);
     if (path.isEmpty())
         return;
-    if (format == ReportExportFormat::Xlsx) {
-        ReportExportTask *task = startXlsxExport(this, m_prompter, document(), path);
-        if (!task)
-            return;
-        // Another export, a print or a new page set-up waits until this file is written.
-        const QList<QAction *> held = {findChild<QAction *>(QStringLiteral("act_print")),
-                                       findChild<QAction *>(QStringLiteral("act_pagesetup")),
-                                       findChild<QAction *>(QStringLiteral("act_pdf")),
-                                       findChild<QAction *>(QStringLiteral("act_xlsx"))};
-        for (QAction *action : held)
-            action->setEnabled(false);
-        connect(task, &ReportExportTask::finished, this, [held] {
-            for (QAction *action : held)
-                action->setEnabled(true);
-        });
-        return;
-    }
-    exportReportWithProgress(this, m_prompter, format, [&](QString *error, const ReportProgress &progress) {
-        return exportReport(document(), format, path, error, progress);
-    });
+    holdPrintouts(startExport(this, m_prompter, format, document(), path));
 }
 
 void ReportPreview::zoomChosen(int index)

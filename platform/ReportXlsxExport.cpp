@@ -3,6 +3,8 @@
 // reading its rows costs and not its size in memory.
 #include "platform/ReportXlsxExport.h"
 
+#include "platform/BackgroundTask.h"
+
 #include "platform/DbSession.h"
 #include "platform/ReportFormat.h"
 
@@ -23,9 +25,6 @@ namespace platform {
 
 namespace {
 
-const QString kCancelled = QStringLiteral("已取消");
-// How long the export waits for rows, or for the file's compression, before it reports progress.
-constexpr int kWait = 50;
 // A cell holds at most this many characters.
 constexpr qsizetype kMostCharacters = 32767;
 
@@ -342,7 +341,7 @@ bool writeReportXlsx(const ReportSheet &report, ReportRowCursor *rows, const QSt
     try {
         QVariantList values;
         const auto stillWanted = [&] {
-            while (rows && !rows->waitForRows(kWait)) {
+            while (rows && !rows->waitForRows(ReportRowCursor::kProgressWait)) {
                 if (progress && !progress(r, report.rowCount))
                     return false;
             }
@@ -350,7 +349,7 @@ bool writeReportXlsx(const ReportSheet &report, ReportRowCursor *rows, const QSt
         };
         for (; failure.isEmpty() && r < report.rowCount && rows; ++r) {
             if ((progress && r % 1000 == 999 && !progress(r + 1, report.rowCount)) || !stillWanted()) {
-                failure = kCancelled;
+                failure = cancelledText();
                 break;
             }
             if (!rows->next(values))
@@ -372,19 +371,14 @@ bool writeReportXlsx(const ReportSheet &report, ReportRowCursor *rows, const QSt
             *error = failure;
         return false;
     }
-    // Packing the workbook takes a while on a long listing; progress is heard meanwhile.
-    auto closed = std::async(std::launch::async, [book] {
+    // Packing the workbook takes a while on a long listing; a cancel meanwhile (the window closed)
+    // still leaves the older file: the packed one is dropped.
+    {
         const CNumbers cNumbers;
-        return workbook_close(book);
-    });
-    // A cancel meanwhile (the window closed) still leaves the older file: the packed one is dropped.
-    bool cancelled = false;
-    while (closed.wait_for(std::chrono::milliseconds(kWait)) != std::future_status::ready) {
-        if (progress && !progress(report.rowCount, report.rowCount))
-            cancelled = true;
+        fail(workbook_close(book));
     }
-    if (fail(closed.get()) && cancelled)
-        failure = kCancelled;
+    if (failure.isEmpty() && progress && !progress(report.rowCount, report.rowCount))
+        failure = cancelledText();
     if (!failure.isEmpty() || !file.commit(&failure)) {
         if (error)
             *error = failure;

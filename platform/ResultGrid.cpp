@@ -364,7 +364,7 @@ void ResultGrid::whenTotalsReady(QObject *context, std::function<void()> action)
 
 void ResultGrid::dropPending()
 {
-    // An Excel export still measuring the rows before would print their widths over other rows;
+    // An export still measuring the rows before would print their widths over other rows;
     // one already writing reads its own snapshot and goes on.
     if (m_export && !m_export->isWriting())
         m_export->cancel();

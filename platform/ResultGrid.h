@@ -147,7 +147,7 @@ private:
     std::function<QString(ReportExportFormat)> m_exportPath;
     QAction *act_exportXlsx = nullptr;
     QAction *act_exportPdf = nullptr;
-    // The Excel export being written, while it runs: no second one is started meanwhile.
+    // The export being written, while it runs: no second one is started meanwhile.
     QPointer<ReportExportTask> m_export;
 };
 

@@ -48,22 +48,13 @@ void ResultGrid::exportWithDialog(ReportExportFormat format)
     static MessageBoxPrompter messageBoxes;
     // The export's footer is the grid's: a count still running is waited for by its signal.
     whenTotalsReady(this, [this, format, path] {
-        Prompter *prompter = m_prompter ? m_prompter : &messageBoxes;
-        if (format == ReportExportFormat::Xlsx) {
-            if ((m_export && m_export->isRunning()) || !hasRows())
-                return;
-            m_export =
-                startXlsxExport(this, prompter, m_reportTemplate ? *m_reportTemplate : ReportTemplate(),
-                                reportGridOf(*this), path);
-            if (m_export)
-                connect(m_export, &ReportExportTask::finished, this, &ResultGrid::updateExportActions);
-            updateExportActions();
+        if ((m_export && m_export->isRunning()) || !hasRows())
             return;
-        }
-        exportReportWithProgress(this, m_prompter ? m_prompter : &messageBoxes, format,
-                                 [&](QString *error, const ReportProgress &progress) {
-                                     return exportReport(format, path, error, progress);
-                                 });
+        m_export =
+            startExport(this, m_prompter ? m_prompter : &messageBoxes, format,
+                        m_reportTemplate ? *m_reportTemplate : ReportTemplate(), reportGridOf(*this), path);
+        connect(m_export, &ReportExportTask::finished, this, &ResultGrid::updateExportActions);
+        updateExportActions();
     });
 }
 

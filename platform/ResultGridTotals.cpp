@@ -1,5 +1,7 @@
 #include "platform/ResultGridTotals.h"
 
+#include "platform/BackgroundTask.h"
+
 #include <QAtomicInteger>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -10,9 +12,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
+#include <QThreadPool>
 
-#include <chrono>
-#include <thread>
 #include <utility>
 
 #include <libpq-fe.h>
@@ -23,8 +24,8 @@ namespace platform {
 // One aggregate in flight. The window thread may cancel it at any time; the worker publishes the
 // driver's handle while its statement can run, so the cancel reaches the statement itself. The
 // cancel request to the shared server connects to it and waits for its answer, for as long as
-// the server takes (all of a pause): it is sent from a thread of the job's own, never from the
-// window's, and repeated until the count is over, since a cancel that reaches the server just
+// the server takes (all of a pause): it is sent from the background pool, never from the
+// window's thread, and repeated until the count is over, since a cancel that reaches the server just
 // before the statement does is lost.
 struct ResultGridTotals::Job : std::enable_shared_from_this<ResultGridTotals::Job>
 {
@@ -65,7 +66,7 @@ struct ResultGridTotals::Job : std::enable_shared_from_this<ResultGridTotals::Jo
         if (cancelling || done)
             return;
         cancelling = true;
-        std::thread([job = shared_from_this()] {
+        backgroundPool()->start([job = shared_from_this()] {
             for (;;) {
                 std::shared_ptr<PGcancel> cancel;
                 {
@@ -80,9 +81,9 @@ struct ResultGridTotals::Job : std::enable_shared_from_this<ResultGridTotals::Jo
                     char reason[256];
                     PQcancel(cancel.get(), reason, int(sizeof reason));
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                QThread::msleep(100);
             }
-        }).detach();
+        });
     }
 };
 

@@ -5,6 +5,7 @@
 #include "platform/ReportPreview.h"
 #include "platform/ReportTemplate.h"
 #include "platform/ResultGrid.h"
+#include "platform/ResultGridReport.h"
 #include "tests/support/GridTotals.h"
 #include "tests/support/RecordingPrompter.h"
 #include "tests/support/TestDatabase.h"
@@ -15,12 +16,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <chrono>
@@ -120,6 +121,78 @@ protected:
             if (qobject_cast<platform::ReportPreview *>(w))
                 return true;
         return false;
+    }
+
+    enum class End
+    {
+        Written,
+        Cancelled,
+        WindowClosed
+    };
+    // The longest time a timer of the window waited for its turn while it lives.
+    struct Pace
+    {
+        Pace()
+        {
+            timer.setInterval(20);
+            QObject::connect(&timer, &QTimer::timeout, [this] {
+                longestGap = std::max(longestGap, msSince(last));
+                last = Clock::now();
+            });
+            timer.start();
+        }
+        QTimer timer;
+        qint64 longestGap = 0;
+        Clock::time_point last = Clock::now();
+    };
+
+    void fillLong()
+    {
+        db().exec(
+            QStringLiteral("with recursive s(n) as (select 3 union all select n + 1 from s where n < 100002) "
+                           "insert into exported select n, '41010100009' || cast(n as varchar(10)), "
+                           "'某某商贸有限公司' || cast(n as varchar(10)), 100.25, 'x' from s"));
+    }
+    // Stops `task` of `window` once it has begun, long before its end, by its progress dialog's
+    // 取消 or by `close`; the window is free at once and no failure is told.
+    void stopMidway(const platform::ReportExportTask *task, End end, QWidget *window,
+                    const std::function<void()> &close)
+    {
+        bool begun = false;
+        QPointer<const platform::ReportExportTask> alive(task);
+        QObject::connect(task, &platform::ReportExportTask::progressed, [&begun] { begun = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return begun; }, 60000));
+        ASSERT_TRUE(alive && alive->isRunning()) << "the work ended before it could be stopped";
+        const Clock::time_point stopped = Clock::now();
+        if (end == End::Cancelled) {
+            // By its own dialog's button, the dialog shown as it is after its delay.
+            auto *dialog = window->findChild<QProgressDialog *>(QStringLiteral("ProgressDialog"));
+            ASSERT_NE(dialog, nullptr);
+            dialog->show();
+            auto *cancel = dialog->findChild<QPushButton *>();
+            ASSERT_NE(cancel, nullptr);
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !alive || !alive->isRunning(); }, 5000));
+        } else {
+            close();
+        }
+        EXPECT_LT(msSince(stopped), kBusyAtMostMs);
+        EXPECT_TRUE(prompter.texts.isEmpty()) << prompter.last().toStdString();
+    }
+    // The worker, gone on by itself, leaves the older file and, once it ends, nothing of its own.
+    void expectOlderFileOnly(const QString &path, const QByteArray &older)
+    {
+        const auto strays = [this] {
+            QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+            names.removeAll(QFileInfo(pdfPath).fileName());
+            names.removeAll(QFileInfo(xlsxPath).fileName());
+            return names;
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return strays().isEmpty(); }, 30000))
+            << strays().join(u' ').toStdString();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), older);
     }
 
     QTemporaryDir dir;
@@ -251,106 +324,115 @@ TEST_F(ResultGridExportTest, ACancelledExportLeavesNoFileAndAnOlderFileAsItWas)
     }
 }
 
-// An Excel export of a long result is written while the window goes on answering: the click
-// returns at once, a timer of the window keeps its pace, and a second export cannot be started
-// until the file is there. Its 取消, or closing the window, frees the window at once and leaves an
-// older file of the name as it was.
-TEST_F(ResultGridExportTest, ALongExcelExportLeavesTheWindowAnsweringAndStopsAtOnce)
+// An export of a long result is written while the window goes on answering: the click returns at
+// once, a timer of the window keeps its pace, and a second export cannot be started until the
+// file is there. Its 取消, or closing the window, frees the window at once and leaves an older file
+// of the name as it was.
+TEST_F(ResultGridExportTest, ALongExportLeavesTheWindowAnsweringAndStopsAtOnce)
 {
-    db().exec(
-        QStringLiteral("with recursive s(n) as (select 3 union all select n + 1 from s where n < 100002) "
-                       "insert into exported select n, '41010100009' || cast(n as varchar(10)), "
-                       "'某某商贸有限公司' || cast(n as varchar(10)), 100.25, 'x' from s"));
+    fillLong();
     const QByteArray older = "an older file of that name";
-    enum class End
-    {
-        Written,
-        Cancelled,
-        WindowClosed
-    };
-    for (const End end : {End::Written, End::Cancelled, End::WindowClosed}) {
+    for (const ReportExportFormat format : {ReportExportFormat::Xlsx, ReportExportFormat::Pdf}) {
+        const QString path = format == ReportExportFormat::Pdf ? pdfPath : xlsxPath;
+        // A long PDF written whole takes its time: it is stopped only.
+        for (const End end : {End::Written, End::Cancelled, End::WindowClosed}) {
+            if (format == ReportExportFormat::Pdf && end == End::Written)
+                continue;
+            SCOPED_TRACE(path.toStdString() + " " + std::to_string(int(end)));
+            {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(older);
+            }
+            // The window closed is one of its own, with the same grid.
+            auto window = std::make_unique<QWidget>();
+            platform::ResultGrid *g = &grid;
+            if (end == End::WindowClosed) {
+                g = new platform::ResultGrid(window.get());
+                g->setColumns(columns);
+                g->setPrompter(&prompter);
+                g->setExportPathChooser([path](ReportExportFormat) { return path; });
+                window->show();
+            }
+            g->open(db(),
+                    platform::QueryBuilder(QStringLiteral("qy_id,mc,je,mm"), QStringLiteral("from exported")),
+                    QStringLiteral("n"));
+            ASSERT_TRUE(testing_support::waitForTotals(*g));
+            auto *xlsx = g->view()->findChild<QAction *>(QStringLiteral("act_exportXlsx"));
+            auto *pdf = g->view()->findChild<QAction *>(QStringLiteral("act_exportPdf"));
+            prompter.clear();
+
+            const Clock::time_point clicked = Clock::now();
+            (format == ReportExportFormat::Pdf ? pdf : xlsx)->trigger();
+            EXPECT_LT(msSince(clicked), kBusyAtMostMs);
+            EXPECT_FALSE(xlsx->isEnabled());
+            EXPECT_FALSE(pdf->isEnabled());
+            Pace pace;
+            const auto running = [g] {
+                const auto *task = g->findChild<platform::ReportExportTask *>();
+                return task && task->isRunning();
+            };
+            if (end == End::Written) {
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !running(); }, 120000));
+                EXPECT_TRUE(prompter.texts.isEmpty()) << prompter.last().toStdString();
+                EXPECT_LT(pace.longestGap, kBusyAtMostMs);
+                EXPECT_TRUE(xlsx->isEnabled());
+                EXPECT_TRUE(pdf->isEnabled());
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                EXPECT_TRUE(f.read(2) == "PK");
+                continue;
+            }
+            const auto *task = g->findChild<platform::ReportExportTask *>();
+            ASSERT_NE(task, nullptr);
+            stopMidway(task, end, g, [&] { window.reset(); });
+            EXPECT_LT(pace.longestGap, kBusyAtMostMs);
+            if (end == End::Cancelled) {
+                EXPECT_TRUE(xlsx->isEnabled());
+                EXPECT_TRUE(pdf->isEnabled());
+            }
+            expectOlderFileOnly(path, older);
+        }
+    }
+}
+
+// A print of a long result on a printer that writes a file goes on while the preview answers; its
+// 取消, or closing the preview, frees the window at once and leaves an older file of the name as
+// it was.
+TEST_F(ResultGridExportTest, ALongPrintStopsAtOnceAndKeepsTheOlderFile)
+{
+    fillLong();
+    open();
+    const QByteArray older = "an older file of that name";
+    for (const End end : {End::Cancelled, End::WindowClosed}) {
         SCOPED_TRACE(int(end));
         {
-            QFile f(xlsxPath);
+            QFile f(pdfPath);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(older);
         }
-        // The window closed is one of its own, with the same grid.
-        auto window = std::make_unique<QWidget>();
-        platform::ResultGrid *g = &grid;
-        if (end == End::WindowClosed) {
-            g = new platform::ResultGrid(window.get());
-            g->setColumns(columns);
-            g->setPrompter(&prompter);
-            g->setExportPathChooser([this](ReportExportFormat) { return xlsxPath; });
-            window->show();
-        }
-        g->open(db(),
-                platform::QueryBuilder(QStringLiteral("qy_id,mc,je,mm"), QStringLiteral("from exported")),
-                QStringLiteral("n"));
-        ASSERT_TRUE(testing_support::waitForTotals(*g));
-        auto *xlsx = g->view()->findChild<QAction *>(QStringLiteral("act_exportXlsx"));
-        auto *pdf = g->view()->findChild<QAction *>(QStringLiteral("act_exportPdf"));
+        auto *preview = new platform::ReportPreview(
+            platform::ReportDocument(platform::ReportTemplate(), platform::reportGridOf(grid)), &prompter);
+        preview->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<platform::ReportPreview> alive(preview);
+        preview->show();
+        auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdfPath);
         prompter.clear();
-
+        Pace pace;
         const Clock::time_point clicked = Clock::now();
-        xlsx->trigger();
+        const auto *task = platform::startPrint(preview, &prompter, preview->document(), printer);
         EXPECT_LT(msSince(clicked), kBusyAtMostMs);
-        EXPECT_FALSE(xlsx->isEnabled());
-        EXPECT_FALSE(pdf->isEnabled());
-        qint64 longestGap = 0;
-        Clock::time_point last = Clock::now();
-        QTimer pace;
-        pace.setInterval(20);
-        QObject::connect(&pace, &QTimer::timeout, [&] {
-            longestGap = std::max(longestGap, msSince(last));
-            last = Clock::now();
+        stopMidway(task, end, preview, [preview] {
+            preview->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         });
-        pace.start();
-        const auto running = [g] {
-            const auto *task = g->findChild<platform::ReportExportTask *>();
-            return task && task->isRunning();
-        };
-        if (end == End::Written) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !running(); }, 120000));
-            EXPECT_TRUE(prompter.texts.isEmpty()) << prompter.last().toStdString();
-            EXPECT_LT(longestGap, kBusyAtMostMs);
-            EXPECT_TRUE(xlsx->isEnabled());
-            EXPECT_TRUE(pdf->isEnabled());
-            QFile f(xlsxPath);
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            EXPECT_TRUE(f.read(2) == "PK");
-            continue;
-        }
-        // Stopped mid-way: after its first thousand rows, long before the last.
-        bool begun = false;
-        QObject::connect(g->findChild<platform::ReportExportTask *>(),
-                         &platform::ReportExportTask::progressed, [&begun] { begun = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return begun; }, 60000));
-        ASSERT_TRUE(running()) << "the export ended before it could be stopped";
-        const Clock::time_point stopped = Clock::now();
-        if (end == End::Cancelled) {
-            // By its own dialog's button, the dialog shown as it is after its delay.
-            auto *dialog = g->findChild<QProgressDialog *>(QStringLiteral("ProgressDialog"));
-            ASSERT_NE(dialog, nullptr);
-            dialog->show();
-            auto *cancel = dialog->findChild<QPushButton *>();
-            ASSERT_NE(cancel, nullptr);
-            QTest::mouseClick(cancel, Qt::LeftButton);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return xlsx->isEnabled() && !running(); }, 5000));
-        } else {
-            window.reset();
-        }
-        EXPECT_LT(msSince(stopped), kBusyAtMostMs);
-        EXPECT_LT(longestGap, kBusyAtMostMs);
-        EXPECT_TRUE(prompter.texts.isEmpty()) << prompter.last().toStdString();
-        // The writer, gone on by itself, leaves the older file and nothing of its own behind.
-        QThreadPool::globalInstance()->waitForDone();
-        QFile f(xlsxPath);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), older);
-        for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
-            EXPECT_EQ(name, QFileInfo(xlsxPath).fileName());
+        EXPECT_LT(pace.longestGap, kBusyAtMostMs);
+        if (end == End::WindowClosed)
+            EXPECT_TRUE(alive.isNull());
+        delete alive.data();
+        expectOlderFileOnly(pdfPath, older);
     }
 }
 

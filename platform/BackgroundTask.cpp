@@ -1,0 +1,107 @@
+#include "platform/BackgroundTask.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThreadPool>
+
+#include <atomic>
+#include <mutex>
+
+namespace platform {
+
+QString cancelledText()
+{
+    return QStringLiteral("已取消");
+}
+
+QThreadPool *backgroundPool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(64);
+        qAddPostRoutine([] { backgroundPool()->waitForDone(3000); });
+        return p;
+    }();
+    return pool;
+}
+
+// What the worker and the task share: the worker posts to the task only while it still exists,
+// and hears a cancel by the flag.
+struct TaskControl::Shared
+{
+    std::mutex mutex;
+    BackgroundTask *task = nullptr; // null once the task ended or is gone
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> progressPosted{false};
+
+    template <typename Call> void post(Call call)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (task)
+            QMetaObject::invokeMethod(
+                task, [t = task, call = std::move(call)] { call(t); }, Qt::QueuedConnection);
+    }
+};
+
+bool TaskControl::isCancelled() const
+{
+    return m_shared->cancelled;
+}
+
+bool TaskControl::progress(qint64 done, qint64 total) const
+{
+    if (!m_shared->progressPosted.exchange(true)) {
+        const std::shared_ptr<Shared> shared = m_shared;
+        m_shared->post([shared, done, total](BackgroundTask *task) {
+            shared->progressPosted = false;
+            emit task->progressed(done, total);
+        });
+    }
+    return !m_shared->cancelled;
+}
+
+BackgroundTask::BackgroundTask(QObject *owner)
+    : QObject(owner), m_shared(std::make_shared<TaskControl::Shared>())
+{
+    m_shared->task = this;
+}
+
+BackgroundTask::~BackgroundTask()
+{
+    const std::lock_guard<std::mutex> lock(m_shared->mutex);
+    m_shared->task = nullptr;
+    m_shared->cancelled = true;
+}
+
+void BackgroundTask::run(Work work)
+{
+    backgroundPool()->start([shared = m_shared, work = std::move(work)] {
+        const TaskControl control(shared);
+        QString error;
+        const bool done = work(control, &error);
+        const TaskEnd end = done                    ? TaskEnd::Done
+                            : control.isCancelled() ? TaskEnd::Cancelled
+                                                    : TaskEnd::Failed;
+        shared->post([end, error](BackgroundTask *task) { task->end(end, error); });
+    });
+}
+
+void BackgroundTask::cancel()
+{
+    m_shared->cancelled = true;
+    end(TaskEnd::Cancelled, cancelledText());
+}
+
+void BackgroundTask::end(TaskEnd end, const QString &error)
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    {
+        const std::lock_guard<std::mutex> lock(m_shared->mutex);
+        m_shared->task = nullptr;
+    }
+    emit finished(end, error);
+}
+
+} // namespace platform
