@@ -1,11 +1,14 @@
 #include "shell/ReportDisplay.h"
 
 #include "platform/ReportDocument.h"
+#include "platform/ReportExport.h"
 #include "platform/ReportPreview.h"
 #include "platform/ReportTemplate.h"
 #include "platform/ReportVariables.h"
 #include "shell/AppContext.h"
 #include "shell/ReportTemplateFile.h"
+
+#include <QApplication>
 
 #include <memory>
 
@@ -47,14 +50,19 @@ bool ShowReportTemplate(AppContext &context, QWidget *parent, const QString &fil
 
     // The document reads the grid's rows while the preview is open; the preview is modal to the
     // window, so the grid cannot be queried anew meanwhile. The slot holding the document is
-    // released only when the preview's connections go, after its children are gone.
-    auto document = std::make_shared<platform::ReportDocument>(reportTemplate, grid);
-    auto *preview = new platform::ReportPreview(*document, &prompter, parent);
-    preview->setObjectName(QStringLiteral("reportPreview"));
-    preview->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(preview, &QObject::destroyed, preview, [document] {});
-    preview->setWindowModality(Qt::WindowModal);
-    preview->show();
+    // released only when the preview's connections go, after its children are gone. A long
+    // result's widest values are measured first without holding up the window: the preview
+    // opens once they are read, and not at all if the window is closed meanwhile.
+    QObject *owner = parent ? static_cast<QObject *>(parent) : qApp;
+    platform::whenMeasured(grid, owner, [reportTemplate, grid, parent, prompter = &prompter] {
+        auto document = std::make_shared<platform::ReportDocument>(reportTemplate, grid);
+        auto *preview = new platform::ReportPreview(*document, prompter, parent);
+        preview->setObjectName(QStringLiteral("reportPreview"));
+        preview->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(preview, &QObject::destroyed, preview, [document] {});
+        preview->setWindowModality(Qt::WindowModal);
+        preview->show();
+    });
     return true;
 }
 

@@ -21,8 +21,9 @@ enum class MissingTemplate
 
 // ShowReportTemplate: loads report/<fileName> of the installation, sets `variables` into the
 // program's report variables and opens the preview (window-modal over `parent`), from which the
-// operator prints or exports. `grid` gives the rows of a grid report. Returns whether the
-// preview was opened.
+// operator prints or exports. `grid` gives the rows of a grid report; where a printout job reads
+// them, the preview opens once the job has measured their widest values. Returns whether the
+// preview is opened (false: the template is missing or does not load).
 bool ShowReportTemplate(AppContext &context, QWidget *parent, const QString &fileName,
                         const QVariantMap &variables, MissingTemplate variant,
                         const platform::ReportGrid &grid = platform::ReportGrid());

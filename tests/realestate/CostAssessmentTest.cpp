@@ -9,6 +9,7 @@
 #include "tests/realestate/RealEstateConsole.h"
 #include "tests/support/AnotherConsole.h"
 #include "tests/support/RecordingPrompter.h"
+#include "tests/support/WindowChecks.h"
 
 #include <QApplication>
 #include <QDir>
@@ -152,7 +153,7 @@ TEST_F(CostAssessmentTest, AssessesAProjectWithTheHandCheckedAmountsAndRates)
     EXPECT_EQ(control<platform::ResultGrid>("DBGridEh_pgmx")->rowCount(), 3);
     ASSERT_TRUE(control<QPushButton>("sb_print")->isEnabled());
     click("sb_print");
-    auto *preview = window->findChild<platform::ReportPreview *>();
+    auto *preview = testing_support::openedPreview(window);
     ASSERT_NE(preview, nullptr);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("pg.pdf"));

@@ -9,6 +9,7 @@
 #include "tests/platform/ReportTestSupport.h"
 #include "tests/shell/OperatorsTestSupport.h"
 #include "tests/support/RealClicks.h"
+#include "tests/support/WindowChecks.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -97,7 +98,7 @@ protected:
     QString printedLetter(QWidget *form)
     {
         control<QPushButton>(form, "sb_print")->click();
-        auto *preview = form->findChild<platform::ReportPreview *>();
+        auto *preview = testing_support::openedPreview(form);
         EXPECT_NE(preview, nullptr);
         if (!preview)
             return {};

@@ -7,6 +7,7 @@
 #include "tests/support/RealClicks.h"
 #include "tests/support/RecordingPrompter.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/WindowChecks.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -242,7 +243,7 @@ TEST_F(TForm_strzTest, FindShowsRowsWithFooterAndPrintsThem)
 
     copyTemplate();
     print->click();
-    auto *preview = form->findChild<platform::ReportPreview *>();
+    auto *preview = testing_support::openedPreview(form);
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->document().rowCount(), 3);
     EXPECT_EQ(preview->document().columnTitles().size(), 8);

@@ -14,13 +14,31 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace testing_support {
+
+// The preview the last print over `window` opens: a long result's preview opens only once its
+// widest values are measured. Null when none opens within a few seconds.
+inline platform::ReportPreview *openedPreview(QWidget *window, const QString &name = {})
+{
+    platform::ReportPreview *preview = nullptr;
+    QTest::qWaitFor([&] { return (preview = window->findChild<platform::ReportPreview *>(name)) != nullptr; },
+                    10000);
+    return preview;
+}
+
+template <typename Form>
+platform::ReportPreview *openedPreview(const std::unique_ptr<Form> &window, const QString &name = {})
+{
+    return openedPreview(window.get(), name);
+}
 
 // The text of the printout the last print over `window` opened, as a PDF shows it; the preview
 // is closed.
 inline QString printedText(QWidget *window)
 {
-    auto *preview = window->findChild<platform::ReportPreview *>();
+    auto *preview = openedPreview(window);
     EXPECT_NE(preview, nullptr);
     if (!preview)
         return {};

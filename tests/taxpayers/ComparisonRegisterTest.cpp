@@ -4,6 +4,7 @@
 #include "taxpayers/TForm_sjbd_swjg.h"
 #include "taxpayers/TForm_sjbdqc.h"
 #include "tests/platform/ReportTestSupport.h"
+#include "tests/support/WindowChecks.h"
 #include "tests/taxpayers/GrantTestData.h"
 
 #include <QAbstractItemModel>
@@ -139,7 +140,7 @@ TEST_F(ComparisonRegisterTest, OfficePickerNarrowsAndThePrintoutShowsTheList)
     control<QRadioButton>("rb_1")->setChecked(true);
     button("sb_find")->click();
     button("sb_print")->click();
-    auto *preview = form->findChild<platform::ReportPreview *>();
+    auto *preview = testing_support::openedPreview(form);
     ASSERT_NE(preview, nullptr);
     const QString pdf = QDir(installationDir()).filePath(QStringLiteral("sjbd_qc.pdf"));
     QString error;

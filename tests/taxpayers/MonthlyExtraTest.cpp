@@ -6,6 +6,7 @@
 #include "taxpayers/TForm_tz_kpje.h"
 #include "tests/platform/ReportTestSupport.h"
 #include "tests/support/AnotherConsole.h"
+#include "tests/support/WindowChecks.h"
 #include "tests/taxpayers/GrantTestData.h"
 
 #include <QCheckBox>
@@ -409,7 +410,7 @@ TEST_F(TForm_fpcx_tzxkTest, ListsTheExtrasByConditionAndJurisdictionAndPrintsThe
     button("sb_find")->click();
     testing_support::installTemplate(installationDir(), QStringLiteral("report_zgtz.rmf"));
     button("sb_print")->click();
-    auto *preview = form->findChild<platform::ReportPreview *>();
+    auto *preview = testing_support::openedPreview(form);
     ASSERT_NE(preview, nullptr);
     const QString pdf = QDir(installationDir()).filePath(QStringLiteral("zgtz.pdf"));
     QString error;

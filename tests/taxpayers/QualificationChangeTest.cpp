@@ -7,6 +7,7 @@
 #include "taxpayers/TForm_xg_zgrd1.h"
 #include "tests/platform/ReportTestSupport.h"
 #include "tests/support/RefusedWrites.h"
+#include "tests/support/WindowChecks.h"
 #include "tests/taxpayers/GrantTestData.h"
 
 #include <QCheckBox>
@@ -458,7 +459,7 @@ TEST_F(TForm_cx_zgrdTest, ListsColouredByStatusAndPrintsToPdf)
 
     testing_support::installTemplate(installationDir(), QStringLiteral("report_fpcx_zgrd.rls"));
     button("sb_print")->click();
-    auto *preview = form->findChild<platform::ReportPreview *>();
+    auto *preview = testing_support::openedPreview(form);
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->document().rowCount(), 3);
     const QString pdf = QDir(installationDir()).filePath(QStringLiteral("zgrd.pdf"));

@@ -3,6 +3,7 @@
 #include "platform/ResultGrid.h"
 #include "taxpayers/TForm_djdccx.h"
 #include "tests/platform/ReportTestSupport.h"
+#include "tests/support/WindowChecks.h"
 #include "tests/taxpayers/GrantTestData.h"
 
 #include <QCheckBox>
@@ -225,7 +226,7 @@ TEST_F(TForm_djdccxTest, DefaultDatesListUpToTodaysEndBoundAndPrintTheShownColum
     EXPECT_EQ(form->findChild<platform::ReportPreview *>(), nullptr);
     testing_support::installTemplate(installationDir(), QStringLiteral("report_djdc.rls"));
     button("sb_print")->click();
-    auto *preview = form->findChild<platform::ReportPreview *>();
+    auto *preview = testing_support::openedPreview(form);
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->document().rowCount(), 5);
     EXPECT_EQ(preview->document().columnTitles().size(), 13);
