@@ -315,7 +315,9 @@ PlainView::Times PlainView::search(const QString &pageSql, const QString &footer
         else
             m_view->setColumnHidden(c, true);
     }
-    m_view->viewport()->repaint();
+    // The whole view painted, as the grid is (its row numbers, scroll bars and headers with
+    // the rows): painting the rows alone left the view's layout to after the clock stopped.
+    m_window.repaint();
     times.rows = timer.nsecsElapsed() / 1e6;
 
     QSqlQuery footer(m_db.database());

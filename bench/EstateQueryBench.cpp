@@ -268,7 +268,7 @@ QList<Figure> measureAgreements(shell::AppContext &context, const QDate &from, c
             windowPage = bench::recordFirstPage(context.db(), [find] { find->click(); });
         else
             find->click();
-        grid->view()->viewport()->repaint();
+        grid->repaint(); // the rows, their numbers, headers and scroll bars
         first.program.append(timer.nsecsElapsed() / 1e6);
         bench::waitForTotals(*grid);
         grid->footer()->repaint();

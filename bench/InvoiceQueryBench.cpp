@@ -328,7 +328,7 @@ int measure(const QString &backend, const QString &dir, const QString &range)
             windowPageSql = bench::recordFirstPage(context.db(), [find] { find->click(); });
         else
             find->click();
-        grid->view()->viewport()->repaint();
+        grid->repaint(); // the rows, their numbers, headers and scroll bars
         windowPage.append(timer.nsecsElapsed() / 1e6);
         bench::waitForTotals(*grid);
         grid->footer()->repaint();

@@ -225,7 +225,7 @@ int measure(const QString &backend, const QString &dir, const QString &range)
             find->click();
         firstPage.program.append(timer.nsecsElapsed() / 1e6);
         gridStatement.program.append(firstPage.program.last());
-        grid->view()->viewport()->repaint();
+        grid->repaint(); // the rows, their numbers, headers and scroll bars
         firstRows.program.append(timer.nsecsElapsed() / 1e6);
         bench::waitForTotals(*grid);
         grid->footer()->repaint();
