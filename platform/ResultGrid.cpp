@@ -210,9 +210,6 @@ qint64 ResultGrid::open(DbSession &db, const QueryBuilder &query, const QString 
     widenToValues();
     updateGroups();
     updateExportActions();
-    // Laid out now, not when the view next gets to it: a layout after the first paint painted
-    // every row a second time while the count ran.
-    static_cast<GridView *>(m_view)->layOutPending();
 
     if (m_model->isRowCountKnown()) {
         // The first page held every row: the count is known without asking.
