@@ -3,6 +3,7 @@
 #include "platform/PostgresKeywords.h"
 #include "platform/ResultGrid.h"
 #include "platform/ResultGridModel.h"
+#include "schema/Schema.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -113,6 +114,31 @@ bool openSession(platform::DbSession &db, const platform::ConnectionParams &para
     return false;
 }
 
+bool fillFirstTables(platform::DbSession &db, const QString &backend, const QString &dir,
+                     const QString &catalogue, int offices, int taxpayers, const QString &taxpayerName)
+{
+    const std::optional<platform::ConnectionParams> fresh = freshDatabase(backend, dir, catalogue);
+    if (!fresh || !openSession(db, *fresh))
+        return false;
+    if (db.backend() == platform::DbBackend::Sqlite) {
+        // A throw-away file: no need to survive a crash while it is filled, and the indexes of a
+        // million random dates want a cache that holds them.
+        db.exec(QStringLiteral("pragma synchronous = off"));
+        db.exec(QStringLiteral("pragma cache_size = -524288"));
+    }
+    schema::createSchema(db);
+    insertMany(db, QStringLiteral("dy_swjg"), {QStringLiteral("swjgbm"), QStringLiteral("swjgmc")}, offices,
+               [](int i) {
+                   return QVariantList{officeCode(i), QStringLiteral("第%1税务分局").arg(i)};
+               });
+    insertMany(db, QStringLiteral("dy_kpdw"),
+               {QStringLiteral("qy_id"), QStringLiteral("dwmc"), QStringLiteral("swjgbm")}, taxpayers,
+               [&](int i) {
+                   return QVariantList{taxpayerId(i), taxpayerName.arg(i), officeCode(i % offices)};
+               });
+    return true;
+}
+
 void insertMany(platform::DbSession &db, const QString &table, const QStringList &columns, int count,
                 const std::function<QVariantList(int)> &row)
 {
@@ -218,6 +244,20 @@ bool waitForLadder(const platform::ResultGrid &grid, int msecs)
     return !grid.model()->ladder().isEmpty();
 }
 
+RecordedStatement recordFirstPage(platform::DbSession &db, const std::function<void()> &click)
+{
+    RecordedStatement page;
+    db.setStatementObserver([&page](const QString &sql, const QVariantMap &binds) {
+        if (page.sql.isEmpty() && sql.contains(QLatin1String(":grid_limit")))
+            page = {sql, binds};
+    });
+    click();
+    db.setStatementObserver(nullptr);
+    if (page.sql.isEmpty())
+        throw platform::DbError(QStringLiteral("the window read no first page"));
+    return page;
+}
+
 QString loadAverage()
 {
     QFile file(QStringLiteral("/proc/loadavg"));
@@ -280,9 +320,15 @@ PlainView::Times PlainView::search(const QString &pageSql, const QString &footer
     if (!page.exec())
         throw platform::DbError(page.lastError().text());
     m_model.setQuery(std::move(page));
-    for (int c = 0; c < m_widths.size() && c < m_model.columnCount(); ++c)
-        m_view->setColumnWidth(c, m_widths.at(c));
-    m_view->viewport()->repaint();
+    for (int c = 0; c < m_model.columnCount(); ++c) {
+        if (c < m_widths.size())
+            m_view->setColumnWidth(c, m_widths.at(c));
+        else
+            m_view->setColumnHidden(c, true);
+    }
+    // The whole view painted, as the grid is (its row numbers, scroll bars and headers with
+    // the rows): painting the rows alone left the view's layout to after the clock stopped.
+    m_window.repaint();
     times.rows = timer.nsecsElapsed() / 1e6;
 
     QSqlQuery footer(m_db.database());

@@ -46,6 +46,12 @@ bool openSession(platform::DbSession &db, const platform::ConnectionParams &para
 QString officeCode(int i);
 // The i-th taxpayer id of the filled data.
 QString taxpayerId(int i);
+// What every filled query benchmark starts from: a fresh database (see freshDatabase) opened on
+// `db` with the schema, `offices` tax offices and `taxpayers` taxpayers spread over them, the
+// i-th named `taxpayerName` with i for %1. False, with the reason printed, when the database
+// cannot be reached.
+bool fillFirstTables(platform::DbSession &db, const QString &backend, const QString &dir,
+                     const QString &catalogue, int offices, int taxpayers, const QString &taxpayerName);
 // Inserts `count` rows of `row(i)` into `table` in one transaction, a hundred rows a statement.
 void insertMany(platform::DbSession &db, const QString &table, const QStringList &columns, int count,
                 const std::function<QVariantList(int)> &row);
@@ -59,10 +65,22 @@ bool waitForLadder(const platform::ResultGrid &grid, int msecs = 120000);
 // The machine's load average over the last 1, 5 and 15 minutes, as the figures were taken under.
 QString loadAverage();
 
-// A plain Qt program's view of a query screen, the baseline of a query window: the same first
-// page statement run into a QSqlQueryModel under a QTableView of the window grid's size, columns
-// and row height, and the footer's aggregate statement into a QLabel below it. It has a
-// connection of its own, opened with the console's session settings.
+// A statement as a window ran it, with its values.
+struct RecordedStatement
+{
+    QString sql;
+    QVariantMap binds;
+};
+// Runs `click` and returns the first statement with the grid's page limit that ran on `db`
+// meanwhile: the window's first page, which the plain view then runs as it is, so that both read
+// the same rows in the same order.
+RecordedStatement recordFirstPage(platform::DbSession &db, const std::function<void()> &click);
+
+// A plain Qt program's view of a query screen, the baseline of a query window: the window's own
+// first page statement (recordFirstPage) run into a QSqlQueryModel under a QTableView of the
+// window grid's size, columns and row height (the columns the window reads but does not show
+// hidden), and the footer's aggregate statement into a QLabel below it. It has a connection of
+// its own, opened with the console's session settings.
 class PlainView
 {
 public:

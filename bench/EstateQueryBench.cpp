@@ -64,9 +64,10 @@ constexpr int kBuildings = 20; // its buildings, a thousand units each
 constexpr int kDays = 730;     // the agreements spread over two years up to today
 constexpr int kRuns = 9;
 
+// The developers are the first taxpayers of the filled data.
 QString developerId(int i)
 {
-    return QStringLiteral("24010000%1").arg(i, 7, 10, QLatin1Char('0'));
+    return bench::taxpayerId(i);
 }
 
 QString unitKey(int i)
@@ -84,33 +85,12 @@ const QString kProjectKey = QStringLiteral("XM0000000000");
 
 int fill(const QString &backend, const QString &dir, int agreements)
 {
-    const std::optional<platform::ConnectionParams> fresh =
-        bench::freshDatabase(backend, dir, QStringLiteral("tarnxt_bench"));
-    if (!fresh)
-        return 1;
-    platform::ConnectionParams params = *fresh;
     platform::DbSession db(QStringLiteral("fill"));
-    if (!bench::openSession(db, params))
-        return 1;
-    if (db.backend() == platform::DbBackend::Sqlite) {
-        // A throw-away file: no need to survive a crash while it is filled.
-        db.exec(QStringLiteral("pragma synchronous = off"));
-        db.exec(QStringLiteral("pragma cache_size = -524288"));
-    }
-    schema::createSchema(db);
-
     QElapsedTimer timer;
     timer.start();
-    insertMany(db, QStringLiteral("dy_swjg"), {QStringLiteral("swjgbm"), QStringLiteral("swjgmc")}, kOffices,
-               [](int i) {
-                   return QVariantList{officeCode(i), QStringLiteral("第%1税务分局").arg(i)};
-               });
-    insertMany(db, QStringLiteral("dy_kpdw"),
-               {QStringLiteral("qy_id"), QStringLiteral("dwmc"), QStringLiteral("swjgbm")}, kDevelopers,
-               [](int i) {
-                   return QVariantList{developerId(i), QStringLiteral("房地产开发%1有限公司").arg(i),
-                                       officeCode(i % kOffices)};
-               });
+    if (!bench::fillFirstTables(db, backend, dir, QStringLiteral("tarnxt_bench"), kOffices, kDevelopers,
+                                QStringLiteral("房地产开发%1有限公司")))
+        return 1;
     insertMany(db, QStringLiteral("dy_kpzg"),
                {QStringLiteral("rdwdh"), QStringLiteral("qy_id"), QStringLiteral("fplxbm")}, kDevelopers,
                [](int i) {
@@ -273,6 +253,7 @@ QList<Figure> measureAgreements(shell::AppContext &context, const QDate &from, c
     Figure first{what + QStringLiteral(", first rows"), {}, {}, {}};
     Figure footer{what + QStringLiteral(", footer"), {}, {}, {}};
     std::unique_ptr<bench::PlainView> plain;
+    bench::RecordedStatement windowPage;
     qint64 rows = 0;
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer timer;
@@ -283,8 +264,11 @@ QList<Figure> measureAgreements(shell::AppContext &context, const QDate &from, c
         footer.bare.append(timer.nsecsElapsed() / 1e6);
 
         timer.restart();
-        find->click();
-        grid->view()->viewport()->repaint();
+        if (run == 0)
+            windowPage = bench::recordFirstPage(context.db(), [find] { find->click(); });
+        else
+            find->click();
+        grid->repaint(); // the rows, their numbers, headers and scroll bars
         first.program.append(timer.nsecsElapsed() / 1e6);
         bench::waitForTotals(*grid);
         grid->footer()->repaint();
@@ -299,7 +283,7 @@ QList<Figure> measureAgreements(shell::AppContext &context, const QDate &from, c
             if (!plain->connected())
                 throw platform::DbError(QStringLiteral("the plain view has no connection"));
         }
-        const bench::PlainView::Times times = plain->search(firstSql, footerSql, query.binds());
+        const bench::PlainView::Times times = plain->search(windowPage.sql, footerSql, windowPage.binds);
         first.plain.append(times.rows);
         footer.plain.append(times.footer);
         if (times.count != rows)

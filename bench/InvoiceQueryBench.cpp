@@ -76,27 +76,12 @@ constexpr int kJumpRuns = 15; // a jump costs a page: more runs steady its media
 
 int fill(const QString &backend, const QString &dir)
 {
-    const std::optional<platform::ConnectionParams> fresh = bench::freshDatabase(backend, dir, kCatalogue);
-    if (!fresh)
-        return 1;
-    platform::ConnectionParams params = *fresh;
     platform::DbSession db(QStringLiteral("fill"));
-    if (!bench::openSession(db, params))
-        return 1;
-    schema::createSchema(db);
-
     QElapsedTimer timer;
     timer.start();
-    insertMany(db, QStringLiteral("dy_swjg"), {QStringLiteral("swjgbm"), QStringLiteral("swjgmc")}, kOffices,
-               [](int i) {
-                   return QVariantList{officeCode(i), QStringLiteral("第%1税务分局").arg(i)};
-               });
-    insertMany(db, QStringLiteral("dy_kpdw"),
-               {QStringLiteral("qy_id"), QStringLiteral("dwmc"), QStringLiteral("swjgbm")}, kTaxpayers,
-               [](int i) {
-                   return QVariantList{taxpayerId(i), QStringLiteral("开票单位%1有限公司").arg(i),
-                                       officeCode(i % kOffices)};
-               });
+    if (!bench::fillFirstTables(db, backend, dir, kCatalogue, kOffices, kTaxpayers,
+                                QStringLiteral("开票单位%1有限公司")))
+        return 1;
     const QDateTime end = QDateTime::currentDateTime();
     QRandomGenerator random(20140305);
     // Kinds as issued in a bureau: mostly service trade, then real-estate sales and window
@@ -331,8 +316,7 @@ int measure(const QString &backend, const QString &dir, const QString &range)
 
     QList<double> barePage, bareFooter, windowPage, windowFooter, plainPage, plainFooter;
     std::unique_ptr<bench::PlainView> plain;
-    const QString pageSql =
-        query.statement(invoices::issuedOrder()) + QStringLiteral(" limit %1").arg(grid->model()->pageRows());
+    bench::RecordedStatement windowPageSql;
     qint64 rows = 0;
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer timer;
@@ -346,8 +330,11 @@ int measure(const QString &backend, const QString &dir, const QString &range)
         // From the click to the first rows painted, and on to the footer painted: the count runs
         // off the window thread, so it is waited for with the window's events going.
         timer.restart();
-        find->click();
-        grid->view()->viewport()->repaint();
+        if (run == 0)
+            windowPageSql = bench::recordFirstPage(context.db(), [find] { find->click(); });
+        else
+            find->click();
+        grid->repaint(); // the rows, their numbers, headers and scroll bars
         windowPage.append(timer.nsecsElapsed() / 1e6);
         bench::waitForTotals(*grid);
         grid->footer()->repaint();
@@ -367,7 +354,7 @@ int measure(const QString &backend, const QString &dir, const QString &range)
                 return 1;
         }
         const bench::PlainView::Times times =
-            plain->search(pageSql, query.aggregateStatement(aggregates), query.binds());
+            plain->search(windowPageSql.sql, query.aggregateStatement(aggregates), windowPageSql.binds);
         plainPage.append(times.rows);
         plainFooter.append(times.footer);
         if (times.count != rows)

@@ -65,39 +65,17 @@ QString operatorCode(int i)
 
 int fill(const QString &backend, const QString &dir)
 {
-    const std::optional<platform::ConnectionParams> fresh =
-        bench::freshDatabase(backend, dir, QStringLiteral("tarnxt_bench"));
-    if (!fresh)
-        return 1;
-    platform::ConnectionParams params = *fresh;
     platform::DbSession db(QStringLiteral("fill"));
-    if (!bench::openSession(db, params))
-        return 1;
-    if (db.backend() == platform::DbBackend::Sqlite) {
-        // A throw-away file: no need to survive a crash while it is filled, and the indexes of a
-        // million random dates want a cache that holds them.
-        db.exec(QStringLiteral("pragma synchronous = off"));
-        db.exec(QStringLiteral("pragma cache_size = -524288"));
-    }
-    schema::createSchema(db);
-
     QElapsedTimer timer;
     timer.start();
-    insertMany(db, QStringLiteral("dy_swjg"), {QStringLiteral("swjgbm"), QStringLiteral("swjgmc")}, kOffices,
-               [](int i) {
-                   return QVariantList{officeCode(i), QStringLiteral("第%1税务分局").arg(i)};
-               });
+    if (!bench::fillFirstTables(db, backend, dir, QStringLiteral("tarnxt_bench"), kOffices, kTaxpayers,
+                                QStringLiteral("开票单位%1有限公司")))
+        return 1;
     insertMany(db, QStringLiteral("dy_czy"),
                {QStringLiteral("czybm"), QStringLiteral("czydlm"), QStringLiteral("czymc")}, kOperators,
                [](int i) {
                    return QVariantList{operatorCode(i), QStringLiteral("op%1").arg(i),
                                        QStringLiteral("操作员%1").arg(i)};
-               });
-    insertMany(db, QStringLiteral("dy_kpdw"),
-               {QStringLiteral("qy_id"), QStringLiteral("dwmc"), QStringLiteral("swjgbm")}, kTaxpayers,
-               [](int i) {
-                   return QVariantList{taxpayerId(i), QStringLiteral("开票单位%1有限公司").arg(i),
-                                       officeCode(i % kOffices)};
                });
     const QDateTime end = QDateTime::currentDateTime();
     QRandomGenerator random(20140305);
@@ -203,15 +181,16 @@ int measure(const QString &backend, const QString &dir, const QString &range)
     gridBinds.insert(QStringLiteral("grid_limit"), page);
     gridBinds.insert(QStringLiteral("grid_offset"), 0);
 
-    Figure firstPage{"first page read", {}, {}};
+    Figure firstPage{"first page read", {}, {}, {}};
     // The window's first page against its own statement run bare: what the grid adds around it.
-    Figure gridStatement{"first page vs its own SQL", {}, {}};
-    Figure firstRows{"first rows painted", {}, {}};
-    Figure footer{"whole screen (count+page)", {}, {}};
-    Figure aggregate{"footer filled vs count", {}, {}};
-    Figure lastPage{"last page", {}, {}};
-    Figure tableCount{"count vs bare dy_czrz count", {}, {}};
+    Figure gridStatement{"first page vs its own SQL", {}, {}, {}};
+    Figure firstRows{"first rows painted", {}, {}, {}};
+    Figure footer{"whole screen (count+page)", {}, {}, {}};
+    Figure aggregate{"footer filled vs count", {}, {}, {}};
+    Figure lastPage{"last page", {}, {}, {}};
+    Figure tableCount{"count vs bare dy_czrz count", {}, {}, {}};
     std::unique_ptr<bench::PlainView> plain;
+    bench::RecordedStatement windowPage;
     qint64 rows = 0;
     qint64 shownRows = 0;
     for (int run = 0; run < kRuns; ++run) {
@@ -240,10 +219,13 @@ int measure(const QString &backend, const QString &dir, const QString &range)
         // The window: the click, the first rows painted, the footer painted when counted, then
         // the operator jumps to the last row.
         timer.restart();
-        find->click();
+        if (run == 0)
+            windowPage = bench::recordFirstPage(context.db(), [find] { find->click(); });
+        else
+            find->click();
         firstPage.program.append(timer.nsecsElapsed() / 1e6);
         gridStatement.program.append(firstPage.program.last());
-        grid->view()->viewport()->repaint();
+        grid->repaint(); // the rows, their numbers, headers and scroll bars
         firstRows.program.append(timer.nsecsElapsed() / 1e6);
         bench::waitForTotals(*grid);
         grid->footer()->repaint();
@@ -270,7 +252,7 @@ int measure(const QString &backend, const QString &dir, const QString &range)
             if (!plain->connected())
                 return 1;
         }
-        const bench::PlainView::Times times = plain->search(firstSql, countSql, query.binds());
+        const bench::PlainView::Times times = plain->search(windowPage.sql, countSql, windowPage.binds);
         firstRows.plain.append(times.rows);
         footer.plain.append(times.footer);
         if (times.count != rows)

@@ -12,15 +12,50 @@
 #include <QResizeEvent>
 #include <QSqlQuery>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
+namespace {
+
+// The grid's view. The footer's count appends the rows after the first page below the rows on
+// screen: that changes the scroll bar, not a pixel of the rows shown, so they are not painted
+// again (painting them anew held the footer back by as long as the first paint took).
+class GridView : public QTableView
+{
+public:
+    using QTableView::QTableView;
+
+    // Lays out at once what is still waiting to be laid out, painted as usual.
+    void layOutPending() { executeDelayedItemsLayout(); }
+    // Lays out rows just appended below the last row on screen, without painting the rows.
+    void layOutAppendedRows()
+    {
+        m_appendedOnly = true;
+        executeDelayedItemsLayout();
+        m_appendedOnly = false;
+    }
+    void doItemsLayout() override
+    {
+        if (m_appendedOnly)
+            updateGeometries();
+        else
+            QTableView::doItemsLayout();
+    }
+
+private:
+    bool m_appendedOnly = false;
+};
+
+} // namespace
+
 ResultGrid::ResultGrid(QWidget *parent)
-    : QWidget(parent), m_view(new QTableView(this)), m_model(new ResultGridModel(this))
+    : QWidget(parent), m_view(new GridView(this)), m_model(new ResultGridModel(this))
 {
     m_view->setObjectName(QStringLiteral("resultView"));
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -165,6 +200,7 @@ qint64 ResultGrid::open(DbSession &db, const QueryBuilder &query, const QString 
         m_view->setColumnWidth(i, m_columns.at(i).width);
         m_view->setColumnHidden(i, m_columns.at(i).hidden);
     }
+    reserveRowNumbers();
     if (countingApart) {
         // The footer's place is kept blank while the count runs, so that its figures arriving
         // repaint the footer alone, not every row above it as well.
@@ -218,6 +254,7 @@ bool ResultGrid::eventFilter(QObject *watched, QEvent *event)
         // needed, and the first rows came later.
         m_countAfterPaint = false;
         QMetaObject::invokeMethod(m_totals, &ResultGridTotals::release, Qt::QueuedConnection);
+        measureRestLater();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -235,9 +272,21 @@ void ResultGrid::widenToValues()
     m_widest.fill(0, m_columns.size());
     measureRows(0, std::min(rows, onScreen));
     widenColumns();
-    if (rows <= onScreen)
+    m_restFrom = onScreen;
+    m_restTo = rows;
+    // A count that waits for the first paint is sent first: measured before, the rest held the
+    // count back by as long as a paint.
+    if (!m_countAfterPaint)
+        measureRestLater();
+}
+
+void ResultGrid::measureRestLater()
+{
+    const int from = std::exchange(m_restFrom, 0);
+    const int rows = std::exchange(m_restTo, 0);
+    if (rows <= from)
         return;
-    QTimer::singleShot(0, this, [this, ticket = m_measureTicket, from = onScreen, rows] {
+    QTimer::singleShot(0, this, [this, ticket = m_measureTicket, from, rows] {
         if (ticket != m_measureTicket)
             return;
         measureRows(from, rows);
@@ -295,7 +344,7 @@ void ResultGrid::totalsFinished(const ResultGridTotals::Result &result)
         m_rowCount = result.rows;
         for (int i = 0; i < m_summed.size() && i < result.sums.size(); ++i)
             m_sums.insert(m_summed.at(i), result.sums.at(i));
-        m_model->setTotalRows(result.rows);
+        showCountedRows(result.rows);
         if (result.rows == 0) {
             clear();
         } else {
@@ -316,13 +365,51 @@ void ResultGrid::totalsFinished(const ResultGridTotals::Result &result)
     }
 }
 
+void ResultGrid::reserveRowNumbers()
+{
+    // Until the footer's count is in, the row numbers have room for seven digits: numbers
+    // widening with the count pushed every row aside, and the rows were painted again before
+    // the footer showed its figures.
+    QHeaderView *numbers = m_view->verticalHeader();
+    if (m_model->isRowCountKnown()) {
+        numbers->setMinimumWidth(0);
+        return;
+    }
+    const QString widest = QStringLiteral("9999999");
+    QStyleOptionHeader option;
+    option.initFrom(numbers);
+    option.orientation = Qt::Vertical;
+    option.text = widest;
+    const QSize text(numbers->fontMetrics().horizontalAdvance(widest), numbers->fontMetrics().height());
+    numbers->setMinimumWidth(
+        numbers->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, text, numbers).width());
+}
+
+void ResultGrid::showCountedRows(qint64 rows)
+{
+    auto *view = static_cast<GridView *>(m_view);
+    const int shown = m_model->rowCount();
+    const bool below =
+        rows > shown && shown > 0 && view->isVisible() &&
+        view->rowViewportPosition(shown - 1) + view->rowHeight(shown - 1) >= view->viewport()->height();
+    if (!below) {
+        m_model->setTotalRows(rows);
+        return;
+    }
+    view->layOutPending();
+    m_model->setTotalRows(rows);
+    view->layOutAppendedRows();
+}
+
 void ResultGrid::clear()
 {
     m_totals->cancel();
     m_countAfterPaint = false;
     dropPending();     // a printout asked for the rows before
     ++m_measureTicket; // a measuring still to come was for the rows before
+    m_restFrom = m_restTo = 0;
     m_model->clear();
+    m_view->verticalHeader()->setMinimumWidth(0);
     m_rowCount = 0;
     m_sums.clear();
     m_summed.clear();

@@ -118,8 +118,14 @@ private:
     void updateGroups();
     // Measures the values of the first page, the rows on screen at once, and widens.
     void widenToValues();
+    // Measures the rest of the first page, as soon as the window thread is free again.
+    void measureRestLater();
     // Takes rows [first, last) of the first page into m_widest.
     void measureRows(int first, int last);
+    // Gives the row numbers the width the footer's count may need, while it is not in.
+    void reserveRowNumbers();
+    // Shows the footer's count of rows, the rows after the first page appended to the view.
+    void showCountedRows(qint64 rows);
     // Widens each measured column to its widest value and its footer's figure.
     void widenColumns();
     void exportWithDialog(ReportExportFormat format);
@@ -137,7 +143,9 @@ private:
     // holds names, which keeps its width.
     QList<int> m_widest;
     quint64 m_measureTicket = 0; // the open() whose rows a pending measuring is for
-    QList<int> m_summed;         // the Sum columns, in the order of the aggregate's sums
+    int m_restFrom = 0;          // the rows of the first page still to measure, [from, to)
+    int m_restTo = 0;
+    QList<int> m_summed; // the Sum columns, in the order of the aggregate's sums
     ResultGridTotals *m_totals = nullptr;
     bool m_countAfterPaint = false;  // the count waits for the first rows painted
     std::function<void()> m_pending; // waits for the footer's figures

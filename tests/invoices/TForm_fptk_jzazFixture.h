@@ -3,9 +3,11 @@
 #include "invoices/TForm_fptk_jzaz.h"
 #include "tests/invoices/WindowIssuingFixture.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 #include <memory>
 

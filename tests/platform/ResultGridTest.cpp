@@ -363,6 +363,35 @@ TEST_F(ResultGridTest, ALongCountNeitherHoldsTheWindowNorOutlivesIt)
     EXPECT_EQ(footers, (QList<QStringList>{{QStringLiteral("100"), QStringLiteral("950.50")}}));
 }
 
+// The count appends the rows after the first page below the rows on screen. While it runs the
+// row numbers have room for the count's digits, so that its arrival does not push the rows shown
+// aside (1000 rows: four digits where the first page needed three), and the scroll bar then
+// reaches the last counted row; a result of one page keeps narrow row numbers.
+TEST_F(ResultGridTest, TheCountLeavesTheRowsOnScreenInPlace)
+{
+    QTableView *view = grid.view();
+    QHeaderView *numbers = view->verticalHeader();
+    grid.open(db(), rowsFrom(1), QStringLiteral("n"));
+    ASSERT_EQ(grid.model()->rowCount(), grid.model()->pageRows()); // the count waits for the paint
+    view->viewport()->repaint();
+    const int width = numbers->width();
+    const int left = view->viewport()->mapTo(&grid, QPoint()).x();
+    EXPECT_GE(width, numbers->fontMetrics().horizontalAdvance(QString::number(kRows)));
+    ASSERT_TRUE(testing_support::waitForTotals(grid));
+    QTest::qWait(50);
+    EXPECT_EQ(grid.footerText(1), QString::number(kRows));
+    EXPECT_EQ(numbers->width(), width);
+    EXPECT_EQ(view->viewport()->mapTo(&grid, QPoint()).x(), left);
+    view->scrollToBottom();
+    EXPECT_EQ(view->rowAt(view->viewport()->height() - 1), kRows - 1);
+
+    grid.open(db(), rowsFrom(kRows - 9), QStringLiteral("n"));
+    ASSERT_TRUE(testing_support::waitForTotals(grid));
+    QTest::qWait(50);
+    EXPECT_EQ(grid.rowCount(), 10);
+    EXPECT_LT(numbers->width(), width);
+}
+
 // A count already done when the window asks is reported then, and its queued answer is not
 // reported a second time.
 TEST_F(ResultGridTest, ACountTakenAsSoonAsItIsDoneIsReportedOnce)
