@@ -1,7 +1,7 @@
 #include "app/StartUpgrade.h"
 
-#include "platform/DbSession.h"
 #include "platform/Prompter.h"
+#include "platform/db/DbSession.h"
 #include "schema/Upgrade.h"
 #include "shell/PasswordHash.h"
 

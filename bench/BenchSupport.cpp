@@ -1,8 +1,8 @@
 #include "bench/BenchSupport.h"
 
-#include "platform/PostgresKeywords.h"
-#include "platform/ResultGrid.h"
-#include "platform/ResultGridModel.h"
+#include "platform/db/PostgresKeywords.h"
+#include "platform/grid/ResultGrid.h"
+#include "platform/grid/ResultGridModel.h"
 #include "schema/Schema.h"
 
 #include <QCoreApplication>

@@ -12,11 +12,11 @@
 // with the load average.
 
 #include "bench/BenchSupport.h"
-#include "platform/DbSession.h"
-#include "platform/GridBand.h"
-#include "platform/PostgresKeywords.h"
-#include "platform/ResultGrid.h"
-#include "platform/ResultGridModel.h"
+#include "platform/db/DbSession.h"
+#include "platform/db/PostgresKeywords.h"
+#include "platform/grid/GridBand.h"
+#include "platform/grid/ResultGrid.h"
+#include "platform/grid/ResultGridModel.h"
 #include "realestate/AgreementQueries.h"
 #include "realestate/TForm_fpcx_xxbdcht.h"
 #include "realestate/TForm_fpcx_xxbdcxm.h"

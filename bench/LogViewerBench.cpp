@@ -12,11 +12,11 @@
 // last row to that row painted.
 
 #include "bench/BenchSupport.h"
-#include "platform/DbSession.h"
-#include "platform/GridBand.h"
-#include "platform/PostgresKeywords.h"
-#include "platform/ResultGrid.h"
-#include "platform/ResultGridModel.h"
+#include "platform/db/DbSession.h"
+#include "platform/db/PostgresKeywords.h"
+#include "platform/grid/GridBand.h"
+#include "platform/grid/ResultGrid.h"
+#include "platform/grid/ResultGridModel.h"
 #include "schema/Schema.h"
 #include "shell/AppContext.h"
 #include "shell/OperationLog.h"

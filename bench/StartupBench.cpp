@@ -8,10 +8,10 @@
 // process, on the embedded database and, when TARNXT_TEST_PG names a server, on PostgreSQL; the
 // bench prints the medians, their ratio and each program's peak memory.
 
-#include "platform/DbSession.h"
 #include "platform/InstallationDir.h"
-#include "platform/PostgresKeywords.h"
 #include "platform/Prompter.h"
+#include "platform/db/DbSession.h"
+#include "platform/db/PostgresKeywords.h"
 #include "shell/AppContext.h"
 #include "shell/ConsoleStartup.h"
 #include "shell/TForm_login.h"

@@ -12,9 +12,9 @@
 
 #include "bench/BenchSupport.h"
 #include "invoices/DetailVerification.h"
-#include "platform/DbSession.h"
-#include "platform/PostgresKeywords.h"
-#include "platform/StatementCache.h"
+#include "platform/db/DbSession.h"
+#include "platform/db/PostgresKeywords.h"
+#include "platform/db/StatementCache.h"
 #include "schema/Schema.h"
 #include "shell/OfficeList.h"
 

@@ -1,7 +1,7 @@
 #include "invoices/ConstructionProject.h"
 
 #include "invoices/WindowIssuing.h"
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "shell/CommonRoutines.h"
 #include "shell/DocumentNumbers.h"
 #include "shell/TypedNumber.h"

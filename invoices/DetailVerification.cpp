@@ -1,7 +1,7 @@
 #include "invoices/DetailVerification.h"
 
-#include "platform/DbSession.h"
 #include "platform/Prompter.h"
+#include "platform/db/DbSession.h"
 #include "shell/AppContext.h"
 #include "shell/CommonRoutines.h"
 #include "shell/DocumentNumbers.h"

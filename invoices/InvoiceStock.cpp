@@ -1,7 +1,7 @@
 #include "invoices/InvoiceStock.h"
 
 #include "invoices/StockReceipt.h"
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 
 #include <QSqlQuery>
 

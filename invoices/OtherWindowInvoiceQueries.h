@@ -1,8 +1,8 @@
 #pragma once
 
 #include "invoices/ProjectQueries.h"
-#include "platform/GridColumn.h"
-#include "platform/QueryBuilder.h"
+#include "platform/db/QueryBuilder.h"
+#include "platform/grid/GridColumn.h"
 #include "shell/OfficeList.h"
 
 #include <QDate>

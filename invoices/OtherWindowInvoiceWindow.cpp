@@ -1,7 +1,7 @@
 #include "invoices/OtherWindowInvoiceWindow.h"
 
 #include "invoices/OtherWindowInvoiceQueries.h"
-#include "platform/ResultGrid.h"
+#include "platform/grid/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"

@@ -2,7 +2,7 @@
 
 #include "invoices/ProjectQueries.h"
 #include "invoices/TForm_fpcx_jzazmx.h"
-#include "platform/ResultGrid.h"
+#include "platform/grid/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"

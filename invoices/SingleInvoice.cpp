@@ -1,9 +1,9 @@
 #include "invoices/SingleInvoice.h"
 
-#include "platform/DbSession.h"
-#include "platform/ReportFormat.h"
-#include "platform/ReportTemplate.h"
-#include "platform/ReportVariables.h"
+#include "platform/db/DbSession.h"
+#include "platform/report/ReportFormat.h"
+#include "platform/report/ReportTemplate.h"
+#include "platform/report/ReportVariables.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ReportDocument.h"
+#include "platform/report/ReportDocument.h"
 
 #include <QString>
 #include <QStringList>

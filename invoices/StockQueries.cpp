@@ -1,7 +1,7 @@
 #include "invoices/StockQueries.h"
 
 #include "invoices/StockReceipt.h"
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "shell/GridColumns.h"
 #include "shell/InvoiceKinds.h"
 

@@ -2,7 +2,7 @@
 
 #include "invoices/StockReceipt.h"
 #include "invoices/WindowInvoicePrint.h"
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "shell/DocumentNumbers.h"
 #include "shell/GridColumns.h"
 #include "shell/SaveLocks.h"

@@ -1,6 +1,6 @@
 #include "invoices/TForm_dpxs.h"
 
-#include "platform/ReportPreview.h"
+#include "platform/report/ReportPreview.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
 

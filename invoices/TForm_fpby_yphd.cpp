@@ -3,7 +3,7 @@
 #include "invoices/CaptionedFields.h"
 #include "invoices/StockReceipt.h"
 #include "invoices/UsageApproval.h"
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "shell/AppContext.h"
 #include "shell/CommonRoutines.h"
 #include "shell/DialogRoutines.h"

@@ -2,7 +2,7 @@
 
 #include "invoices/StockQueries.h"
 #include "invoices/StockReceipt.h"
-#include "platform/ResultGrid.h"
+#include "platform/grid/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
 #include "shell/QueryWindowKit.h"

@@ -3,7 +3,7 @@
 #include "invoices/CaptionedFields.h"
 #include "invoices/ProjectQueries.h"
 #include "invoices/TForm_fpcx_xmbm.h"
-#include "platform/ResultGrid.h"
+#include "platform/grid/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"

@@ -3,7 +3,7 @@
 #include "invoices/InvoiceDataQueries.h"
 #include "invoices/InvoiceDataQueryParts.h"
 #include "invoices/TForm_fpcx_kpsj.h"
-#include "platform/ResultGrid.h"
+#include "platform/grid/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
 #include "shell/QueryWindowKit.h"

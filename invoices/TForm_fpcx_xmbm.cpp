@@ -1,7 +1,7 @@
 #include "invoices/TForm_fpcx_xmbm.h"
 
 #include "invoices/ProjectQueries.h"
-#include "platform/ResultGrid.h"
+#include "platform/grid/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
 #include "shell/QueryWindowKit.h"

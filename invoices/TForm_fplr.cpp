@@ -3,7 +3,7 @@
 #include "invoices/CaptionedFields.h"
 #include "invoices/StockQueries.h"
 #include "invoices/StockReceipt.h"
-#include "platform/ResultGrid.h"
+#include "platform/grid/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/CommonRoutines.h"
 #include "shell/DialogRoutines.h"

@@ -1,7 +1,7 @@
 #include "invoices/TForm_fptk_jzaz_design.h"
 
 #include "invoices/WindowInvoicePrint.h"
-#include "platform/ReportPreviewWidget.h"
+#include "platform/report/ReportPreviewWidget.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
 #include "shell/ReportTemplateFile.h"

@@ -1,6 +1,6 @@
 #include "invoices/UsageApproval.h"
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "shell/DocumentNumbers.h"
 #include "shell/SaveLocks.h"
 

@@ -1,8 +1,8 @@
 #include "invoices/WindowInvoicePrint.h"
 
-#include "platform/DbSession.h"
-#include "platform/ReportTemplate.h"
-#include "platform/ReportVariables.h"
+#include "platform/db/DbSession.h"
+#include "platform/report/ReportTemplate.h"
+#include "platform/report/ReportVariables.h"
 #include "shell/ConsoleSettings.h"
 #include "shell/ReportTemplateFile.h"
 

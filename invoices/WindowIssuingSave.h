@@ -2,7 +2,7 @@
 
 #include "invoices/InvoiceStock.h"
 #include "invoices/WindowIssuing.h"
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "realestate/AgreementCorrection.h"
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "shell/CommonRoutines.h"
 #include "shell/DocumentNumbers.h"
 

@@ -1,7 +1,7 @@
 #include "realestate/AgreementQueryWindow.h"
 
-#include "platform/ResultGrid.h"
-#include "platform/ResultGridModel.h"
+#include "platform/grid/ResultGrid.h"
+#include "platform/grid/ResultGridModel.h"
 #include "realestate/TForm_fpcx_fdcxy.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"

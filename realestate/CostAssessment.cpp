@@ -1,6 +1,6 @@
 #include "realestate/CostAssessment.h"
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "realestate/RealEstateCodes.h"
 #include "shell/CommonRoutines.h"
 #include "shell/DocumentNumbers.h"

@@ -1,8 +1,8 @@
 #include "realestate/CostLedgerWindow.h"
 
-#include "platform/DbSession.h"
 #include "platform/Prompter.h"
-#include "platform/ResultGrid.h"
+#include "platform/db/DbSession.h"
+#include "platform/grid/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"

@@ -1,6 +1,6 @@
 #include "realestate/EstateInvoiceQueries.h"
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "shell/CommonRoutines.h"
 #include "shell/GridColumns.h"
 #include "shell/QueryFilters.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/GridColumn.h"
-#include "platform/QueryBuilder.h"
+#include "platform/db/QueryBuilder.h"
+#include "platform/grid/GridColumn.h"
 #include "shell/OfficeList.h"
 
 #include <QDate>

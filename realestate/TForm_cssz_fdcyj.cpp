@@ -1,7 +1,7 @@
 #include "realestate/TForm_cssz_fdcyj.h"
 
-#include "platform/DbSession.h"
 #include "platform/Prompter.h"
+#include "platform/db/DbSession.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
 #include "shell/SaveTransaction.h"

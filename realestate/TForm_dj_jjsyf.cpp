@@ -1,8 +1,8 @@
 #include "realestate/TForm_dj_jjsyf.h"
 
-#include "platform/DbSession.h"
 #include "platform/Prompter.h"
-#include "platform/ResultGrid.h"
+#include "platform/db/DbSession.h"
+#include "platform/grid/ResultGrid.h"
 #include "realestate/AffordableHousing.h"
 #include "realestate/AgreementCorrection.h"
 #include "shell/AppContext.h"

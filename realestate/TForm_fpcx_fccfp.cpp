@@ -1,6 +1,6 @@
 #include "realestate/TForm_fpcx_fccfp.h"
 
-#include "platform/ResultGrid.h"
+#include "platform/grid/ResultGrid.h"
 #include "realestate/EstateInvoiceQueries.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"

@@ -1,7 +1,7 @@
 #include "realestate/TForm_fpcx_fdcxy.h"
 
-#include "platform/DbSession.h"
-#include "platform/ResultGrid.h"
+#include "platform/db/DbSession.h"
+#include "platform/grid/ResultGrid.h"
 #include "realestate/AgreementQueries.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"

@@ -1,6 +1,6 @@
 #include "realestate/TForm_fpcx_jjsyf.h"
 
-#include "platform/ResultGrid.h"
+#include "platform/grid/ResultGrid.h"
 #include "realestate/AffordableHousing.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"

@@ -1,8 +1,8 @@
 #include "realestate/TForm_fpcx_xxbdc.h"
 
 #include "invoices/TForm_dpxs.h"
-#include "platform/DbSession.h"
-#include "platform/ResultGrid.h"
+#include "platform/db/DbSession.h"
+#include "platform/grid/ResultGrid.h"
 #include "realestate/EstateInvoiceQueries.h"
 #include "realestate/TForm_fpcx_fdcxy.h"
 #include "shell/AppContext.h"

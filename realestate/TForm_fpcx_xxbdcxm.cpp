@@ -1,6 +1,6 @@
 #include "realestate/TForm_fpcx_xxbdcxm.h"
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "realestate/SalesOverview.h"
 #include "realestate/TForm_fpcx_xxbdcxmfc.h"
 #include "shell/AppContext.h"

@@ -1,7 +1,7 @@
 #include "realestate/TForm_fpcx_xxbdcxmfc.h"
 
-#include "platform/DbSession.h"
-#include "platform/ResultGrid.h"
+#include "platform/db/DbSession.h"
+#include "platform/grid/ResultGrid.h"
 #include "realestate/SalesOverview.h"
 #include "shell/AppContext.h"
 #include "shell/QueryWindowKit.h"

@@ -1,7 +1,7 @@
 #include "realestate/TForm_xxbdc_djtz.h"
 
 #include "platform/Prompter.h"
-#include "platform/ResultGrid.h"
+#include "platform/grid/ResultGrid.h"
 #include "realestate/LedgerQueries.h"
 #include "shell/AppContext.h"
 #include "shell/CommonRoutines.h"

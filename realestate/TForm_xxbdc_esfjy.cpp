@@ -1,6 +1,6 @@
 #include "realestate/TForm_xxbdc_esfjy.h"
 
-#include "platform/ResultGrid.h"
+#include "platform/grid/ResultGrid.h"
 #include "realestate/LedgerQueries.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"

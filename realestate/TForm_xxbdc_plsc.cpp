@@ -1,6 +1,6 @@
 #include "realestate/TForm_xxbdc_plsc.h"
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "shell/AppContext.h"
 #include "shell/CommonRoutines.h"
 #include "shell/DialogRoutines.h"

@@ -1,6 +1,6 @@
 #include "realestate/TForm_xxbdc_zfcx.h"
 
-#include "platform/ResultGrid.h"
+#include "platform/grid/ResultGrid.h"
 #include "realestate/EstateInvoiceQueries.h"
 #include "realestate/TForm_fpcx_fdcxy.h"
 #include "shell/AppContext.h"

@@ -1,6 +1,6 @@
 #include "realestate/WarningValues.h"
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "shell/CommonRoutines.h"
 
 #include <QRegularExpression>

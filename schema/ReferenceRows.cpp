@@ -1,6 +1,6 @@
 #include "schema/ReferenceRows.h"
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 
 namespace schema {
 

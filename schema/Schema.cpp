@@ -1,6 +1,6 @@
 #include "schema/Schema.h"
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 
 namespace schema {
 

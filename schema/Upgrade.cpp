@@ -1,6 +1,6 @@
 #include "schema/Upgrade.h"
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 
 #include <QSqlQuery>
 

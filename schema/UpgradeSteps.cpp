@@ -1,4 +1,4 @@
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "schema/Schema.h"
 #include "schema/Upgrade.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/DbSession.h"
 #include "platform/Prompter.h"
+#include "platform/db/DbSession.h"
 #include "shell/ConsoleSettings.h"
 #include "shell/LoginState.h"
 

@@ -1,6 +1,6 @@
 #include "shell/CodeTableImport.h"
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "shell/SaveLocks.h"
 
 #include <QStringList>

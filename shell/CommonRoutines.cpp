@@ -1,7 +1,7 @@
 #include "shell/CommonRoutines.h"
 
-#include "platform/DbSession.h"
-#include "platform/ReportFormat.h"
+#include "platform/db/DbSession.h"
+#include "platform/report/ReportFormat.h"
 #include "shell/ConsoleSettings.h"
 #include "shell/LoginState.h"
 

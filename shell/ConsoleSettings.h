@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/DbSession.h"
 #include "platform/IniFile.h"
+#include "platform/db/DbSession.h"
 #include "shell/PasswordKey.h"
 
 #include <QStringList>

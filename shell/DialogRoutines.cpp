@@ -1,6 +1,6 @@
 #include "shell/DialogRoutines.h"
 
-#include "platform/ResultGrid.h"
+#include "platform/grid/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
 

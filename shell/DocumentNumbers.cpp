@@ -1,6 +1,6 @@
 #include "shell/DocumentNumbers.h"
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 
 namespace shell {
 

@@ -1,6 +1,6 @@
 #include "shell/EnterpriseUsers.h"
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "shell/CommonRoutines.h"
 #include "shell/ConsoleSettings.h"
 #include "shell/OperatorCodes.h"

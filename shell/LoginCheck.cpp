@@ -1,6 +1,6 @@
 #include "shell/LoginCheck.h"
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "shell/LoginState.h"
 #include "shell/PasswordHash.h"
 

@@ -1,6 +1,6 @@
 #include "shell/MenuRights.h"
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "shell/OperatorStartup.h"
 
 namespace shell {

@@ -1,6 +1,6 @@
 #include "shell/OfficeList.h"
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 
 namespace shell {
 

@@ -1,6 +1,6 @@
 #include "shell/OfficeTree.h"
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "shell/AppContext.h"
 
 #include <QHeaderView>

@@ -1,6 +1,6 @@
 #include "shell/OperationLogPrint.h"
 
-#include "platform/ResultGridReport.h"
+#include "platform/grid/ResultGridReport.h"
 #include "shell/ReportDisplay.h"
 
 namespace shell {

@@ -1,6 +1,6 @@
 #include "shell/OperatorStartup.h"
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "shell/LoginState.h"
 
 namespace shell {

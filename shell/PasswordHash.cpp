@@ -1,6 +1,6 @@
 #include "shell/PasswordHash.h"
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "shell/PasswordScrambler.h"
 
 #include <sodium.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/QueryBuilder.h"
+#include "platform/db/QueryBuilder.h"
 #include "shell/OfficeList.h"
 
 namespace shell {

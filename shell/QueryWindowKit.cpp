@@ -1,8 +1,8 @@
 #include "shell/QueryWindowKit.h"
 
-#include "platform/ResultGrid.h"
-#include "platform/ResultGridModel.h"
-#include "platform/ResultGridReport.h"
+#include "platform/grid/ResultGrid.h"
+#include "platform/grid/ResultGridModel.h"
+#include "platform/grid/ResultGridReport.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"

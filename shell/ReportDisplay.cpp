@@ -1,10 +1,10 @@
 #include "shell/ReportDisplay.h"
 
-#include "platform/ReportDocument.h"
-#include "platform/ReportExport.h"
-#include "platform/ReportPreview.h"
-#include "platform/ReportTemplate.h"
-#include "platform/ReportVariables.h"
+#include "platform/report/ReportDocument.h"
+#include "platform/report/ReportExport.h"
+#include "platform/report/ReportPreview.h"
+#include "platform/report/ReportTemplate.h"
+#include "platform/report/ReportVariables.h"
 #include "shell/AppContext.h"
 #include "shell/ReportTemplateFile.h"
 

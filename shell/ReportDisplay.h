@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ReportGrid.h"
+#include "platform/report/ReportGrid.h"
 
 #include <QVariantMap>
 

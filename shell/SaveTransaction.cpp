@@ -1,7 +1,7 @@
 #include "shell/SaveTransaction.h"
 
-#include "platform/DbSession.h"
 #include "platform/Prompter.h"
+#include "platform/db/DbSession.h"
 
 #include <exception>
 

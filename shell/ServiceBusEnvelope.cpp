@@ -1,6 +1,6 @@
 #include "shell/ServiceBusEnvelope.h"
 
-#include "platform/SoapXml.h"
+#include "platform/soap/SoapXml.h"
 
 namespace shell {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/IniFile.h"
-#include "platform/SoapTransport.h"
+#include "platform/soap/SoapTransport.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #include "shell/SystemSettings.h"
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #include "shell/TForm_chpass.h"
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/EnterpriseUsers.h"

@@ -1,7 +1,7 @@
 #include "shell/TForm_czy_dc.h"
 
-#include "platform/DbSession.h"
-#include "platform/ResultGrid.h"
+#include "platform/db/DbSession.h"
+#include "platform/grid/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/EnterpriseUsers.h"

@@ -1,6 +1,6 @@
 #include "shell/TForm_login.h"
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "shell/AppContext.h"
 #include "shell/LoginCheck.h"
 #include "shell/NamedWidgets.h"

@@ -1,6 +1,6 @@
 #include "shell/TForm_menu.h"
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "shell/AppContext.h"
 #include "shell/MainMenu.h"
 #include "shell/MenuRights.h"

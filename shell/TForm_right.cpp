@@ -1,6 +1,6 @@
 #include "shell/TForm_right.h"
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "shell/AppContext.h"
 #include "shell/MenuRights.h"
 #include "shell/MenuRightsTree.h"

@@ -1,6 +1,6 @@
 #include "shell/TForm_strz.h"
 
-#include "platform/ResultGrid.h"
+#include "platform/grid/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"

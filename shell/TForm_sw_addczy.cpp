@@ -1,6 +1,6 @@
 #include "shell/TForm_sw_addczy.h"
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"

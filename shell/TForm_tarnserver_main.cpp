@@ -1,6 +1,6 @@
 #include "shell/TForm_tarnserver_main.h"
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRegistry.h"
 #include "shell/DialogRoutines.h"

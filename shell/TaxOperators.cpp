@@ -1,6 +1,6 @@
 #include "shell/TaxOperators.h"
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "shell/OperatorCodes.h"
 #include "shell/PasswordHash.h"
 #include "shell/PasswordScrambler.h"

@@ -1,6 +1,6 @@
 #include "shell/TypedNumber.h"
 
-#include "platform/ReportFormat.h"
+#include "platform/report/ReportFormat.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
 #include "taxpayers/ComparisonKinds.h"
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "shell/ServiceBusReply.h"
 
 #include <QSqlQuery>

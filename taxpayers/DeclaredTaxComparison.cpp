@@ -3,7 +3,7 @@
 #include "taxpayers/ComparisonKinds.h"
 #include "taxpayers/QualificationSuspension.h"
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "shell/AppContext.h"
 #include "shell/DocumentNumbers.h"
 #include "shell/OfficeList.h"

@@ -1,7 +1,7 @@
 #include "taxpayers/IdleSellers.h"
 
-#include "platform/DbSession.h"
-#include "platform/GridColumn.h"
+#include "platform/db/DbSession.h"
+#include "platform/grid/GridColumn.h"
 #include "shell/GridColumns.h"
 
 namespace taxpayers {

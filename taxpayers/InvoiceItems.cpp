@@ -1,6 +1,6 @@
 #include "taxpayers/InvoiceItems.h"
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "shell/CommonRoutines.h"
 #include "shell/SaveLocks.h"
 #include "shell/SaveTransaction.h"

@@ -1,6 +1,6 @@
 #include "taxpayers/MonthlyBookkeeping.h"
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "shell/AppContext.h"
 #include "shell/CommonRoutines.h"
 #include "shell/DocumentNumbers.h"

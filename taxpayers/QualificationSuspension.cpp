@@ -1,6 +1,6 @@
 #include "taxpayers/QualificationSuspension.h"
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "shell/AppContext.h"
 #include "shell/DocumentNumbers.h"
 #include "shell/SaveLocks.h"

@@ -1,7 +1,7 @@
 #include "taxpayers/ShortMessages.h"
 
-#include "platform/DbSession.h"
-#include "platform/GridColumn.h"
+#include "platform/db/DbSession.h"
+#include "platform/grid/GridColumn.h"
 #include "shell/CommonRoutines.h"
 #include "shell/DocumentNumbers.h"
 #include "shell/GridColumns.h"

@@ -1,6 +1,6 @@
 #include "taxpayers/TForm_djdccx.h"
 
-#include "platform/ResultGrid.h"
+#include "platform/grid/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "shell/NamedWidgets.h"

@@ -1,7 +1,7 @@
 #include "taxpayers/TForm_djgl_chnsrsbh.h"
 
-#include "platform/DbSession.h"
 #include "platform/Prompter.h"
+#include "platform/db/DbSession.h"
 #include "shell/AppContext.h"
 #include "shell/CommonRoutines.h"
 #include "shell/DialogRoutines.h"

@@ -1,9 +1,9 @@
 #include "taxpayers/TForm_sjbd_qyid.h"
 
-#include "platform/DbSession.h"
-#include "platform/QueryBuilder.h"
-#include "platform/ResultGrid.h"
-#include "platform/ResultGridModel.h"
+#include "platform/db/DbSession.h"
+#include "platform/db/QueryBuilder.h"
+#include "platform/grid/ResultGrid.h"
+#include "platform/grid/ResultGridModel.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
 #include "shell/QueryWindowKit.h"

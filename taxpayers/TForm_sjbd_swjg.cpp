@@ -1,6 +1,6 @@
 #include "taxpayers/TForm_sjbd_swjg.h"
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
 #include "shell/OfficeTree.h"

@@ -1,7 +1,7 @@
 #include "taxpayers/TForm_sjbdqc.h"
 
-#include "platform/DbSession.h"
-#include "platform/ResultGrid.h"
+#include "platform/db/DbSession.h"
+#include "platform/grid/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/CommonRoutines.h"
 #include "shell/DialogRoutines.h"

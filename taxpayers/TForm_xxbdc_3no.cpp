@@ -1,7 +1,7 @@
 #include "taxpayers/TForm_xxbdc_3no.h"
 
-#include "platform/ResultGrid.h"
-#include "platform/ResultGridModel.h"
+#include "platform/grid/ResultGrid.h"
+#include "platform/grid/ResultGridModel.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
 #include "shell/QueryWindowKit.h"

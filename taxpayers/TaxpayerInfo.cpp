@@ -1,6 +1,6 @@
 #include "taxpayers/TaxpayerInfo.h"
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "shell/ServiceBusClient.h"
 
 namespace taxpayers {

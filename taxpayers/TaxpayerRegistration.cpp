@@ -1,6 +1,6 @@
 #include "taxpayers/TaxpayerRegistration.h"
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "shell/CommonRoutines.h"
 #include "shell/SaveTransaction.h"
 #include "shell/ServiceBusEnvelope.h"

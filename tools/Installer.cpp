@@ -1,6 +1,6 @@
 #include "tools/Installer.h"
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "schema/ReferenceRows.h"
 #include "schema/Schema.h"
 #include "schema/Upgrade.h"

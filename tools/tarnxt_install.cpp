@@ -2,8 +2,8 @@
 // office with its window unit, the reference rows and the first administrator, whose password is
 // printed once.
 
-#include "platform/DbSession.h"
 #include "platform/InstallationDir.h"
+#include "platform/db/DbSession.h"
 #include "schema/Upgrade.h"
 #include "shell/ConsoleSettings.h"
 #include "shell/PasswordHash.h"

@@ -1,5 +1,5 @@
 #include "app/ConsoleDialogs.h"
-#include "platform/ResultGrid.h"
+#include "platform/grid/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRegistry.h"
 #include "shell/DialogRoutines.h"

@@ -1,5 +1,5 @@
 #include "invoices/ConstructionProject.h"
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "shell/SaveTransaction.h"
 #include "tests/support/RecordingPrompter.h"
 #include "tests/support/TestDatabase.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "invoices/TForm_fpby.h"
-#include "platform/ResultGrid.h"
+#include "platform/grid/ResultGrid.h"
 #include "shell/CommonRoutines.h"
 #include "tests/support/RealClicks.h"
 #include "tests/taxpayers/TaxpayerTestSupport.h"

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "invoices/TForm_fpcx_kpsj.h"
-#include "platform/DbSession.h"
-#include "platform/ResultGrid.h"
-#include "platform/ResultGridModel.h"
+#include "platform/db/DbSession.h"
+#include "platform/grid/ResultGrid.h"
+#include "platform/grid/ResultGridModel.h"
 #include "shell/AppContext.h"
 #include "tests/realestate/RealEstateFixture.h"
 #include "tests/support/GridTotals.h"

@@ -1,7 +1,7 @@
 #include "invoices/ProjectCorrection.h"
 #include "invoices/TForm_jzazjs_xg.h"
 #include "invoices/TForm_jzazys_xg.h"
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "shell/AppContext.h"
 #include "tests/support/AnotherConsole.h"
 #include "tests/support/RecordingPrompter.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/DbSession.h"
-#include "platform/ResultGrid.h"
-#include "platform/ResultGridModel.h"
+#include "platform/db/DbSession.h"
+#include "platform/grid/ResultGrid.h"
+#include "platform/grid/ResultGridModel.h"
 #include "shell/AppContext.h"
 #include "tests/support/RecordingPrompter.h"
 #include "tests/support/TestDatabase.h"

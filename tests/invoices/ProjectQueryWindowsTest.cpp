@@ -5,7 +5,7 @@
 #include "invoices/TForm_fpcx_jzazmx.h"
 #include "invoices/TForm_fpcx_xmbm.h"
 #include "invoices/TForm_jzaz_gcxmcx.h"
-#include "platform/ReportVariables.h"
+#include "platform/report/ReportVariables.h"
 #include "tests/invoices/ProjectQueryFixture.h"
 #include "tests/support/GridTotals.h"
 

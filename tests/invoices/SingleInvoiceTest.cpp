@@ -1,5 +1,5 @@
 #include "invoices/SingleInvoice.h"
-#include "platform/ReportVariables.h"
+#include "platform/report/ReportVariables.h"
 #include "tests/realestate/RealEstateFixture.h"
 
 #include <QDir>

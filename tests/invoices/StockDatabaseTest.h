@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QDate>

@@ -1,5 +1,5 @@
 #include "invoices/StockReceipt.h"
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "shell/SaveTransaction.h"
 #include "tests/invoices/StockDatabaseTest.h"
 #include "tests/support/RecordingPrompter.h"

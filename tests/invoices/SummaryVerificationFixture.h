@@ -2,7 +2,7 @@
 
 #include "invoices/SummaryVerification.h"
 #include "invoices/TForm_fpby_hzcy.h"
-#include "platform/ResultGrid.h"
+#include "platform/grid/ResultGrid.h"
 #include "shell/CommonRoutines.h"
 #include "tests/support/AnotherConsole.h"
 #include "tests/support/GridTotals.h"

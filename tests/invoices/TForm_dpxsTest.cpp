@@ -1,9 +1,9 @@
 #include "invoices/TForm_dpxs.h"
-#include "platform/ReportPreview.h"
-#include "platform/ReportPreviewWidget.h"
-#include "platform/ReportVariables.h"
+#include "platform/report/ReportPreview.h"
+#include "platform/report/ReportPreviewWidget.h"
+#include "platform/report/ReportVariables.h"
 #include "shell/AppContext.h"
-#include "tests/platform/ReportTestSupport.h"
+#include "tests/platform/report/ReportTestSupport.h"
 #include "tests/realestate/RealEstateFixture.h"
 #include "tests/support/RecordingPrompter.h"
 

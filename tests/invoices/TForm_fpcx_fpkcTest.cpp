@@ -1,6 +1,6 @@
 #include "invoices/TForm_fpcx_fpkc.h"
-#include "platform/ResultGrid.h"
-#include "platform/ResultGridModel.h"
+#include "platform/grid/ResultGrid.h"
+#include "platform/grid/ResultGridModel.h"
 #include "shell/AppContext.h"
 #include "tests/invoices/StockDatabaseTest.h"
 #include "tests/support/RecordingPrompter.h"

@@ -1,6 +1,6 @@
 #include "invoices/TForm_jzaz_gczllr.h"
 #include "invoices/ConstructionProject.h"
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "shell/AppContext.h"
 #include "tests/support/AnotherConsole.h"
 #include "tests/support/RecordingPrompter.h"

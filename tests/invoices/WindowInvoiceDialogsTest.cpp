@@ -1,10 +1,10 @@
 #include "invoices/TForm_fpcd_jzaz.h"
 #include "invoices/TForm_fptk_jzaz_design.h"
 #include "invoices/TForm_fptkzf.h"
-#include "platform/ReportPreviewWidget.h"
+#include "platform/report/ReportPreviewWidget.h"
 #include "shell/AppContext.h"
 #include "tests/invoices/WindowInvoiceTestData.h"
-#include "tests/platform/ReportTestSupport.h"
+#include "tests/platform/report/ReportTestSupport.h"
 #include "tests/support/RecordingPrompter.h"
 #include "tests/support/RefusedWrites.h"
 

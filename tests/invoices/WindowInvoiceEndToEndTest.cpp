@@ -2,9 +2,9 @@
 #include "invoices/TForm_fptk_jzaz.h"
 #include "invoices/TForm_fptk_jzaz_design.h"
 #include "invoices/TForm_fptkzf.h"
-#include "platform/ReportDocument.h"
+#include "platform/report/ReportDocument.h"
 #include "tests/invoices/WindowIssuingFixture.h"
-#include "tests/platform/ReportTestSupport.h"
+#include "tests/platform/report/ReportTestSupport.h"
 
 #include <QApplication>
 #include <QFocusEvent>

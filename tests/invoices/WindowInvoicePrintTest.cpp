@@ -1,7 +1,7 @@
 #include "invoices/WindowInvoicePrint.h"
-#include "platform/ReportVariables.h"
+#include "platform/report/ReportVariables.h"
 #include "tests/invoices/WindowInvoiceTestData.h"
-#include "tests/platform/ReportTestSupport.h"
+#include "tests/platform/report/ReportTestSupport.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

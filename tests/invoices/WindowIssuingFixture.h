@@ -1,7 +1,7 @@
 #pragma once
 
 #include "invoices/WindowIssuing.h"
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "shell/AppContext.h"
 #include "tests/invoices/WindowInvoiceTestData.h"
 #include "tests/support/RecordingPrompter.h"

@@ -1,5 +1,5 @@
 #include "realestate/AgreementCorrection.h"
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "realestate/TForm_xxbdc_tzje.h"
 #include "realestate/TForm_xxbdc_xght.h"
 #include "shell/AppContext.h"

@@ -1,5 +1,5 @@
 #include "invoices/TForm_dpxs.h"
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "realestate/TForm_fpcx_fccfp.h"
 #include "realestate/TForm_fpcx_fcxx.h"
 #include "realestate/TForm_fpcx_fdcxy.h"

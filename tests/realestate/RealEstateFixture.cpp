@@ -1,6 +1,6 @@
 #include "tests/realestate/RealEstateFixture.h"
 
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ResultGrid.h"
-#include "platform/ResultGridModel.h"
+#include "platform/grid/ResultGrid.h"
+#include "platform/grid/ResultGridModel.h"
 #include "shell/AppContext.h"
 #include "tests/realestate/RealEstateConsole.h"
 #include "tests/support/GridTotals.h"

@@ -1,4 +1,4 @@
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "realestate/TForm_fpcx_xxbdcxm.h"
 #include "realestate/TForm_fpcx_xxbdcxmfc.h"
 #include "tests/realestate/RealEstateWindowTest.h"

@@ -1,5 +1,5 @@
 #include "realestate/WarningValues.h"
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "realestate/TForm_cssz_fdcyj.h"
 #include "shell/AppContext.h"
 #include "shell/CommonRoutines.h"

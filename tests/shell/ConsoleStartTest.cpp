@@ -1,4 +1,4 @@
-#include "platform/ResultGrid.h"
+#include "platform/grid/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/ConsoleStartup.h"
 #include "shell/DialogRegistry.h"

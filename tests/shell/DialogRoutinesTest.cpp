@@ -1,5 +1,5 @@
 #include "shell/DialogRoutines.h"
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "shell/AppContext.h"
 #include "shell/NamedWidgets.h"
 #include "shell/ReportDisplay.h"

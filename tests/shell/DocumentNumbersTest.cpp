@@ -1,5 +1,5 @@
 #include "shell/DocumentNumbers.h"
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QSet>

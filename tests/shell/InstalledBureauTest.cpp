@@ -1,4 +1,4 @@
-#include "platform/ResultGrid.h"
+#include "platform/grid/ResultGrid.h"
 #include "shell/AppContext.h"
 #include "shell/EnterpriseUsers.h"
 #include "shell/LoginCheck.h"

@@ -1,5 +1,5 @@
 #include "shell/MenuRights.h"
-#include "platform/ResultGrid.h"
+#include "platform/grid/ResultGrid.h"
 #include "shell/DialogRegistry.h"
 #include "shell/MainMenu.h"
 #include "shell/MenuRightsTree.h"

@@ -1,6 +1,6 @@
 #include "shell/QueryWindowKit.h"
-#include "platform/ReportExport.h"
-#include "platform/ResultGrid.h"
+#include "platform/grid/ResultGrid.h"
+#include "platform/report/ReportExport.h"
 #include "shell/AppContext.h"
 #include "shell/DialogRoutines.h"
 #include "tests/support/RecordingPrompter.h"

@@ -1,5 +1,5 @@
 #include "shell/SaveTransaction.h"
-#include "platform/DbSession.h"
+#include "platform/db/DbSession.h"
 #include "tests/support/FreezingProxy.h"
 #include "tests/support/RecordingPrompter.h"
 #include "tests/support/TestDatabase.h"

@@ -1,4 +1,4 @@
-#include "platform/SoapTransport.h"
+#include "platform/soap/SoapTransport.h"
 #include "shell/ServiceBusReply.h"
 
 #include <QDir>

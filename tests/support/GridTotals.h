@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ResultGrid.h"
+#include "platform/grid/ResultGrid.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "tests/support/TestDatabase.h"
 
-#include "platform/PostgresKeywords.h"
+#include "platform/db/PostgresKeywords.h"
 #include "schema/Schema.h"
 #include "schema/Upgrade.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/ReportPreview.h"
-#include "platform/ResultGrid.h"
-#include "platform/ResultGridModel.h"
-#include "tests/platform/ReportTestSupport.h"
+#include "platform/grid/ResultGrid.h"
+#include "platform/grid/ResultGridModel.h"
+#include "platform/report/ReportPreview.h"
+#include "tests/platform/report/ReportTestSupport.h"
 
 #include <QLineEdit>
 #include <QPushButton>

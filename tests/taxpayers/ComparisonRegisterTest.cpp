@@ -1,9 +1,9 @@
-#include "platform/ReportPreview.h"
-#include "platform/ResultGrid.h"
+#include "platform/grid/ResultGrid.h"
+#include "platform/report/ReportPreview.h"
 #include "taxpayers/ComparisonKinds.h"
 #include "taxpayers/TForm_sjbd_swjg.h"
 #include "taxpayers/TForm_sjbdqc.h"
-#include "tests/platform/ReportTestSupport.h"
+#include "tests/platform/report/ReportTestSupport.h"
 #include "tests/support/WindowChecks.h"
 #include "tests/taxpayers/GrantTestData.h"
 

@@ -1,6 +1,6 @@
 #include "taxpayers/DeclaredTaxComparison.h"
-#include "platform/ResultGrid.h"
-#include "platform/ResultGridModel.h"
+#include "platform/grid/ResultGrid.h"
+#include "platform/grid/ResultGridModel.h"
 #include "shell/CommonRoutines.h"
 #include "taxpayers/TForm_sjbd.h"
 #include "taxpayers/TForm_sjbd_qyid.h"

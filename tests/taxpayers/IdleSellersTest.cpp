@@ -1,6 +1,6 @@
 #include "taxpayers/IdleSellers.h"
-#include "platform/ResultGrid.h"
-#include "platform/ResultGridModel.h"
+#include "platform/grid/ResultGrid.h"
+#include "platform/grid/ResultGridModel.h"
 #include "taxpayers/TForm_xxbdc_3no.h"
 #include "tests/support/AnotherConsole.h"
 #include "tests/taxpayers/RealEstateDialogTest.h"

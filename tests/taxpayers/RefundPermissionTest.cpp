@@ -1,5 +1,5 @@
-#include "platform/ResultGrid.h"
-#include "platform/ResultGridModel.h"
+#include "platform/grid/ResultGrid.h"
+#include "platform/grid/ResultGridModel.h"
 #include "taxpayers/RefundPermissions.h"
 #include "taxpayers/TForm_fpcx_tfxk.h"
 #include "taxpayers/TForm_xxbdc_tfsq.h"

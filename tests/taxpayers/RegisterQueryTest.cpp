@@ -1,8 +1,8 @@
 #include "taxpayers/RegisterQuery.h"
-#include "platform/ReportPreview.h"
-#include "platform/ResultGrid.h"
+#include "platform/grid/ResultGrid.h"
+#include "platform/report/ReportPreview.h"
 #include "taxpayers/TForm_djdccx.h"
-#include "tests/platform/ReportTestSupport.h"
+#include "tests/platform/report/ReportTestSupport.h"
 #include "tests/support/WindowChecks.h"
 #include "tests/taxpayers/GrantTestData.h"
 

@@ -1,6 +1,6 @@
 #include "taxpayers/ShortMessages.h"
-#include "platform/ResultGrid.h"
-#include "platform/ResultGridModel.h"
+#include "platform/grid/ResultGrid.h"
+#include "platform/grid/ResultGridModel.h"
 #include "taxpayers/TForm_sms.h"
 #include "taxpayers/TForm_sms_addr.h"
 #include "taxpayers/TForm_sms_send.h"

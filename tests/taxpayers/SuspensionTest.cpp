@@ -1,4 +1,4 @@
-#include "platform/ResultGrid.h"
+#include "platform/grid/ResultGrid.h"
 #include "shell/CommonRoutines.h"
 #include "taxpayers/ComparisonKinds.h"
 #include "taxpayers/QualificationSuspension.h"

@@ -1,0 +1,377 @@
+#include "platform/report/PrintoutJob.h"
+
+#include "platform/BackgroundTask.h"
+#include "platform/report/PrintoutJobState.h"
+
+#include <QMetaObject>
+#include <QSqlDriver>
+#include <QThreadPool>
+
+#include <sqlite3.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <map>
+
+namespace platform {
+
+namespace {
+
+// Rows per fetch, and batches a cursor may have waiting: what a printout holds of a long result.
+constexpr int kBatchRows = 500;
+constexpr int kBatchesAhead = 8;
+
+std::atomic<int> g_connections{0};
+
+using State = PrintoutJob::State;
+
+} // namespace
+
+DbError printoutCancelled()
+{
+    return DbError(cancelledText());
+}
+
+namespace {
+
+// The worker: the connection is made, used and closed here.
+void work(const std::shared_ptr<State> &state)
+{
+    std::optional<DbSession> session;
+    std::unique_ptr<PrintoutReader> reader;
+    std::optional<DbError> failure;
+    std::map<int, std::shared_ptr<Stream>> open; // streams whose statement runs
+    try {
+        {
+            const std::lock_guard<std::mutex> lock(state->mutex);
+            if (state->cancelled)
+                throw printoutCancelled();
+        }
+        session.emplace(QStringLiteral("printout_%1").arg(++g_connections));
+        session->configure(state->query.params);
+        if (!session->open())
+            throw DbError(session->lastError(), DbError::Kind::Connection);
+        const QVariant handle = session->database().driver()->handle();
+        const char *type = handle.typeName();
+        if (session->backend() == DbBackend::Postgres &&
+            (qstrcmp(type, "pg_conn*") == 0 || qstrcmp(type, "PGconn*") == 0)) {
+            reader = postgresReader(*static_cast<PGconn *const *>(handle.constData()),
+                                    state->query.params.statementTimeout, state);
+        } else {
+            if (qstrcmp(type, "sqlite3*") == 0) {
+                const std::lock_guard<std::mutex> lock(state->mutex);
+                state->sqlite = *static_cast<sqlite3 *const *>(handle.constData());
+                if (state->cancelled)
+                    throw printoutCancelled();
+            }
+            reader = sqliteReader(session->database(), state);
+        }
+        reader->begin();
+        QVariantList widest;
+        if (!state->query.widestStatement.isEmpty())
+            widest = reader->one(state->query.widestStatement, state->query.binds);
+        {
+            const std::lock_guard<std::mutex> lock(state->mutex);
+            state->widest = widest;
+            state->widestDone = true;
+            state->notifyOwner(&PrintoutJob::widestArrived);
+        }
+        state->changed.notify_all();
+
+        for (;;) {
+            std::shared_ptr<Stream> next;
+            std::vector<int> closing;
+            {
+                std::unique_lock<std::mutex> lock(state->mutex);
+                const auto wanted = [&state](const Stream &s) {
+                    return !s.unwanted && !s.done && s.batches.size() < kBatchesAhead;
+                };
+                state->changed.wait(lock, [&] {
+                    if (state->cancelled || !state->receiver)
+                        return true;
+                    for (const auto &s : state->streams) {
+                        if (s->unwanted || wanted(*s))
+                            return true;
+                    }
+                    return false;
+                });
+                if (state->cancelled || !state->receiver)
+                    break;
+                // Cursors the printout let go; then the next wanting rows, in turn.
+                for (auto it = state->streams.begin(); it != state->streams.end();) {
+                    if ((*it)->unwanted) {
+                        for (const auto &batch : (*it)->batches)
+                            state->held -= batch.size();
+                        (*it)->batches.clear();
+                        if (open.count((*it)->id))
+                            closing.push_back((*it)->id);
+                        it = state->streams.erase(it);
+                    } else {
+                        ++it;
+                    }
+                }
+                for (std::size_t i = 0; i < state->streams.size() && !next; ++i) {
+                    const auto &s = state->streams[(state->nextStream + i) % state->streams.size()];
+                    if (wanted(*s)) {
+                        next = s;
+                        state->nextStream = int((state->nextStream + i + 1) % state->streams.size());
+                    }
+                }
+            }
+            for (int id : closing) {
+                open.erase(id);
+                reader->close(id);
+            }
+            if (!next)
+                continue;
+            if (!open.count(next->id)) {
+                reader->open(*next);
+                open[next->id] = next;
+            }
+            QList<QVariantList> rows;
+            rows.reserve(kBatchRows);
+            const bool more = reader->fetch(next->id, kBatchRows, rows);
+            {
+                const std::lock_guard<std::mutex> lock(state->mutex);
+                if (!next->unwanted) {
+                    state->held += rows.size();
+                    state->mostHeld = std::max(state->mostHeld, state->held);
+                    if (!rows.isEmpty())
+                        next->batches.push_back(std::move(rows));
+                    next->done = !more;
+                    if (next->waiting) {
+                        next->waiting = false;
+                        state->notifyOwner(&PrintoutJob::rowsArrived);
+                    }
+                }
+            }
+            state->changed.notify_all();
+            if (!more) {
+                open.erase(next->id);
+                reader->close(next->id);
+            }
+        }
+    } catch (const DbError &e) {
+        failure = e;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(state->mutex);
+        state->sqlite = nullptr;
+        state->ended = true;
+        if (!state->widestDone)
+            state->notifyOwner(&PrintoutJob::widestArrived);
+        state->widestDone = true;
+        if (failure && !state->cancelled) {
+            state->failure = failure;
+            const QString reason = failure->message();
+            if (state->receiver) {
+                QMetaObject::invokeMethod(
+                    state->receiver, [receiver = state->receiver, reason] { emit receiver->failed(reason); },
+                    Qt::QueuedConnection);
+            }
+        }
+    }
+    state->changed.notify_all();
+    // A connection whose statement was cancelled is dropped as it is: its server ends the statement
+    // without this thread waiting for it.
+    open.clear();
+    reader.reset();
+    session.reset();
+}
+
+// A cursor over one stream of the job's rows.
+class JobRows : public ReportRowCursor
+{
+public:
+    JobRows(std::shared_ptr<State> state, std::shared_ptr<Stream> stream)
+        : m_state(std::move(state)), m_stream(std::move(stream))
+    {}
+
+    ~JobRows() override
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_state->mutex);
+            m_stream->unwanted = true;
+        }
+        m_state->changed.notify_all();
+    }
+
+    bool waitForRows(int msecs) override
+    {
+        if (m_taken < m_batch.size())
+            return true;
+        std::unique_lock<std::mutex> lock(m_state->mutex);
+        const bool ready =
+            m_state->changed.wait_for(lock, std::chrono::milliseconds(msecs), [this] { return answered(); });
+        if (!ready)
+            m_stream->waiting = true;
+        return ready;
+    }
+
+    bool next(QVariantList &values) override
+    {
+        if (m_taken >= m_batch.size()) {
+            std::unique_lock<std::mutex> lock(m_state->mutex);
+            m_state->changed.wait(lock, [this] { return answered(); });
+            if (m_stream->batches.empty()) {
+                if (m_state->cancelled)
+                    throw printoutCancelled();
+                if (m_state->failure)
+                    throw *m_state->failure;
+                return false;
+            }
+            m_batch = std::move(m_stream->batches.front());
+            m_stream->batches.pop_front();
+            m_state->held -= m_batch.size();
+            m_taken = 0;
+            lock.unlock();
+            m_state->changed.notify_all();
+        }
+        values = std::move(m_batch[m_taken++]);
+        return true;
+    }
+
+private:
+    bool answered() const
+    {
+        return !m_stream->batches.empty() || m_stream->done || m_state->ended || m_state->cancelled;
+    }
+
+    std::shared_ptr<State> m_state;
+    std::shared_ptr<Stream> m_stream;
+    QList<QVariantList> m_batch;
+    qsizetype m_taken = 0;
+};
+
+} // namespace
+
+PrintoutJob::PrintoutJob(PrintoutQuery query, QObject *parent)
+    : QObject(parent), m_state(std::make_shared<State>())
+{
+    m_state->query = std::move(query);
+    m_state->wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    m_state->receiver = this;
+}
+
+namespace {
+
+// Starts the worker of `state` once.
+void startReading(const std::shared_ptr<State> &state)
+{
+    {
+        const std::lock_guard<std::mutex> lock(state->mutex);
+        if (state->started)
+            return;
+        state->started = true;
+    }
+    backgroundPool()->start([state] { work(state); });
+}
+
+std::unique_ptr<ReportRowCursor> openStream(const std::shared_ptr<State> &state, qint64 firstRow)
+{
+    auto stream = std::make_shared<Stream>();
+    stream->first = firstRow;
+    {
+        const std::lock_guard<std::mutex> lock(state->mutex);
+        static std::atomic<int> streams{0};
+        stream->id = ++streams;
+        state->streams.push_back(stream);
+    }
+    state->changed.notify_all();
+    startReading(state);
+    return std::make_unique<JobRows>(state, stream);
+}
+
+} // namespace
+
+void PrintoutJob::start() const
+{
+    startReading(m_state);
+}
+
+PrintoutJob::~PrintoutJob()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->receiver = nullptr;
+    }
+    cancel();
+}
+
+void PrintoutJob::cancel()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->cancelled = true;
+        // Returns at once: the statement stops at its next step.
+        if (m_state->sqlite)
+            sqlite3_interrupt(m_state->sqlite);
+    }
+    if (m_state->wake >= 0) {
+        const quint64 one = 1;
+        [[maybe_unused]] const auto written = ::write(m_state->wake, &one, sizeof one);
+    }
+    m_state->changed.notify_all();
+}
+
+bool PrintoutJob::isCancelled() const
+{
+    const std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->cancelled;
+}
+
+void PrintoutJob::measure()
+{
+    start();
+}
+
+bool PrintoutJob::hasWidest() const
+{
+    const std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->widestDone || m_state->ended || m_state->cancelled;
+}
+
+bool PrintoutJob::waitForWidest(int msecs) const
+{
+    std::unique_lock<std::mutex> lock(m_state->mutex);
+    return m_state->changed.wait_for(lock, std::chrono::milliseconds(msecs), [this] {
+        return m_state->widestDone || m_state->ended || m_state->cancelled;
+    });
+}
+
+QVariantList PrintoutJob::widest() const
+{
+    start();
+    std::unique_lock<std::mutex> lock(m_state->mutex);
+    m_state->changed.wait(lock,
+                          [this] { return m_state->widestDone || m_state->ended || m_state->cancelled; });
+    return m_state->widest;
+}
+
+std::unique_ptr<ReportRowCursor> PrintoutJob::rows(qint64 firstRow)
+{
+    return openStream(m_state, firstRow);
+}
+
+std::function<std::unique_ptr<ReportRowCursor>(qint64 firstRow)> PrintoutJob::rowSource() const
+{
+    return [state = m_state](qint64 firstRow) {
+        return openStream(state, firstRow);
+    };
+}
+
+qint64 PrintoutJob::fetchCount() const
+{
+    return m_state->fetches;
+}
+
+qint64 PrintoutJob::mostRowsHeld() const
+{
+    const std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->mostHeld;
+}
+
+} // namespace platform
