@@ -21,7 +21,6 @@
 #include "platform/report/ReportPreviewWidget.h"
 #include "platform/report/ReportTableFit.h"
 #include "platform/report/ReportXlsxExport.h"
-#include "schema/Schema.h"
 #include "shell/AppContext.h"
 
 #include <QApplication>
@@ -43,7 +42,6 @@ namespace {
 
 using bench::connection;
 using bench::insertMany;
-using bench::officeCode;
 using bench::taxpayerId;
 
 constexpr int kInvoices = 200000;
@@ -53,25 +51,10 @@ constexpr int kDays = 365;
 
 int fill(const QString &backend, const QString &dir)
 {
-    const std::optional<platform::ConnectionParams> fresh =
-        bench::freshDatabase(backend, dir, QStringLiteral("tarnxt_bench"));
-    if (!fresh)
-        return 1;
-    platform::ConnectionParams params = *fresh;
     platform::DbSession db(QStringLiteral("fill"));
-    if (!bench::openSession(db, params))
+    if (!bench::fillFirstTables(db, backend, dir, QStringLiteral("tarnxt_bench"), kOffices, kTaxpayers,
+                                QStringLiteral("开票单位%1有限公司")))
         return 1;
-    schema::createSchema(db);
-    insertMany(db, QStringLiteral("dy_swjg"), {QStringLiteral("swjgbm"), QStringLiteral("swjgmc")}, kOffices,
-               [](int i) {
-                   return QVariantList{officeCode(i), QStringLiteral("第%1税务分局").arg(i)};
-               });
-    insertMany(db, QStringLiteral("dy_kpdw"),
-               {QStringLiteral("qy_id"), QStringLiteral("dwmc"), QStringLiteral("swjgbm")}, kTaxpayers,
-               [](int i) {
-                   return QVariantList{taxpayerId(i), QStringLiteral("开票单位%1有限公司").arg(i),
-                                       officeCode(i % kOffices)};
-               });
     const QDateTime end = QDateTime::currentDateTime();
     QRandomGenerator random(20140305);
     insertMany(db, QStringLiteral("fp_fptkzb"),
