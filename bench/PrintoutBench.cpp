@@ -16,6 +16,7 @@
 #include "platform/grid/ResultGrid.h"
 #include "platform/grid/ResultGridReport.h"
 #include "platform/report/ReportDocument.h"
+#include "platform/report/ReportExport.h"
 #include "platform/report/ReportFormat.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportPreviewWidget.h"
@@ -25,6 +26,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -37,6 +39,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <xlsxwriter.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -90,6 +94,26 @@ int fill(const QString &backend, const QString &dir)
     return 0;
 }
 
+// Writes `preview`'s document to `path` as the window's export does, on a worker with the window
+// answering, and waits for its end.
+bool exportAsTheWindowDoes(platform::ReportPreview *preview, platform::ReportExportFormat format,
+                           const QString &path, QString *error)
+{
+    platform::ReportExportTask *task =
+        platform::startExport(preview, nullptr, format, preview->document(), path);
+    bool ended = false;
+    bool done = false;
+    QObject::connect(task, &platform::BackgroundTask::finished, task,
+                     [&](platform::TaskEnd end, const QString &reason) {
+                         ended = true;
+                         done = end == platform::TaskEnd::Done;
+                         *error = reason;
+                     });
+    while (!ended)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done;
+}
+
 // The longest pause of the window thread's events while `work` runs: a timer asks every 10 ms.
 // longestPause() lets the events in once more, so that a pause at the very end of the work (a
 // file being finished) counts too.
@@ -112,13 +136,14 @@ struct PauseWatch
     }
 };
 
-// Progress that keeps the events going as the console's progress dialog does.
-platform::ReportProgress keepRepainting()
+// The process's resident memory now, from the kernel's page count.
+long residentMegabytes()
 {
-    return [](qint64, qint64) {
-        QCoreApplication::processEvents();
-        return true;
-    };
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024) / 1024 : 0;
 }
 
 // Rows held in memory, handed out in order.
@@ -214,6 +239,7 @@ int measure(const QString &backend, const QString &dir)
         std::printf("rows %d: grid report %.2f s, statement %.2f s, read %.2f s\n", n, prepared,
                     opened - prepared, timer.nsecsElapsed() / 1e9 - opened);
     }
+    const long idle = residentMegabytes();
     platform::ReportPreview *preview = nullptr;
     double firstPage = 0;
     qint64 firstPagePause = 0;
@@ -221,7 +247,10 @@ int measure(const QString &backend, const QString &dir)
         PauseWatch watch;
         timer.start();
         form.findChild<QPushButton *>(QStringLiteral("sb_kp_print"))->click();
-        preview = form.findChild<platform::ReportPreview *>();
+        // A long result's preview opens once its widest values are measured.
+        QDeadlineTimer opening(60000);
+        while (!(preview = form.findChild<platform::ReportPreview *>()) && !opening.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         if (!preview)
             return std::fprintf(stderr, "no preview\n"), 1;
         preview->previewWidget()->grab(); // the first page painted
@@ -249,7 +278,7 @@ int measure(const QString &backend, const QString &dir)
     {
         PauseWatch watch;
         timer.restart();
-        if (!preview->exportPdf(pdf, &error, keepRepainting()))
+        if (!exportAsTheWindowDoes(preview, platform::ReportExportFormat::Pdf, pdf, &error))
             return std::fprintf(stderr, "PDF: %s\n", qPrintable(error)), 1;
         pdfSeconds = timer.nsecsElapsed() / 1e9;
         pdfPause = watch.longestPause();
@@ -259,16 +288,21 @@ int measure(const QString &backend, const QString &dir)
     {
         PauseWatch watch;
         timer.restart();
-        if (!preview->exportXlsx(xlsx, &error, keepRepainting()))
+        if (!exportAsTheWindowDoes(preview, platform::ReportExportFormat::Xlsx, xlsx, &error))
             return std::fprintf(stderr, "Excel: %s\n", qPrintable(error)), 1;
         xlsxSeconds = timer.nsecsElapsed() / 1e9;
         xlsxPause = watch.longestPause();
     }
 
+    const long afterExports = residentMegabytes();
+    const long peak = bench::peakMegabytes();
+
     // The same rows, read beforehand, written by the export's writer and by libxlsxwriter alone.
     QList<QVariantList> held;
     {
-        std::unique_ptr<platform::ReportRowCursor> cursor = platform::reportGridOf(*grid).openRows(0);
+        // The printout's job reads while its grid report is kept.
+        const platform::ReportGrid rows = platform::reportGridOf(*grid);
+        std::unique_ptr<platform::ReportRowCursor> cursor = rows.openRows(0);
         QVariantList values;
         while (cursor->next(values))
             held.append(values);
@@ -285,16 +319,18 @@ int measure(const QString &backend, const QString &dir)
     double cancelledMs = 0;
     {
         const QString cancelled = QDir(dir).filePath(QStringLiteral("cancelled.pdf"));
+        platform::ReportExportTask *task =
+            platform::startExport(preview, nullptr, platform::ReportExportFormat::Pdf, document, cancelled);
+        bool quarter = false;
+        QObject::connect(task, &platform::BackgroundTask::progressed, task,
+                         [&quarter](qint64 done, qint64 total) { quarter = quarter || done >= total / 4; });
+        while (!quarter)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QElapsedTimer sinceCancel;
-        grid->exportReport(platform::ReportExportFormat::Pdf, cancelled, &error,
-                           [&](qint64 done, qint64 total) {
-                               QCoreApplication::processEvents();
-                               if (done < total / 4)
-                                   return true;
-                               sinceCancel.start();
-                               return false;
-                           });
-        cancelledMs = sinceCancel.isValid() ? sinceCancel.nsecsElapsed() / 1e6 : 0;
+        sinceCancel.start();
+        task->cancel();
+        QCoreApplication::processEvents();
+        cancelledMs = sinceCancel.nsecsElapsed() / 1e6;
     }
 
     // The footer's sum is whole in its column.
@@ -315,6 +351,10 @@ int measure(const QString &backend, const QString &dir)
                 "library's time\n",
                 writerSeconds, librarySeconds, xlsxSeconds / std::max(librarySeconds, 1e-9));
     std::printf("cancelled PDF: window free after %.0f ms (within 200 ms)\n", cancelledMs);
+    std::printf(
+        "memory: idle %ld MB, peak %+ld MB (within 150), after preview, PDF and Excel %+ld MB (within "
+        "20)\n",
+        idle, peak - idle, afterExports - idle);
     std::printf("footer sum \"%s\" in %.1f mm: %s\n", qPrintable(sum), document.columnWidth(sumColumn),
                 sumFits ? "whole" : "CUT");
     const bool met = firstPage <= 2 && pdfSeconds <= 30 && xlsxSeconds <= 5 && sumFits &&
