@@ -192,6 +192,9 @@ public:
 private:
     QSqlQuery runUncached(const QString &sql, const QVariantMap &binds, bool forwardOnly);
     std::unique_ptr<QSqlQuery> runPrepared(const QString &sql, const QVariantMap &binds);
+    // Runs `sql` once and returns what `read` takes from its query, giving a prepared statement
+    // back to the cache afterwards.
+    template <typename Read> auto readOnce(const QString &sql, const QVariantMap &binds, Read read);
     // Runs `action`; when it fails outside a transaction because the server connection was
     // lost, reopens the connection and runs it once more.
     void attempt(const std::function<void()> &action);

@@ -173,45 +173,34 @@ void DbSession::withDeadline(const std::function<void()> &statement)
         dropConnection();
 }
 
-int DbSession::execAffected(const QString &sql, const QVariantMap &binds)
-{
-    const QStringList names = m_cache->entry(sql).placeholders;
-    checkBinds(names, binds);
-    if (names.isEmpty())
-        return runUncached(sql, binds, true).numRowsAffected();
-    std::unique_ptr<QSqlQuery> query;
-    attempt([&] { query = runPrepared(sql, binds); });
-    const int affected = query->numRowsAffected();
-    m_cache->giveBack(sql, std::move(query), m_cache->generation());
-    return affected;
-}
-
-QVariant DbSession::scalar(const QString &sql, const QVariantMap &binds)
+template <typename Read> auto DbSession::readOnce(const QString &sql, const QVariantMap &binds, Read read)
 {
     const QStringList names = m_cache->entry(sql).placeholders;
     checkBinds(names, binds);
     if (names.isEmpty()) {
         QSqlQuery query = runUncached(sql, binds, true);
-        return query.next() ? query.value(0) : QVariant();
+        return read(query);
     }
     std::unique_ptr<QSqlQuery> query;
     attempt([&] { query = runPrepared(sql, binds); });
-    const QVariant value = query->next() ? query->value(0) : QVariant();
+    auto value = read(*query);
     m_cache->giveBack(sql, std::move(query), m_cache->generation());
     return value;
 }
 
+int DbSession::execAffected(const QString &sql, const QVariantMap &binds)
+{
+    return readOnce(sql, binds, [](QSqlQuery &query) { return query.numRowsAffected(); });
+}
+
+QVariant DbSession::scalar(const QString &sql, const QVariantMap &binds)
+{
+    return readOnce(sql, binds, [](QSqlQuery &query) { return query.next() ? query.value(0) : QVariant(); });
+}
+
 bool DbSession::exists(const QString &sql, const QVariantMap &binds)
 {
-    const QStringList names = m_cache->entry(sql).placeholders;
-    checkBinds(names, binds);
-    if (names.isEmpty())
-        return runUncached(sql, binds, true).next();
-    std::unique_ptr<QSqlQuery> query;
-    attempt([&] { query = runPrepared(sql, binds); });
-    const bool found = query->next();
-    m_cache->giveBack(sql, std::move(query), m_cache->generation());
-    return found;
+    return readOnce(sql, binds, [](QSqlQuery &query) { return query.next(); });
 }
 
 bool DbSession::lockRows(const QString &select, const QVariantMap &binds)
