@@ -28,11 +28,14 @@
 namespace testing_support {
 
 // The installed console and the new builds are shell scripts that answer --version with their
-// number and leave a mark when started, so the tests see which of them the updater started.
+// number and leave a mark when started, so the tests see which of them the updater started. The
+// mark is written beside and renamed into place, so a test never reads it empty while it is written.
 inline QByteArray programText(const QByteArray &name, const QByteArray &number)
 {
-    return "#!/bin/sh\nif [ \"$1\" = --version ]; then echo " + number + "; exit 0; fi\necho " + name +
-           " > \"$(dirname \"$0\")/started\"\n";
+    return "#!/bin/sh\nif [ \"$1\" = --version ]; then echo " + number +
+           "; exit 0; fi\n"
+           "dir=\"$(dirname \"$0\")\"\necho " +
+           name + " > \"$dir/started.part\" && mv \"$dir/started.part\" \"$dir/started\"\n";
 }
 
 // Large enough that the download arrives in several pieces.
@@ -200,7 +203,8 @@ public:
     QStringList leftovers() const
     {
         QStringList names = QDir(home.path()).entryList(QDir::Files | QDir::Hidden);
-        for (const char *known : {"server.ini", "installation.ini", "tarnxt_server", "started"})
+        for (const char *known :
+             {"server.ini", "installation.ini", "tarnxt_server", "started", "started.part"})
             names.removeAll(QLatin1String(known));
         return names;
     }
