@@ -34,12 +34,19 @@ struct TaskControl::Shared
     std::atomic<bool> cancelled{false};
     std::atomic<bool> progressPosted{false};
 
+    // What was on its way when the task ended (a progress report posted just before a 取消) is
+    // dropped on arrival: after finished() the owner hears nothing more of the task.
     template <typename Call> void post(Call call)
     {
         const std::lock_guard<std::mutex> lock(mutex);
         if (task)
             QMetaObject::invokeMethod(
-                task, [t = task, call = std::move(call)] { call(t); }, Qt::QueuedConnection);
+                task,
+                [t = task, call = std::move(call)] {
+                    if (t->isRunning())
+                        call(t);
+                },
+                Qt::QueuedConnection);
     }
 };
 

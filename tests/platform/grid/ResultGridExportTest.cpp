@@ -160,7 +160,9 @@ protected:
     {
         bool begun = false;
         QPointer<const platform::ReportExportTask> alive(task);
-        QObject::connect(task, &platform::ReportExportTask::progressed, [&begun] { begun = true; });
+        // Tied to this call: progress already on its way when the task is stopped still arrives.
+        QObject context;
+        QObject::connect(task, &platform::ReportExportTask::progressed, &context, [&begun] { begun = true; });
         ASSERT_TRUE(QTest::qWaitFor([&] { return begun; }, 60000));
         ASSERT_TRUE(alive && alive->isRunning()) << "the work ended before it could be stopped";
         const Clock::time_point stopped = Clock::now();

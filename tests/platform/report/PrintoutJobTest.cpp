@@ -231,7 +231,9 @@ TEST_F(PrintoutJobTest, AFooterBeingCountedHoldsNoGetterAndPrintsOnItsSignal)
     // A print asked for twice waits for the count and runs once.
     int printed = 0;
     QList<bool> pending;
-    QObject::connect(&grid, &platform::ResultGrid::printPending, [&pending](bool p) { pending.append(p); });
+    QObject listening; // goes before `pending` does
+    QObject::connect(&grid, &platform::ResultGrid::printPending, &listening,
+                     [&pending](bool p) { pending.append(p); });
     grid.whenTotalsReady(&grid, [&printed] { ++printed; });
     grid.whenTotalsReady(&grid, [&printed] { ++printed; });
     EXPECT_EQ(printed, 0);
