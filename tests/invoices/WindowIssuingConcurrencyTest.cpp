@@ -4,6 +4,7 @@
 #include "tests/invoices/WindowIssuingFixture.h"
 #include "tests/support/AnotherConsole.h"
 
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -18,6 +19,27 @@ namespace {
 
 // One fixture for the cases of both files: gtest requires a suite to have one fixture class.
 using WindowIssuingTest = testing_support::WindowIssuingDatabaseTest;
+
+// Runs `work` at the same moment on two consoles of their own, signed on as NQ00001 and NQ00002;
+// a console that cannot connect says why in `errors` (under `mutex`, which `work` shares).
+void onTwoConsoles(const platform::ConnectionParams &params, std::mutex &mutex, QStringList &errors,
+                   const std::function<void(DbSession &session, const QString &operatorCode)> &work)
+{
+    const auto console = [&](const QString &name, const QString &operatorCode) {
+        DbSession session(name);
+        session.configure(params);
+        if (!session.open()) {
+            std::lock_guard lock(mutex);
+            errors << session.lastError();
+            return;
+        }
+        work(session, operatorCode);
+    };
+    std::thread first(console, QStringLiteral("console_a"), QStringLiteral("NQ00001"));
+    std::thread second(console, QStringLiteral("console_b"), QStringLiteral("NQ00002"));
+    first.join();
+    second.join();
+}
 
 // Two consoles whose windows both showed a remainder of 7999.50 issue 5000.00 each, each on the
 // number its stock shows when it saves: one invoice is saved, the other refused on the budget.
@@ -35,14 +57,7 @@ TEST_F(WindowIssuingTest, TwoConsolesCannotBothSpendTheSameRemainder)
     QList<IssueStatus> outcomes;
     QStringList refusals;
     QStringList errors;
-    const auto console = [&](const QString &name, const QString &operatorCode) {
-        DbSession session(name);
-        session.configure(params());
-        if (!session.open()) {
-            std::lock_guard lock(mutex);
-            errors << session.lastError();
-            return;
-        }
+    onTwoConsoles(params(), mutex, errors, [&](DbSession &session, const QString &operatorCode) {
         shell::LoginState login;
         // A number taken by the other console is shown anew and saved again, as the window does.
         for (int attempt = 0; attempt < 5; ++attempt) {
@@ -66,11 +81,7 @@ TEST_F(WindowIssuingTest, TwoConsolesCannotBothSpendTheSameRemainder)
                 return;
             }
         }
-    };
-    std::thread first(console, QStringLiteral("console_a"), QStringLiteral("NQ00001"));
-    std::thread second(console, QStringLiteral("console_b"), QStringLiteral("NQ00002"));
-    first.join();
-    second.join();
+    });
 
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
     ASSERT_EQ(outcomes.size(), 2);
@@ -168,14 +179,7 @@ TEST_F(WindowIssuingTest, ConcurrentConsolesNeverIssueTheSameNumber)
     QStringList issued;
     QStringList errors;
     const IssueRequest base = request();
-    const auto console = [&](const QString &name, const QString &operatorCode) {
-        DbSession session(name);
-        session.configure(params());
-        if (!session.open()) {
-            std::lock_guard lock(mutex);
-            errors << session.lastError();
-            return;
-        }
+    onTwoConsoles(params(), mutex, errors, [&](DbSession &session, const QString &operatorCode) {
         shell::LoginState login;
         int saved = 0;
         for (int attempt = 0; saved < kInvoicesEach && attempt < 10 * kInvoicesEach; ++attempt) {
@@ -200,11 +204,7 @@ TEST_F(WindowIssuingTest, ConcurrentConsolesNeverIssueTheSameNumber)
                 errors << e.message();
             }
         }
-    };
-    std::thread first(console, QStringLiteral("console_a"), QStringLiteral("NQ00001"));
-    std::thread second(console, QStringLiteral("console_b"), QStringLiteral("NQ00002"));
-    first.join();
-    second.join();
+    });
 
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
     QStringList expected;
