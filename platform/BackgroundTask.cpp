@@ -1,9 +1,13 @@
 #include "platform/BackgroundTask.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QList>
 #include <QMetaObject>
+#include <QPointer>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -14,15 +18,66 @@ QString cancelledText()
     return QStringLiteral("已取消");
 }
 
+namespace {
+
+// Threads of newTaskThread() whose owners are gone, still ending their work.
+QList<QPointer<QThreadPool>> &retiring()
+{
+    static QList<QPointer<QThreadPool>> threads;
+    return threads;
+}
+
+// Leaving the program waits for what was cancelled last to close its files and connections (the
+// driver's registry goes with the program), all of it within one bound: work held up by a server
+// that does not answer does not hold the program's end.
+void waitForWorkAtExit()
+{
+    const QDeadlineTimer deadline(3000);
+    const auto left = [&deadline] {
+        return int(std::max<qint64>(0, deadline.remainingTime()));
+    };
+    backgroundPool()->waitForDone(left());
+    for (const QPointer<QThreadPool> &thread : std::as_const(retiring())) {
+        if (thread)
+            thread->waitForDone(left());
+    }
+}
+
+} // namespace
+
 QThreadPool *backgroundPool()
 {
     static QThreadPool *pool = [] {
         auto *p = new QThreadPool;
         p->setMaxThreadCount(64);
-        qAddPostRoutine([] { backgroundPool()->waitForDone(3000); });
+        qAddPostRoutine(waitForWorkAtExit);
         return p;
     }();
     return pool;
+}
+
+QThreadPool *newTaskThread(const QString &name)
+{
+    auto *thread = new QThreadPool;
+    thread->setObjectName(name);
+    thread->setMaxThreadCount(1);
+    // Never expiring, its one thread stays the same, and so does what it keeps.
+    thread->setExpiryTimeout(-1);
+    return thread;
+}
+
+void retireTaskThread(QThreadPool *thread, std::function<void()> last)
+{
+    backgroundPool(); // so that leaving the program waits for it
+    retiring().removeAll(nullptr);
+    retiring().append(thread);
+    thread->start([thread, last = std::move(last)] {
+        if (last)
+            last();
+        // Deleted on the window thread once this, its last work, is over: deleting it waits for
+        // its thread to end, which it then does at once.
+        thread->deleteLater();
+    });
 }
 
 // What the worker and the task share: the worker posts to the task only while it still exists,
@@ -80,9 +135,9 @@ BackgroundTask::~BackgroundTask()
     m_shared->cancelled = true;
 }
 
-void BackgroundTask::run(Work work)
+void BackgroundTask::run(Work work, QThreadPool *pool)
 {
-    backgroundPool()->start([shared = m_shared, work = std::move(work)] {
+    pool->start([shared = m_shared, work = std::move(work)] {
         const TaskControl control(shared);
         QString error;
         const bool done = work(control, &error);

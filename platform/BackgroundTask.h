@@ -20,6 +20,15 @@ QString cancelledText();
 // pool itself is never destroyed, so that work held up by a server does not hold the program's end.
 QThreadPool *backgroundPool();
 
+// A pool of one thread that keeps its thread for its life, for work that keeps between one task and
+// the next what only its thread may use (a Qt SQL connection belongs to the thread that made it). Its
+// tasks run one after the other, in the order they were started.
+QThreadPool *newTaskThread(const QString &name);
+// Ends a thread made by newTaskThread() without waiting for it: `last` runs there after the work
+// already started there (to drop what the thread kept), then the pool goes. Leaving the program
+// gives it the moment that backgroundPool()'s work gets. Called on the window thread.
+void retireTaskThread(QThreadPool *thread, std::function<void()> last);
+
 // How a task ended.
 enum class TaskEnd
 {
@@ -63,8 +72,8 @@ public:
     explicit BackgroundTask(QObject *owner);
     ~BackgroundTask() override;
 
-    // Runs `work` on the background pool.
-    void run(Work work);
+    // Runs `work` on the background pool, or on `pool` (a thread of newTaskThread()).
+    void run(Work work, QThreadPool *pool = backgroundPool());
     // Stops the work: finished(TaskEnd::Cancelled) comes at once, nothing after it.
     void cancel();
     // Ends the task without (or before) its work's answer.

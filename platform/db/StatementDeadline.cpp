@@ -1,12 +1,15 @@
 #include "platform/db/StatementDeadline.h"
 
+#include "platform/BackgroundTask.h"
+
+#include <QThreadPool>
+
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <condition_variable>
 #include <map>
 #include <mutex>
-#include <thread>
 
 namespace platform {
 
@@ -14,8 +17,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// One thread for every session of the program: statements that run at a time are few, and a
-// deadline costs no thread of its own.
+// One watch for every session of the program: statements that run at a time are few, and a
+// deadline costs no thread of its own. The watch is work on a thread of its own for the program's
+// life, not a task on the background pool: a pool full of printouts held up by a server must not
+// keep a deadline from passing, and the statements it watches follow each other too fast for a
+// task each. It reports by the flag disarm() reads, not by a signal: the thread it would signal is
+// the one blocked in the driver.
 class Watchdog
 {
 public:
@@ -30,7 +37,8 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_started) {
-            std::thread([this] { run(); }).detach();
+            // Never retired: nothing waits for the watch when the program ends.
+            newTaskThread(QStringLiteral("statement-deadline"))->start([this] { run(); });
             m_started = true;
         }
         const quint64 ticket = ++m_lastTicket;

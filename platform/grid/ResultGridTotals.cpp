@@ -1,13 +1,7 @@
 #include "platform/grid/ResultGridTotals.h"
 
-#include "platform/BackgroundTask.h"
-
 #include <QAtomicInteger>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QMutex>
-#include <QPointer>
-#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -21,25 +15,31 @@
 
 namespace platform {
 
-// One aggregate in flight. The window thread may cancel it at any time; the worker publishes the
-// driver's handle while its statement can run, so the cancel reaches the statement itself. The
-// cancel request to the shared server connects to it and waits for its answer, for as long as
-// the server takes (all of a pause): it is sent from the background pool, never from the
-// window's thread, and repeated until the count is over, since a cancel that reaches the server just
-// before the statement does is lost.
-struct ResultGridTotals::Job : std::enable_shared_from_this<ResultGridTotals::Job>
+// The statement one counting task runs, and what it answers. The window thread may cancel it at
+// any time; the worker publishes the driver's handle while its statement can run, so the cancel
+// reaches the statement itself. The cancel request to the shared server connects to it and waits
+// for its answer, for as long as the server takes (all of a pause): it is sent from the background
+// pool, never from the window's thread, and repeated while the statement runs, since a cancel
+// that reaches the server just before the statement does is lost.
+struct ResultGridTotals::Statement : std::enable_shared_from_this<ResultGridTotals::Statement>
 {
     QMutex mutex;
     bool cancelled = false;
-    bool done = false;
-    bool answered = false; // `answer` holds the result, also posted to the window thread
     bool cancelling = false;
+    bool answered = false; // `answer` holds the count's result, its end on its way to the window
     Result answer;
+    QList<ResultGridLadder::Rung> rungs;
     sqlite3 *sqlite = nullptr;
     std::shared_ptr<PGcancel> postgres;
 
-    // Publishes the driver's handle of `session` while a statement of the job runs there, so
-    // that a cancel reaches it; false when the job is cancelled already.
+    bool isCancelled()
+    {
+        QMutexLocker lock(&mutex);
+        return cancelled;
+    }
+
+    // Publishes the driver's handle of `session` while the statement runs there, so that a
+    // cancel reaches it; false when it is cancelled already.
     bool watch(DbSession &session)
     {
         const QVariant handle = session.database().driver()->handle();
@@ -57,25 +57,35 @@ struct ResultGridTotals::Job : std::enable_shared_from_this<ResultGridTotals::Jo
         return true;
     }
 
+    // The statement is over: the connection may go or run the next one.
+    void unwatch()
+    {
+        QMutexLocker lock(&mutex);
+        sqlite = nullptr;
+        postgres.reset();
+    }
+
     void interrupt()
     {
         QMutexLocker lock(&mutex);
         cancelled = true;
         if (sqlite)
             sqlite3_interrupt(sqlite); // returns at once
-        if (cancelling || done)
+        // A task never sent, or between statements, has nothing to interrupt: it hears the
+        // cancel before its next statement.
+        if (cancelling || (!sqlite && !postgres))
             return;
         cancelling = true;
-        backgroundPool()->start([job = shared_from_this()] {
+        backgroundPool()->start([statement = shared_from_this()] {
             for (;;) {
                 std::shared_ptr<PGcancel> cancel;
                 {
-                    QMutexLocker lock(&job->mutex);
-                    if (job->done)
+                    QMutexLocker lock(&statement->mutex);
+                    if (!statement->sqlite && !statement->postgres)
                         return;
-                    if (job->sqlite)
-                        sqlite3_interrupt(job->sqlite);
-                    cancel = job->postgres;
+                    if (statement->sqlite)
+                        sqlite3_interrupt(statement->sqlite);
+                    cancel = statement->postgres;
                 }
                 if (cancel) {
                     char reason[256];
@@ -87,34 +97,9 @@ struct ResultGridTotals::Job : std::enable_shared_from_this<ResultGridTotals::Jo
     }
 };
 
-// The counting thread's connection, kept from one count to the next so that a count pays for
-// no connect. Made, used and dropped only in the counting thread.
-struct ResultGridTotals::Counter
-{
-    std::unique_ptr<DbSession> session;
-    ConnectionParams params;
-};
-
 namespace {
 
 QAtomicInteger<quint64> g_connections;
-
-// Counting threads of grids gone, still ending their counts. Leaving the program gives them a
-// moment to close their connections (the driver's registry goes with the program).
-QList<QPointer<QThread>> &finishing()
-{
-    static QList<QPointer<QThread>> threads;
-    return threads;
-}
-
-void waitForFinishing()
-{
-    const QDeadlineTimer deadline(3000);
-    for (const QPointer<QThread> &thread : std::as_const(finishing())) {
-        if (thread)
-            thread->wait(deadline);
-    }
-}
 
 bool sameConnection(const ConnectionParams &a, const ConnectionParams &b)
 {
@@ -124,45 +109,68 @@ bool sameConnection(const ConnectionParams &a, const ConnectionParams &b)
 
 } // namespace
 
+// The counting thread's connection, kept from one count to the next so that a count pays for
+// no connect. Made, used and dropped only on the counting thread.
+struct ResultGridTotals::Counter
+{
+    std::unique_ptr<DbSession> session;
+    ConnectionParams params;
+
+    // Opens a connection like `wanted` unless the kept one is; false with the reason in `error`.
+    bool open(const ConnectionParams &wanted, QString *error)
+    {
+        if (session && sameConnection(params, wanted) && session->isOpen())
+            return true;
+        session.reset();
+        session = std::make_unique<DbSession>(
+            QStringLiteral("grid-totals-%1").arg(g_connections.fetchAndAddRelaxed(1)));
+        // Only counts run here, each planned for its values while it stays prepared.
+        ConnectionParams counting = wanted;
+        counting.plannedForValues = true;
+        session->configure(counting);
+        params = wanted;
+        if (session->open())
+            return true;
+        *error = session->lastError();
+        session.reset();
+        return false;
+    }
+};
+
 ResultGridTotals::ResultGridTotals(QObject *parent)
-    : QObject(parent), m_thread(new QThread), m_context(new QObject), m_counter(std::make_shared<Counter>())
+    : QObject(parent), m_thread(newTaskThread(QStringLiteral("grid-totals"))),
+      m_counter(std::make_shared<Counter>())
 {
     qRegisterMetaType<Result>("platform::ResultGridTotals::Result");
-    m_thread->setObjectName(QStringLiteral("grid-totals"));
-    m_context->moveToThread(m_thread);
-    m_thread->start();
 }
 
 ResultGridTotals::~ResultGridTotals()
 {
     cancel();
-    // The connection is closed in the thread that made it, once its count is over; the window
-    // closes without waiting for that (a server that does not answer holds only the thread).
-    QObject::connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
-    static const bool waitsAtExit = (qAddPostRoutine(waitForFinishing), true);
-    Q_UNUSED(waitsAtExit);
-    finishing().removeAll(nullptr);
-    finishing().append(m_thread);
-    QObject *context = m_context;
-    QMetaObject::invokeMethod(
-        context,
-        [counter = m_counter, context] {
-            counter->session.reset();
-            delete context;
-            QThread::currentThread()->quit();
-        },
-        Qt::QueuedConnection);
+    // The connection is closed on the thread that made it, once the count there is over; the
+    // window closes without waiting for that (a server that does not answer holds only the thread).
+    retireTaskThread(m_thread, [counter = m_counter] { counter->session.reset(); });
+}
+
+ResultGridTotals::Counting ResultGridTotals::newCounting()
+{
+    return Counting{new BackgroundTask(this), std::make_shared<Statement>()};
+}
+
+void ResultGridTotals::stop(Counting &counting)
+{
+    const Counting stopped = std::exchange(counting, Counting{});
+    if (!stopped.task)
+        return;
+    stopped.statement->interrupt();
+    stopped.task->cancel(); // its end comes at once, and lets the task go
 }
 
 void ResultGridTotals::cancel()
 {
     m_held = nullptr;
-    if (m_current)
-        m_current->interrupt();
-    m_current.reset();
-    if (m_ladderJob)
-        m_ladderJob->interrupt();
-    m_ladderJob.reset();
+    stop(m_count);
+    stop(m_ladder);
 }
 
 void ResultGridTotals::release()
@@ -171,148 +179,150 @@ void ResultGridTotals::release()
         std::exchange(m_held, nullptr)();
 }
 
+BackgroundTask::Work ResultGridTotals::countWork(const std::shared_ptr<Counter> &counter,
+                                                 const std::shared_ptr<Statement> &count,
+                                                 const ConnectionParams &params, const QString &sql,
+                                                 const QVariantMap &binds)
+{
+    return [counter, count, params, sql, binds](const TaskControl &, QString *error) {
+        Result result;
+        // A second try on a new connection when the kept one fails (a server restarted meanwhile).
+        for (int attempt = 0; attempt < 2 && !result.ok; ++attempt) {
+            if (count->isCancelled())
+                return false;
+            if (!counter->open(params, &result.error))
+                continue;
+            if (!count->watch(*counter->session))
+                return false;
+            try {
+                QSqlQuery totals = counter->session->execPlanned(sql, binds);
+                if (totals.next()) {
+                    result.rows = totals.value(0).toLongLong();
+                    for (int i = 1; i < totals.record().count(); ++i)
+                        result.sums.append(totals.value(i).toDouble());
+                }
+                result.ok = true;
+            } catch (const DbError &e) {
+                result.error = e.message();
+            }
+            count->unwatch();
+            if (!result.ok && !count->isCancelled())
+                counter->session.reset();
+        }
+        QMutexLocker lock(&count->mutex);
+        if (count->cancelled)
+            return false;
+        count->answer = result;
+        count->answered = true;
+        *error = result.error;
+        return result.ok;
+    };
+}
+
+BackgroundTask::Work ResultGridTotals::ladderWork(const std::shared_ptr<Counter> &counter,
+                                                  const std::shared_ptr<Statement> &count,
+                                                  const std::shared_ptr<Statement> &statement,
+                                                  const LadderRequest &ladder)
+{
+    // Run after the count on the same connection, once the count has reported: the ladder walks
+    // the rows in the grid's order, which takes the server longer than counting them. Failing, it
+    // is only missing (far pages are then read by position).
+    return [counter, count, statement, ladder](const TaskControl &, QString *) {
+        {
+            QMutexLocker lock(&count->mutex);
+            if (!count->answered || !count->answer.ok || count->answer.rows <= ladder.minimumRows)
+                return false;
+        }
+        if (!counter->session || !statement->watch(*counter->session))
+            return false;
+        QList<ResultGridLadder::Rung> rungs;
+        bool ok = true;
+        try {
+            rungs = ResultGridLadder::read(*counter->session, ladder.sql, ladder.binds);
+        } catch (const DbError &) {
+            ok = false;
+        }
+        statement->unwatch();
+        QMutexLocker lock(&statement->mutex);
+        statement->rungs = rungs;
+        return ok && !statement->cancelled;
+    };
+}
+
 void ResultGridTotals::start(const ConnectionParams &params, const QString &sql, const QVariantMap &binds,
                              bool held, const LadderRequest &ladder)
 {
     cancel();
-    auto job = std::make_shared<Job>();
-    m_current = job;
-    if (!ladder.sql.isEmpty())
-        m_ladderJob = job;
-    // Every job but the latest is cancelled, and the destructor cancels the latest, so a job that
-    // finds itself not cancelled under its lock may still post to the receiver; an answer posted
-    // before a cancel is dropped with the receiver or by the check in deliver().
-    ResultGridTotals *receiver = this;
-    m_held = [this, job, params, sql, binds, ladder, receiver] {
-        send(job, params, sql, binds, ladder, receiver);
+    const Counting count = newCounting();
+    m_count = count;
+    connect(count.task, &BackgroundTask::finished, this,
+            [this, count](TaskEnd end, const QString &error) { countEnded(count, end, error); });
+    Counting reading;
+    if (!ladder.sql.isEmpty()) {
+        reading = newCounting();
+        m_ladder = reading;
+        connect(reading.task, &BackgroundTask::finished, this,
+                [this, reading](TaskEnd end) { ladderEnded(reading, end); });
+    }
+    m_held = [this, count, reading, work = countWork(m_counter, count.statement, params, sql, binds),
+              ladder] {
+        count.task->run(work, m_thread);
+        // Queued behind the count on its thread: the ladder begins as soon as the count is over,
+        // and the count's end is on its way to the window before.
+        if (reading.task)
+            reading.task->run(ladderWork(m_counter, count.statement, reading.statement, ladder), m_thread);
     };
     if (!held)
         release();
 }
 
-void ResultGridTotals::send(const std::shared_ptr<Job> &job, const ConnectionParams &params,
-                            const QString &sql, const QVariantMap &binds, const LadderRequest &ladder,
-                            ResultGridTotals *receiver)
+void ResultGridTotals::countEnded(const Counting &count, TaskEnd end, const QString &error)
 {
-    QMetaObject::invokeMethod(
-        m_context,
-        [job, counter = m_counter, params, sql, binds, ladder, receiver] {
-            Result result;
-            // However the job ends, a cancel still being repeated for it stops.
-            const auto finish = qScopeGuard([&job] {
-                QMutexLocker lock(&job->mutex);
-                job->done = true;
-            });
-            // A second try on a new connection when the kept one fails (a server restarted
-            // meanwhile).
-            for (int attempt = 0; attempt < 2 && !result.ok; ++attempt) {
-                if (job->cancelled)
-                    return;
-                if (!counter->session || !sameConnection(counter->params, params) ||
-                    !counter->session->isOpen()) {
-                    counter->session.reset();
-                    counter->session = std::make_unique<DbSession>(
-                        QStringLiteral("grid-totals-%1").arg(g_connections.fetchAndAddRelaxed(1)));
-                    // Only counts run here, each planned for its values while it stays prepared.
-                    ConnectionParams counting = params;
-                    counting.plannedForValues = true;
-                    counter->session->configure(counting);
-                    counter->params = params;
-                    if (!counter->session->open()) {
-                        result.error = counter->session->lastError();
-                        counter->session.reset();
-                        continue;
-                    }
-                }
-                DbSession &session = *counter->session;
-                if (!job->watch(session))
-                    return;
-                try {
-                    QSqlQuery totals = session.execPlanned(sql, binds);
-                    if (totals.next()) {
-                        result.rows = totals.value(0).toLongLong();
-                        for (int i = 1; i < totals.record().count(); ++i)
-                            result.sums.append(totals.value(i).toDouble());
-                    }
-                    result.ok = true;
-                } catch (const DbError &error) {
-                    result.error = error.message();
-                }
-                QMutexLocker lock(&job->mutex);
-                job->sqlite = nullptr;
-                job->postgres.reset();
-                if (!result.ok && !job->cancelled)
-                    counter->session.reset();
-            }
-            {
-                QMutexLocker lock(&job->mutex);
-                if (job->cancelled)
-                    return;
-                job->answer = result;
-                job->answered = true;
-                // Queued to the window thread; there the job is checked again against the latest one.
-                QMetaObject::invokeMethod(
-                    receiver, [job, result, receiver] { receiver->deliver(job, result); },
-                    Qt::QueuedConnection);
-            }
-            if (result.ok && !ladder.sql.isEmpty() && result.rows > ladder.minimumRows && counter->session)
-                readLadder(job, *counter->session, ladder, receiver);
-        },
-        Qt::QueuedConnection);
+    count.task->deleteLater();
+    if (m_count.task == count.task)
+        m_count = Counting{};
+    if (end == TaskEnd::Cancelled)
+        return;
+    Result result;
+    {
+        QMutexLocker lock(&count.statement->mutex);
+        if (count.statement->answered)
+            result = count.statement->answer;
+        else
+            result.error = error;
+    }
+    emit finished(result);
 }
 
-void ResultGridTotals::readLadder(const std::shared_ptr<Job> &job, DbSession &session,
-                                  const LadderRequest &ladder, ResultGridTotals *receiver)
+void ResultGridTotals::ladderEnded(const Counting &reading, TaskEnd end)
 {
-    // Read after the count has reported, so that the footer comes no later for it: the ladder
-    // walks the rows in the grid's order, which takes the server longer than counting them.
-    // Failing, it is only missing (far pages are then read by position).
-    if (!job->watch(session))
+    reading.task->deleteLater();
+    if (m_ladder.task == reading.task)
+        m_ladder = Counting{};
+    if (end != TaskEnd::Done)
         return;
     QList<ResultGridLadder::Rung> rungs;
-    bool ok = true;
-    try {
-        rungs = ResultGridLadder::read(session, ladder.sql, ladder.binds);
-    } catch (const DbError &) {
-        ok = false;
+    {
+        QMutexLocker lock(&reading.statement->mutex);
+        rungs = reading.statement->rungs;
     }
-    QMutexLocker lock(&job->mutex);
-    job->sqlite = nullptr;
-    job->postgres.reset();
-    if (!ok || job->cancelled)
-        return;
-    QMetaObject::invokeMethod(
-        receiver,
-        [job, rungs, receiver] {
-            if (job == receiver->m_ladderJob) {
-                receiver->m_ladderJob.reset();
-                emit receiver->ladderReady(rungs);
-            }
-        },
-        Qt::QueuedConnection);
+    emit ladderReady(rungs);
 }
 
 bool ResultGridTotals::deliverIfReady()
 {
-    if (!m_current)
+    if (!m_count.task)
         return false;
     Result result;
     {
-        QMutexLocker lock(&m_current->mutex);
-        if (!m_current->answered)
+        QMutexLocker lock(&m_count.statement->mutex);
+        if (!m_count.statement->answered)
             return false;
-        result = m_current->answer;
+        result = m_count.statement->answer;
     }
-    deliver(m_current, result);
+    // Its queued end, when it arrives, finds the task ended and is dropped.
+    m_count.task->end(result.ok ? TaskEnd::Done : TaskEnd::Failed, result.error);
     return true;
-}
-
-void ResultGridTotals::deliver(const std::shared_ptr<Job> &job, const Result &result)
-{
-    if (job != m_current)
-        return;
-    m_current.reset();
-    emit finished(result);
 }
 
 } // namespace platform

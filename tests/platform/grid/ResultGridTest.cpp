@@ -1,4 +1,5 @@
 #include "platform/grid/ResultGrid.h"
+#include "platform/BackgroundTask.h"
 #include "platform/db/DbSession.h"
 #include "platform/db/QueryBuilder.h"
 #include "platform/grid/GridBand.h"
@@ -20,6 +21,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <limits>
@@ -414,7 +416,8 @@ TEST_F(ResultGridTest, ACountTakenAsSoonAsItIsDoneIsReportedOnce)
 }
 
 // A count held for the window's first paint reaches the server only when released, then reports
-// the right figures; one dropped while held never reports.
+// the right figures; one dropped while held never reports, and leaves no work behind (leaving the
+// program waits for the background pool).
 TEST_F(ResultGridTest, AHeldCountRunsOnlyOnceReleased)
 {
     platform::ResultGridTotals totals;
@@ -446,6 +449,7 @@ TEST_F(ResultGridTest, AHeldCountRunsOnlyOnceReleased)
     QThread::msleep(300);
     QCoreApplication::processEvents();
     EXPECT_EQ(reported, QList<qint64>{200});
+    EXPECT_TRUE(platform::backgroundPool()->waitForDone(5000));
 }
 
 // A spreadsheet sorts and filters by date only when the cell is a date: date-time and date columns
