@@ -5,6 +5,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <malloc.h>
 #include <mutex>
 
 namespace platform {
@@ -19,10 +20,21 @@ QThreadPool *backgroundPool()
     static QThreadPool *pool = [] {
         auto *p = new QThreadPool;
         p->setMaxThreadCount(64);
+        // A thread of the pool ends a quarter of a second after its last work. What Qt keeps per
+        // thread (the font engines and glyphs a PDF's pages were laid out and drawn with, a
+        // hundred megabytes after a long printout) goes with it, where a thread waiting half a
+        // minute for more kept it; within a printout its threads are seldom idle that long, and
+        // one that ends at every pause makes its fonts anew for every page.
+        p->setExpiryTimeout(250);
         qAddPostRoutine([] { backgroundPool()->waitForDone(3000); });
         return p;
     }();
     return pool;
+}
+
+void releaseFreedMemory()
+{
+    malloc_trim(0);
 }
 
 // What the worker and the task share: the worker posts to the task only while it still exists,
@@ -82,10 +94,14 @@ BackgroundTask::~BackgroundTask()
 
 void BackgroundTask::run(Work work)
 {
-    backgroundPool()->start([shared = m_shared, work = std::move(work)] {
+    backgroundPool()->start([shared = m_shared, work = std::move(work)]() mutable {
         const TaskControl control(shared);
         QString error;
         const bool done = work(control, &error);
+        // What the work held (a document's copy, a workbook's buffers) goes now, not with the
+        // pool's thread, so that it is handed back with the rest.
+        work = nullptr;
+        releaseFreedMemory();
         const TaskEnd end = done                    ? TaskEnd::Done
                             : control.isCancelled() ? TaskEnd::Cancelled
                                                     : TaskEnd::Failed;

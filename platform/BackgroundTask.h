@@ -20,6 +20,12 @@ QString cancelledText();
 // pool itself is never destroyed, so that work held up by a server does not hold the program's end.
 QThreadPool *backgroundPool();
 
+// Hands the memory freed by a printout back to the system. The pool's threads allocate from
+// arenas of their own, which keep what was freed in them for their next work: after a long
+// printout a console otherwise kept hundreds of megabytes it no longer used. Called on a worker
+// when a printout's work or reading ends.
+void releaseFreedMemory();
+
 // How a task ended.
 enum class TaskEnd
 {

@@ -23,12 +23,20 @@ typedef struct pg_conn PGconn;
 
 namespace platform {
 
+// Rows read together, handed on once converted (`ready`).
+struct Batch
+{
+    QList<QVariantList> rows;
+    bool ready = false;
+};
+
 // One cursor's rows between the worker and the printout.
 struct Stream
 {
     int id = 0;
     qint64 first = 0;
-    std::deque<QList<QVariantList>> batches;
+    std::deque<std::shared_ptr<Batch>> batches; // in order
+
     bool opened = false; // the worker opened its statement
     bool done = false;   // every row is in `batches`
     bool unwanted = false;

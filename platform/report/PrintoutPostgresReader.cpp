@@ -63,8 +63,6 @@ public:
             QVariantList row(width);
             for (int c = 0; c < width; ++c)
                 row[c] = value(result.get(), r, c);
-            if (m_state->query.convert)
-                m_state->query.convert(row);
             rows.append(std::move(row));
         }
         return n == count;

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <future>
 #include <locale.h>
+#include <string>
 #include <xlsxwriter.h>
 
 namespace platform {
@@ -214,26 +215,80 @@ bool dateOf(const QVariant &v, QDate &date, QTime &time)
     return date.isValid() && time.isValid() && date.year() >= 1900 && date.year() <= 9999;
 }
 
+// What the cells of one column take: a number or date format, and how its values are written.
+struct ColumnWriting
+{
+    int valueIndex = -1;
+    bool number = false;
+    bool date = false;
+};
+
+// A cell's text in UTF-8, converted into one buffer kept across the cells of a sheet: the rows of
+// a long listing are mostly plain texts, and making a new string for each cost more than the
+// library's own writing. Returns false for a text that needs the careful spelling of cellText()
+// (an underscore, a character a sheet cannot hold, too long a text).
+bool plainCellText(const QString &text, std::string &utf8)
+{
+    const qsizetype size = text.size();
+    if (size > kMostCharacters)
+        return false;
+    utf8.resize(std::size_t(size) * 3);
+    char *out = utf8.data();
+    const char16_t *in = reinterpret_cast<const char16_t *>(text.constData());
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t u = in[i];
+        if (u < 0x80) {
+            if (u == u'_' || u == 0)
+                return false;
+            *out++ = char(u);
+        } else if (u < 0x800) {
+            *out++ = char(0xc0 | (u >> 6));
+            *out++ = char(0x80 | (u & 0x3f));
+        } else if (QChar::isSurrogate(u) || u == 0xfffe || u == 0xffff) {
+            return false; // pairs are rare in a listing; QString's own conversion handles them
+        } else {
+            *out++ = char(0xe0 | (u >> 12));
+            *out++ = char(0x80 | ((u >> 6) & 0x3f));
+            *out++ = char(0x80 | (u & 0x3f));
+        }
+    }
+    utf8.resize(std::size_t(out - utf8.data()));
+    return true;
+}
+
+// A text into its cell; an empty one leaves the cell empty.
+lxw_error writeText(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const QString &text,
+                    std::string &utf8)
+{
+    if (text.isEmpty())
+        return LXW_NO_ERROR;
+    if (plainCellText(text, utf8))
+        return worksheet_write_string(sheet, row, col, utf8.c_str(), nullptr);
+    return worksheet_write_string(sheet, row, col, cellText(text).constData(), nullptr);
+}
+
 // One value into its cell. Numbers stay numbers so the sheet can be summed again, and dates dates
 // so it can sort and filter by them; everything else as printed (a taxpayer id of digits is a
 // text in the database and stays one here). A column with a number or date pattern also takes
 // numbers and date-times that a driver hands over as text. A value that is not a finite number
 // (NaN, infinity) leaves its cell empty: no spreadsheet holds it as a number.
 lxw_error writeValue(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const QVariant &v,
-                     const ReportSheetColumn &column, const Formats &formats)
+                     const ReportSheetColumn &column, const ColumnWriting &writing, const Formats &formats,
+                     std::string &utf8)
 {
+    const int type = v.typeId();
+    if (type == QMetaType::UnknownType || v.isNull())
+        return LXW_NO_ERROR;
     bool isNumber = isNumericValue(v);
     double number = isNumber ? v.toDouble() : 0;
-    if (!isNumber && formats.numbers[col] && v.typeId() == QMetaType::QString)
+    if (!isNumber && writing.number && type == QMetaType::QString)
         number = v.toString().toDouble(&isNumber);
     if (isNumber) {
         if (!std::isfinite(number))
             return LXW_NO_ERROR;
         return worksheet_write_number(sheet, row, col, number, formats.values[col]);
     }
-    if (v.isNull())
-        return LXW_NO_ERROR;
-    if (formats.dates[col]) {
+    if (writing.date) {
         QDate date;
         QTime time;
         if (dateOf(v, date, time)) {
@@ -242,10 +297,10 @@ lxw_error writeValue(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const Q
             return worksheet_write_datetime(sheet, row, col, &when, formats.values[col]);
         }
     }
-    const QString text = formatReportValue(v, column.format);
-    if (text.isEmpty())
-        return LXW_NO_ERROR;
-    return worksheet_write_string(sheet, row, col, cellText(text).constData(), nullptr);
+    // A text prints as itself whatever the column's pattern; other values as their pattern shows them.
+    if (type == QMetaType::QString)
+        return writeText(sheet, row, col, *static_cast<const QString *>(v.constData()), utf8);
+    return writeText(sheet, row, col, formatReportValue(v, column.format), utf8);
 }
 
 // The footer line: numbers (the rows' count, the sums) as number cells, labels as texts, bold.
@@ -323,6 +378,10 @@ bool writeReportXlsx(const ReportSheet &report, ReportRowCursor *rows, const QSt
     }
     const Formats formats(book, report);
     const int columns = int(report.columns.size());
+    QList<ColumnWriting> writing;
+    for (int c = 0; c < columns; ++c)
+        writing.append({report.columns[c].valueIndex, formats.numbers[c], formats.dates[c]});
+    std::string utf8;
     QString failure;
     const auto fail = [&failure, &path](lxw_error e) {
         if (e != LXW_NO_ERROR && failure.isEmpty())
@@ -354,10 +413,17 @@ bool writeReportXlsx(const ReportSheet &report, ReportRowCursor *rows, const QSt
             }
             if (!rows->next(values))
                 break;
-            for (int c = 0; c < columns && failure.isEmpty(); ++c) {
-                const int index = report.columns[c].valueIndex;
-                fail(writeValue(sheet, lxw_row_t(r + 1), lxw_col_t(c),
-                                index >= 0 ? values.value(index) : QVariant(), report.columns[c], formats));
+            const QVariant none;
+            for (int c = 0; c < columns; ++c) {
+                const int index = writing[c].valueIndex;
+                const lxw_error written =
+                    writeValue(sheet, lxw_row_t(r + 1), lxw_col_t(c),
+                               index >= 0 && index < values.size() ? values.at(index) : none,
+                               report.columns[c], writing[c], formats, utf8);
+                if (written != LXW_NO_ERROR) {
+                    fail(written);
+                    break;
+                }
             }
         }
     } catch (const DbError &e) {
