@@ -91,16 +91,26 @@ void work(const std::shared_ptr<State> &state)
             reader = sqliteReader(session->database(), state);
         }
         reader->begin();
-        QVariantList widest;
-        if (!state->query.widestStatement.isEmpty())
-            widest = reader->one(state->query.widestStatement, state->query.binds);
-        {
-            const std::lock_guard<std::mutex> lock(state->mutex);
-            state->widest = widest;
-            state->widestDone = true;
-            state->notifyOwner(&PrintoutJob::widestArrived);
-        }
-        state->changed.notify_all();
+        // The widest values are read only for a printout that lays out pages: an Excel export
+        // does not wait for them, and its rows come at once.
+        const auto measureIfAsked = [&] {
+            {
+                const std::lock_guard<std::mutex> lock(state->mutex);
+                if (!state->widestAsked || state->widestDone)
+                    return;
+            }
+            QVariantList widest;
+            if (!state->query.widestStatement.isEmpty())
+                widest = reader->one(state->query.widestStatement, state->query.binds);
+            {
+                const std::lock_guard<std::mutex> lock(state->mutex);
+                state->widest = widest;
+                state->widestDone = true;
+                state->notifyOwner(&PrintoutJob::widestArrived);
+            }
+            state->changed.notify_all();
+        };
+        measureIfAsked();
 
         for (;;) {
             std::shared_ptr<Stream> next;
@@ -111,7 +121,7 @@ void work(const std::shared_ptr<State> &state)
                     return !s.unwanted && !s.done && s.batches.size() < kBatchesAhead;
                 };
                 state->changed.wait(lock, [&] {
-                    if (state->cancelled || !state->receiver)
+                    if (state->cancelled || !state->receiver || (state->widestAsked && !state->widestDone))
                         return true;
                     for (const auto &s : state->streams) {
                         if (s->unwanted || wanted(*s))
@@ -142,6 +152,7 @@ void work(const std::shared_ptr<State> &state)
                     }
                 }
             }
+            measureIfAsked();
             for (int id : closing) {
                 open.erase(id);
                 reader->close(id);
@@ -357,6 +368,11 @@ bool PrintoutJob::isCancelled() const
 
 void PrintoutJob::measure()
 {
+    {
+        const std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->widestAsked = true;
+    }
+    m_state->changed.notify_all();
     start();
 }
 
@@ -376,6 +392,11 @@ bool PrintoutJob::waitForWidest(int msecs) const
 
 QVariantList PrintoutJob::widest() const
 {
+    {
+        const std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->widestAsked = true;
+    }
+    m_state->changed.notify_all();
     start();
     std::unique_lock<std::mutex> lock(m_state->mutex);
     m_state->changed.wait(lock,

@@ -54,6 +54,7 @@ struct PrintoutJob::State
     bool cancelled = false;
     bool ended = false;
     std::optional<DbError> failure;
+    bool widestAsked = false; // measure() or widest() was called
     bool widestDone = false;
     QVariantList widest;
     sqlite3 *sqlite = nullptr; // while the worker's embedded connection is open

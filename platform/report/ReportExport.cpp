@@ -136,6 +136,14 @@ ReportExportTask *startExport(QWidget *parent, Prompter *prompter, ReportExportF
     auto *task = new ReportExportTask(parent);
     watch(task, parent, prompter, exportLabel(format));
     task->hold(grid.job);
+    if (format == ReportExportFormat::Xlsx) {
+        // A sheet has no pages to lay out: its rows are written at once, without waiting for the
+        // widest values, and each column is widened to the longest value written into it.
+        ReportGrid unmeasured = grid;
+        unmeasured.measureColumns = nullptr;
+        task->write(ReportDocument(reportTemplate, unmeasured), format, path);
+        return task;
+    }
     whenMeasured(grid, task, [task, format, reportTemplate, grid, path] {
         if (task->isRunning())
             task->write(ReportDocument(reportTemplate, grid), format, path);

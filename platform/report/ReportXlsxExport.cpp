@@ -12,6 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <QtNumeric>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cmath>
@@ -221,7 +224,22 @@ struct ColumnWriting
     int valueIndex = -1;
     bool number = false;
     bool date = false;
+    // For a column widened to its values: the widest text written (in widths of a Latin letter),
+    // and the least and greatest number, formatted once the rows are written.
+    bool fit = false;
+    int widestText = 0;
+    double least = qInf();
+    double greatest = -qInf();
 };
+
+// A text's width in widths of a Latin letter: a Chinese character takes two.
+int textWidth(const QString &text)
+{
+    int width = 0;
+    for (const QChar c : text)
+        width += c.unicode() >= 0x2E80 ? 2 : 1;
+    return width;
+}
 
 // A cell's text in UTF-8, converted into one buffer kept across the cells of a sheet: the rows of
 // a long listing are mostly plain texts, and making a new string for each cost more than the
@@ -258,10 +276,12 @@ bool plainCellText(const QString &text, std::string &utf8)
 
 // A text into its cell; an empty one leaves the cell empty.
 lxw_error writeText(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const QString &text,
-                    std::string &utf8)
+                    std::string &utf8, ColumnWriting &writing)
 {
     if (text.isEmpty())
         return LXW_NO_ERROR;
+    if (writing.fit && text.size() * 2 > writing.widestText)
+        writing.widestText = std::max(writing.widestText, textWidth(text));
     if (plainCellText(text, utf8))
         return worksheet_write_string(sheet, row, col, utf8.c_str(), nullptr);
     return worksheet_write_string(sheet, row, col, cellText(text).constData(), nullptr);
@@ -273,7 +293,7 @@ lxw_error writeText(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const QS
 // numbers and date-times that a driver hands over as text. A value that is not a finite number
 // (NaN, infinity) leaves its cell empty: no spreadsheet holds it as a number.
 lxw_error writeValue(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const QVariant &v,
-                     const ReportSheetColumn &column, const ColumnWriting &writing, const Formats &formats,
+                     const ReportSheetColumn &column, ColumnWriting &writing, const Formats &formats,
                      std::string &utf8)
 {
     const int type = v.typeId();
@@ -286,6 +306,10 @@ lxw_error writeValue(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const Q
     if (isNumber) {
         if (!std::isfinite(number))
             return LXW_NO_ERROR;
+        if (writing.fit) {
+            writing.least = std::min(writing.least, number);
+            writing.greatest = std::max(writing.greatest, number);
+        }
         return worksheet_write_number(sheet, row, col, number, formats.values[col]);
     }
     if (writing.date) {
@@ -299,8 +323,8 @@ lxw_error writeValue(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const Q
     }
     // A text prints as itself whatever the column's pattern; other values as their pattern shows them.
     if (type == QMetaType::QString)
-        return writeText(sheet, row, col, *static_cast<const QString *>(v.constData()), utf8);
-    return writeText(sheet, row, col, formatReportValue(v, column.format), utf8);
+        return writeText(sheet, row, col, *static_cast<const QString *>(v.constData()), utf8, writing);
+    return writeText(sheet, row, col, formatReportValue(v, column.format), utf8, writing);
 }
 
 // The footer line: numbers (the rows' count, the sums) as number cells, labels as texts, bold.
@@ -380,7 +404,8 @@ bool writeReportXlsx(const ReportSheet &report, ReportRowCursor *rows, const QSt
     const int columns = int(report.columns.size());
     QList<ColumnWriting> writing;
     for (int c = 0; c < columns; ++c)
-        writing.append({report.columns[c].valueIndex, formats.numbers[c], formats.dates[c]});
+        writing.append({report.columns[c].valueIndex, formats.numbers[c], formats.dates[c],
+                        report.columns[c].fitToValues});
     std::string utf8;
     QString failure;
     const auto fail = [&failure, &path](lxw_error e) {
@@ -388,13 +413,9 @@ bool writeReportXlsx(const ReportSheet &report, ReportRowCursor *rows, const QSt
             failure = writeFailure(path, e);
         return failure.isEmpty();
     };
-    for (int c = 0; c < columns; ++c) {
-        // Excel's column width counts characters of its default font, about 2 mm each.
-        const double width = std::max(report.columns[c].width / 2.0, 6.0);
-        fail(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), width, nullptr));
+    for (int c = 0; c < columns; ++c)
         fail(worksheet_write_string(sheet, 0, lxw_col_t(c), cellText(report.columns[c].title).constData(),
                                     formats.bold));
-    }
     // The rows once, in order.
     qint64 r = 0;
     try {
@@ -431,6 +452,21 @@ bool writeReportXlsx(const ReportSheet &report, ReportRowCursor *rows, const QSt
     }
     if (failure.isEmpty())
         fail(writeFooter(sheet, lxw_row_t(r + 1), report, formats));
+    // The widths go into the sheet's head, which is written when the workbook is packed.
+    for (int c = 0; c < columns && failure.isEmpty(); ++c) {
+        // Excel's column width counts characters of its default font, about 2 mm each.
+        double width = std::max(report.columns[c].width / 2.0, 6.0);
+        const ColumnWriting &w = writing[c];
+        if (w.fit) {
+            int widest = std::max(w.widestText, textWidth(report.columns[c].title));
+            if (w.least <= w.greatest) {
+                widest = std::max({widest, int(formatReportValue(w.least, report.columns[c].format).size()),
+                                   int(formatReportValue(w.greatest, report.columns[c].format).size())});
+            }
+            width = std::max(width, widest + 1.0);
+        }
+        fail(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), width, nullptr));
+    }
     if (!failure.isEmpty()) {
         discard(book, sheet);
         if (error)
@@ -457,7 +493,8 @@ ReportSheet ReportDocument::sheet() const
 {
     ReportSheet sheet;
     for (const Column &col : m_columns)
-        sheet.columns.append({col.title, col.modelColumn, col.format, col.width, col.summed});
+        sheet.columns.append({col.title, col.modelColumn, col.format, col.width, col.summed,
+                              col.widest.isEmpty() && col.longest == 0});
     sheet.footer = m_footer;
     sheet.rowCount = m_rowCount;
     return sheet;
