@@ -37,24 +37,40 @@ DbError printoutCancelled()
 
 namespace {
 
-// Converts `batch` on another thread of the pool while the worker reads on: turning the values a
-// driver gives into dates and numbers takes as long as reading them, and so the rows come about
-// twice as fast. Batches keep their order in their stream whichever is converted first.
-void convertLater(const std::shared_ptr<State> &state, const std::shared_ptr<Stream> &stream,
-                  const std::shared_ptr<Batch> &batch)
+// Converts the batches of `stream` on another thread of the pool while the worker reads on:
+// turning the values a driver gives into dates and numbers takes as long as reading them. One
+// thread per stream, taking its batches in order: several at once only queued on the C library's
+// time-zone lock.
+void convertLater(const std::shared_ptr<State> &state, const std::shared_ptr<Stream> &stream)
 {
-    backgroundPool()->start([state, stream, batch] {
-        for (QVariantList &row : batch->rows)
-            state->query.convert(row);
-        {
-            const std::lock_guard<std::mutex> lock(state->mutex);
-            batch->ready = true;
-            if (stream->waiting && !stream->batches.empty() && stream->batches.front()->ready) {
-                stream->waiting = false;
-                state->notifyOwner(&PrintoutJob::rowsArrived);
+    backgroundPool()->start([state, stream] {
+        for (;;) {
+            std::shared_ptr<Batch> batch;
+            {
+                const std::lock_guard<std::mutex> lock(state->mutex);
+                for (const auto &waiting : stream->batches) {
+                    if (!waiting->ready) {
+                        batch = waiting;
+                        break;
+                    }
+                }
+                if (!batch || stream->unwanted || state->cancelled) {
+                    stream->converting = false;
+                    return;
+                }
             }
+            for (QVariantList &row : batch->rows)
+                state->query.convert(row);
+            {
+                const std::lock_guard<std::mutex> lock(state->mutex);
+                batch->ready = true;
+                if (stream->waiting && stream->batches.front() == batch) {
+                    stream->waiting = false;
+                    state->notifyOwner(&PrintoutJob::rowsArrived);
+                }
+            }
+            state->changed.notify_all();
         }
-        state->changed.notify_all();
     });
 }
 
@@ -167,6 +183,7 @@ void work(const std::shared_ptr<State> &state)
             batch->rows.reserve(kBatchRows);
             const bool more = reader->fetch(next->id, kBatchRows, batch->rows);
             bool queued = false;
+            bool startConverting = false;
             {
                 const std::lock_guard<std::mutex> lock(state->mutex);
                 if (!next->unwanted) {
@@ -183,9 +200,12 @@ void work(const std::shared_ptr<State> &state)
                     }
                 }
                 batch->ready = !state->query.convert;
+                startConverting = queued && state->query.convert && !next->converting;
+                if (startConverting)
+                    next->converting = true;
             }
-            if (queued && state->query.convert)
-                convertLater(state, next, batch);
+            if (startConverting)
+                convertLater(state, next);
             state->changed.notify_all();
             if (!more) {
                 open.erase(next->id);

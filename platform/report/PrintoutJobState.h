@@ -40,7 +40,8 @@ struct Stream
     bool opened = false; // the worker opened its statement
     bool done = false;   // every row is in `batches`
     bool unwanted = false;
-    bool waiting = false; // the printout asked for rows that were not there
+    bool waiting = false;    // the printout asked for rows that were not there
+    bool converting = false; // a thread converts its batches
 };
 
 struct PrintoutJob::State

@@ -500,6 +500,12 @@ ReportSheet ReportDocument::sheet() const
     return sheet;
 }
 
+ReportSheet ReportDocument::sheetOf(const ReportTemplate &reportTemplate, const ReportGrid &grid)
+{
+    const ReportDocument columns(reportTemplate, grid, ColumnsOnly());
+    return columns.m_hasGrid ? columns.sheet() : ReportSheet();
+}
+
 bool ReportDocument::exportXlsx(const QString &path, QString *error, const ReportProgress &progress) const
 {
     if (!m_hasGrid) {
