@@ -7,8 +7,11 @@
 //
 // SQLite keeps its file in DIR; PostgreSQL uses the server named by TARNXT_TEST_PG and the
 // database tarnxt_bench (the query benchmark's, filled anew). The figures to meet: the
-// preview's first page within 2 s, the whole PDF within 30 s, the Excel file within 5 s, and no
-// pause of the window's events longer than a quarter of a second.
+// preview's first page within 2 s, the whole PDF within 30 s, the Excel file within 1.2 times
+// what libxlsxwriter alone takes for the same rows held in memory (medians of three), no pause
+// of the window's events longer than 100 ms, the console's memory less than 150 MB above its
+// idle size at its peak and within 20 MB of it once the preview is closed and the result was
+// exported three times from the window.
 
 #include "bench/BenchSupport.h"
 #include "invoices/TForm_fpcx_kpsj.h"
@@ -293,28 +296,6 @@ int measure(const QString &backend, const QString &dir)
         xlsxSeconds = timer.nsecsElapsed() / 1e9;
         xlsxPause = watch.longestPause();
     }
-
-    const long afterExports = residentMegabytes();
-    const long peak = bench::peakMegabytes();
-
-    // The same rows, read beforehand, written by the export's writer and by libxlsxwriter alone.
-    QList<QVariantList> held;
-    {
-        // The printout's job reads while its grid report is kept.
-        const platform::ReportGrid rows = platform::reportGridOf(*grid);
-        std::unique_ptr<platform::ReportRowCursor> cursor = rows.openRows(0);
-        QVariantList values;
-        while (cursor->next(values))
-            held.append(values);
-    }
-    const platform::ReportSheet sheet = document.sheet();
-    timer.restart();
-    HeldRows heldRows(held);
-    if (!platform::writeReportXlsx(sheet, &heldRows, QDir(dir).filePath(QStringLiteral("held.xlsx")), &error))
-        return std::fprintf(stderr, "Excel: %s\n", qPrintable(error)), 1;
-    const double writerSeconds = timer.nsecsElapsed() / 1e9;
-    const double librarySeconds = libraryAlone(sheet, held, QDir(dir).filePath(QStringLiteral("alone.xlsx")));
-    held.clear();
     // 取消 in the middle of an export: how long the window waits after it.
     double cancelledMs = 0;
     {
@@ -337,29 +318,109 @@ int measure(const QString &backend, const QString &dir)
     const int sumColumn = int(document.columnTitles().indexOf(QStringLiteral("开票金额")));
     const QString sum = document.footerTexts().value(sumColumn);
     const platform::ReportTextMeasure bold(document.reportTemplate().table().fontSize, true);
-    const bool sumFits = bold.width(sum) + 1.6 <= document.columnWidth(sumColumn) + 1e-6;
+    const double sumWidth = document.columnWidth(sumColumn);
+    const bool sumFits = bold.width(sum) + 1.6 <= sumWidth + 1e-6;
+    const platform::ReportSheet sheet = document.sheet();
+    const int pages = document.pageCount();
+    const qint64 shownRows = grid->rowCount();
 
-    std::printf("pages %d\n", document.pageCount());
-    std::printf("preview, first page  %6.2f s   (within 2 s), longest pause %lld ms\n", firstPage,
-                firstPagePause);
+    // The operator closes the preview and exports the result three times from the window's own
+    // menu: the memory the console holds afterwards is measured with no printout open.
+    preview->findChild<QAction *>(QStringLiteral("act_close"))->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    grid->setExportPathChooser([xlsx](platform::ReportExportFormat) { return xlsx; });
+    QList<double> windowExports;
+    qint64 windowPause = 0;
+    for (int i = 0; i < 3; ++i) {
+        PauseWatch watch;
+        timer.restart();
+        grid->findChild<QAction *>(QStringLiteral("act_exportXlsx"))->trigger();
+        auto *task = grid->findChild<platform::ReportExportTask *>();
+        if (!task)
+            return std::fprintf(stderr, "Excel from the window: not started\n"), 1;
+        bool ended = false;
+        bool done = false;
+        QObject::connect(task, &platform::BackgroundTask::finished, task,
+                         [&](platform::TaskEnd end, const QString &reason) {
+                             ended = true;
+                             done = end == platform::TaskEnd::Done;
+                             error = reason;
+                         });
+        while (!ended)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        windowExports.append(timer.nsecsElapsed() / 1e9);
+        windowPause = std::max(windowPause, watch.longestPause());
+        if (!done)
+            return std::fprintf(stderr, "Excel from the window: %s\n", qPrintable(error)), 1;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QCoreApplication::processEvents();
+    const long atEnd = residentMegabytes();
+    // What the console keeps: measured once the window has answered its events for a second, as
+    // an operator reads the finished file's name (the printout's threads and its connection end
+    // just after it says it is done).
+    {
+        QDeadlineTimer settling(1000);
+        while (!settling.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    const long afterExports = residentMegabytes();
+    const long peak = bench::peakMegabytes();
+
+    // The same rows, read beforehand, written by the export's writer and by libxlsxwriter alone,
+    // each three times.
+    QList<QVariantList> held;
+    {
+        // The printout's job reads while its grid report is kept.
+        const platform::ReportGrid rows = platform::reportGridOf(*grid);
+        std::unique_ptr<platform::ReportRowCursor> cursor = rows.openRows(0);
+        QVariantList values;
+        while (cursor->next(values))
+            held.append(values);
+    }
+    QList<double> writerRuns;
+    QList<double> libraryRuns;
+    for (int i = 0; i < 3; ++i) {
+        timer.restart();
+        HeldRows heldRows(held);
+        if (!platform::writeReportXlsx(sheet, &heldRows, QDir(dir).filePath(QStringLiteral("held.xlsx")),
+                                       &error))
+            return std::fprintf(stderr, "Excel: %s\n", qPrintable(error)), 1;
+        writerRuns.append(timer.nsecsElapsed() / 1e9);
+        libraryRuns.append(libraryAlone(sheet, held, QDir(dir).filePath(QStringLiteral("alone.xlsx"))));
+    }
+    held.clear();
+    const double writerSeconds = bench::median(writerRuns);
+    const double librarySeconds = bench::median(libraryRuns);
+    const double windowSeconds = bench::median(windowExports);
+
+    std::printf("load average %s\n", qPrintable(bench::loadAverage()));
+    std::printf("%lld rows, pages %d\n", shownRows, pages);
+    std::printf("preview, first page  %6.2f s   (within 2 s), longest pause %lld ms (within 100)\n",
+                firstPage, firstPagePause);
     std::printf("preview, all laid out %6.2f s, longest pause %lld ms\n", laidOut, layoutPause);
     std::printf("PDF                  %6.2f s   (within 30 s), longest pause %lld ms, %lld kB\n", pdfSeconds,
                 pdfPause, QFileInfo(pdf).size() / 1024);
-    std::printf("Excel                %6.2f s   (within 5 s), longest pause %lld ms, %lld kB\n", xlsxSeconds,
-                xlsxPause, QFileInfo(xlsx).size() / 1024);
-    std::printf("Excel of rows in memory: writer %.2f s, libxlsxwriter alone %.2f s; export %.2fx the "
-                "library's time\n",
-                writerSeconds, librarySeconds, xlsxSeconds / std::max(librarySeconds, 1e-9));
+    std::printf("Excel from the preview %5.2f s, longest pause %lld ms, %lld kB; %.2fx the library's time\n",
+                xlsxSeconds, xlsxPause, QFileInfo(xlsx).size() / 1024,
+                xlsxSeconds / std::max(librarySeconds, 1e-9));
+    std::printf("Excel from the window, three times: median %.2f s (%.2f %.2f %.2f), longest pause %lld ms\n",
+                windowSeconds, windowExports[0], windowExports[1], windowExports[2], windowPause);
+    std::printf("Excel of rows in memory, medians of three: writer %.2f s, libxlsxwriter alone %.2f s\n",
+                writerSeconds, librarySeconds);
+    std::printf("Excel from the window %.2fx the library's time (within 1.2x)\n",
+                windowSeconds / std::max(librarySeconds, 1e-9));
     std::printf("cancelled PDF: window free after %.0f ms (within 200 ms)\n", cancelledMs);
     std::printf(
-        "memory: idle %ld MB, peak %+ld MB (within 150), after preview, PDF and Excel %+ld MB (within "
-        "20)\n",
-        idle, peak - idle, afterExports - idle);
-    std::printf("footer sum \"%s\" in %.1f mm: %s\n", qPrintable(sum), document.columnWidth(sumColumn),
-                sumFits ? "whole" : "CUT");
-    const bool met = firstPage <= 2 && pdfSeconds <= 30 && xlsxSeconds <= 5 && sumFits &&
-                     cancelledMs <= 200 &&
-                     std::max({firstPagePause, layoutPause, pdfPause, xlsxPause}) <= 250;
+        "memory: idle %ld MB, peak %+ld MB (within 150); with the preview closed, as the third export "
+        "from the window ends %+ld MB, a second later %+ld MB (within 20)\n",
+        idle, peak - idle, atEnd - idle, afterExports - idle);
+    std::printf("footer sum \"%s\" in %.1f mm: %s\n", qPrintable(sum), sumWidth, sumFits ? "whole" : "CUT");
+    const qint64 longestPause = std::max({firstPagePause, layoutPause, pdfPause, xlsxPause, windowPause});
+    const bool met = firstPage <= 2 && pdfSeconds <= 30 && sumFits && cancelledMs <= 200 &&
+                     longestPause <= 100 && windowSeconds <= 1.2 * librarySeconds &&
+                     xlsxSeconds <= 1.2 * librarySeconds && peak - idle < 150 && afterExports - idle <= 20;
     std::printf("%s\n", met ? "figures met" : "figures NOT met");
     return met ? 0 : 3;
 }

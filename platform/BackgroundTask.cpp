@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <malloc.h>
 #include <mutex>
 
 namespace platform {
@@ -50,6 +51,12 @@ QThreadPool *backgroundPool()
     static QThreadPool *pool = [] {
         auto *p = new QThreadPool;
         p->setMaxThreadCount(64);
+        // A thread of the pool ends a quarter of a second after its last work. What Qt keeps per
+        // thread (the font engines and glyphs a PDF's pages were laid out and drawn with, a
+        // hundred megabytes after a long printout) goes with it, where a thread waiting half a
+        // minute for more kept it; within a printout its threads are seldom idle that long, and
+        // one that ends at every pause makes its fonts anew for every page.
+        p->setExpiryTimeout(250);
         qAddPostRoutine(waitForWorkAtExit);
         return p;
     }();
@@ -78,6 +85,11 @@ void retireTaskThread(QThreadPool *thread, std::function<void()> last)
         // its thread to end, which it then does at once.
         thread->deleteLater();
     });
+}
+
+void releaseFreedMemory()
+{
+    malloc_trim(0);
 }
 
 // What the worker and the task share: the worker posts to the task only while it still exists,
@@ -137,14 +149,22 @@ BackgroundTask::~BackgroundTask()
 
 void BackgroundTask::run(Work work, QThreadPool *pool)
 {
-    pool->start([shared = m_shared, work = std::move(work)] {
+    const bool sharedPool = pool == backgroundPool(); // printouts and exports
+    pool->start([shared = m_shared, work = std::move(work), sharedPool]() mutable {
         const TaskControl control(shared);
         QString error;
         const bool done = work(control, &error);
+        // What the work held (a document's copy, a workbook's buffers) goes now, not with the
+        // pool's thread, so that it is handed back with the rest.
+        work = nullptr;
         const TaskEnd end = done                    ? TaskEnd::Done
                             : control.isCancelled() ? TaskEnd::Cancelled
                                                     : TaskEnd::Failed;
         shared->post([end, error](BackgroundTask *task) { task->end(end, error); });
+        // After the end is on its way, which the owner should not wait for; not after every count
+        // of a grid's own thread, which frees little and runs often.
+        if (sharedPool)
+            releaseFreedMemory();
     });
 }
 

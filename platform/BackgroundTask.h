@@ -28,6 +28,11 @@ QThreadPool *newTaskThread(const QString &name);
 // already started there (to drop what the thread kept), then the pool goes. Leaving the program
 // gives it the moment that backgroundPool()'s work gets. Called on the window thread.
 void retireTaskThread(QThreadPool *thread, std::function<void()> last);
+// Hands the memory freed by a printout back to the system. The pool's threads allocate from
+// arenas of their own, which keep what was freed in them for their next work: after a long
+// printout a console otherwise kept hundreds of megabytes it no longer used. Called on a worker
+// when a printout's work or reading ends.
+void releaseFreedMemory();
 
 // How a task ended.
 enum class TaskEnd

@@ -37,6 +37,43 @@ DbError printoutCancelled()
 
 namespace {
 
+// Converts the batches of `stream` on another thread of the pool while the worker reads on:
+// turning the values a driver gives into dates and numbers takes as long as reading them. One
+// thread per stream, taking its batches in order: several at once only queued on the C library's
+// time-zone lock.
+void convertLater(const std::shared_ptr<State> &state, const std::shared_ptr<Stream> &stream)
+{
+    backgroundPool()->start([state, stream] {
+        for (;;) {
+            std::shared_ptr<Batch> batch;
+            {
+                const std::lock_guard<std::mutex> lock(state->mutex);
+                for (const auto &waiting : stream->batches) {
+                    if (!waiting->ready) {
+                        batch = waiting;
+                        break;
+                    }
+                }
+                if (!batch || stream->unwanted || state->cancelled) {
+                    stream->converting = false;
+                    return;
+                }
+            }
+            for (QVariantList &row : batch->rows)
+                state->query.convert(row);
+            {
+                const std::lock_guard<std::mutex> lock(state->mutex);
+                batch->ready = true;
+                if (stream->waiting && stream->batches.front() == batch) {
+                    stream->waiting = false;
+                    state->notifyOwner(&PrintoutJob::rowsArrived);
+                }
+            }
+            state->changed.notify_all();
+        }
+    });
+}
+
 // The worker: the connection is made, used and closed here.
 void work(const std::shared_ptr<State> &state)
 {
@@ -70,16 +107,26 @@ void work(const std::shared_ptr<State> &state)
             reader = sqliteReader(session->database(), state);
         }
         reader->begin();
-        QVariantList widest;
-        if (!state->query.widestStatement.isEmpty())
-            widest = reader->one(state->query.widestStatement, state->query.binds);
-        {
-            const std::lock_guard<std::mutex> lock(state->mutex);
-            state->widest = widest;
-            state->widestDone = true;
-            state->notifyOwner(&PrintoutJob::widestArrived);
-        }
-        state->changed.notify_all();
+        // The widest values are read only for a printout that lays out pages: an Excel export
+        // does not wait for them, and its rows come at once.
+        const auto measureIfAsked = [&] {
+            {
+                const std::lock_guard<std::mutex> lock(state->mutex);
+                if (!state->widestAsked || state->widestDone)
+                    return;
+            }
+            QVariantList widest;
+            if (!state->query.widestStatement.isEmpty())
+                widest = reader->one(state->query.widestStatement, state->query.binds);
+            {
+                const std::lock_guard<std::mutex> lock(state->mutex);
+                state->widest = widest;
+                state->widestDone = true;
+                state->notifyOwner(&PrintoutJob::widestArrived);
+            }
+            state->changed.notify_all();
+        };
+        measureIfAsked();
 
         for (;;) {
             std::shared_ptr<Stream> next;
@@ -90,7 +137,7 @@ void work(const std::shared_ptr<State> &state)
                     return !s.unwanted && !s.done && s.batches.size() < kBatchesAhead;
                 };
                 state->changed.wait(lock, [&] {
-                    if (state->cancelled || !state->receiver)
+                    if (state->cancelled || !state->receiver || (state->widestAsked && !state->widestDone))
                         return true;
                     for (const auto &s : state->streams) {
                         if (s->unwanted || wanted(*s))
@@ -104,7 +151,7 @@ void work(const std::shared_ptr<State> &state)
                 for (auto it = state->streams.begin(); it != state->streams.end();) {
                     if ((*it)->unwanted) {
                         for (const auto &batch : (*it)->batches)
-                            state->held -= batch.size();
+                            state->held -= batch->rows.size();
                         (*it)->batches.clear();
                         if (open.count((*it)->id))
                             closing.push_back((*it)->id);
@@ -121,6 +168,7 @@ void work(const std::shared_ptr<State> &state)
                     }
                 }
             }
+            measureIfAsked();
             for (int id : closing) {
                 open.erase(id);
                 reader->close(id);
@@ -131,23 +179,33 @@ void work(const std::shared_ptr<State> &state)
                 reader->open(*next);
                 open[next->id] = next;
             }
-            QList<QVariantList> rows;
-            rows.reserve(kBatchRows);
-            const bool more = reader->fetch(next->id, kBatchRows, rows);
+            auto batch = std::make_shared<Batch>();
+            batch->rows.reserve(kBatchRows);
+            const bool more = reader->fetch(next->id, kBatchRows, batch->rows);
+            bool queued = false;
+            bool startConverting = false;
             {
                 const std::lock_guard<std::mutex> lock(state->mutex);
                 if (!next->unwanted) {
-                    state->held += rows.size();
+                    state->held += batch->rows.size();
                     state->mostHeld = std::max(state->mostHeld, state->held);
-                    if (!rows.isEmpty())
-                        next->batches.push_back(std::move(rows));
+                    if (!batch->rows.isEmpty()) {
+                        next->batches.push_back(batch);
+                        queued = true;
+                    }
                     next->done = !more;
-                    if (next->waiting) {
+                    if (next->waiting && (!queued || !state->query.convert)) {
                         next->waiting = false;
                         state->notifyOwner(&PrintoutJob::rowsArrived);
                     }
                 }
+                batch->ready = !state->query.convert;
+                startConverting = queued && state->query.convert && !next->converting;
+                if (startConverting)
+                    next->converting = true;
             }
+            if (startConverting)
+                convertLater(state, next);
             state->changed.notify_all();
             if (!more) {
                 open.erase(next->id);
@@ -180,6 +238,7 @@ void work(const std::shared_ptr<State> &state)
     open.clear();
     reader.reset();
     session.reset();
+    releaseFreedMemory();
 }
 
 // A cursor over one stream of the job's rows.
@@ -216,14 +275,14 @@ public:
         if (m_taken >= m_batch.size()) {
             std::unique_lock<std::mutex> lock(m_state->mutex);
             m_state->changed.wait(lock, [this] { return answered(); });
-            if (m_stream->batches.empty()) {
+            if (m_stream->batches.empty() || !m_stream->batches.front()->ready) {
                 if (m_state->cancelled)
                     throw printoutCancelled();
                 if (m_state->failure)
                     throw *m_state->failure;
                 return false;
             }
-            m_batch = std::move(m_stream->batches.front());
+            m_batch = std::move(m_stream->batches.front()->rows);
             m_stream->batches.pop_front();
             m_state->held -= m_batch.size();
             m_taken = 0;
@@ -237,7 +296,11 @@ public:
 private:
     bool answered() const
     {
-        return !m_stream->batches.empty() || m_stream->done || m_state->ended || m_state->cancelled;
+        if (m_state->cancelled)
+            return true;
+        if (!m_stream->batches.empty())
+            return m_stream->batches.front()->ready;
+        return m_stream->done || m_state->ended;
     }
 
     std::shared_ptr<State> m_state;
@@ -325,6 +388,11 @@ bool PrintoutJob::isCancelled() const
 
 void PrintoutJob::measure()
 {
+    {
+        const std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->widestAsked = true;
+    }
+    m_state->changed.notify_all();
     start();
 }
 
@@ -344,6 +412,11 @@ bool PrintoutJob::waitForWidest(int msecs) const
 
 QVariantList PrintoutJob::widest() const
 {
+    {
+        const std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->widestAsked = true;
+    }
+    m_state->changed.notify_all();
     start();
     std::unique_lock<std::mutex> lock(m_state->mutex);
     m_state->changed.wait(lock,

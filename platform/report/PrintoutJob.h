@@ -18,10 +18,11 @@ struct PrintoutQuery
     ConnectionParams params;
     QString statement;
     QVariantMap binds;
-    // The aggregate of the widest values, read before any row; empty: none.
+    // The aggregate of the widest values, read once measure() or widest() asks for it (before any
+    // row when asked first); empty: none.
     QString widestStatement;
     // Turns one row as the driver gives it into the values the printout takes (on the job's
-    // thread).
+    // threads, several batches at once).
     std::function<void(QVariantList &row)> convert;
 };
 

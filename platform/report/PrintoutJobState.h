@@ -23,16 +23,25 @@ typedef struct pg_conn PGconn;
 
 namespace platform {
 
+// Rows read together, handed on once converted (`ready`).
+struct Batch
+{
+    QList<QVariantList> rows;
+    bool ready = false;
+};
+
 // One cursor's rows between the worker and the printout.
 struct Stream
 {
     int id = 0;
     qint64 first = 0;
-    std::deque<QList<QVariantList>> batches;
+    std::deque<std::shared_ptr<Batch>> batches; // in order
+
     bool opened = false; // the worker opened its statement
     bool done = false;   // every row is in `batches`
     bool unwanted = false;
-    bool waiting = false; // the printout asked for rows that were not there
+    bool waiting = false;    // the printout asked for rows that were not there
+    bool converting = false; // a thread converts its batches
 };
 
 struct PrintoutJob::State
@@ -46,6 +55,7 @@ struct PrintoutJob::State
     bool cancelled = false;
     bool ended = false;
     std::optional<DbError> failure;
+    bool widestAsked = false; // measure() or widest() was called
     bool widestDone = false;
     QVariantList widest;
     sqlite3 *sqlite = nullptr; // while the worker's embedded connection is open

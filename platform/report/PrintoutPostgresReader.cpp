@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <limits>
+#include <map>
 
 namespace platform {
 
@@ -53,24 +54,42 @@ public:
             exchange(QStringLiteral("move forward %1 in %2").arg(stream.first).arg(name(stream.id)), {});
     }
 
+    // The next batch of a cursor is asked for before this one's values are made, so that the
+    // server sends it while they are.
     bool fetch(int id, int count, QList<QVariantList> &rows) override
     {
-        const Result result =
-            exchange(QStringLiteral("fetch forward %1 from %2").arg(count).arg(name(id)), {});
+        Result result(nullptr, PQclear);
+        if (const auto kept = m_kept.find(id); kept != m_kept.end()) {
+            result = std::move(kept->second);
+            m_kept.erase(kept);
+        } else if (m_ahead && m_aheadId == id) {
+            result = receiveAhead();
+        } else {
+            result = exchange(fetchStatement(id, count), {});
+        }
         const int n = PQntuples(result.get());
         const int width = PQnfields(result.get());
+        if (n == count && !m_ahead) {
+            send(fetchStatement(id, count), {});
+            m_ahead = true;
+            m_aheadId = id;
+        }
         for (int r = 0; r < n; ++r) {
             QVariantList row(width);
             for (int c = 0; c < width; ++c)
                 row[c] = value(result.get(), r, c);
-            if (m_state->query.convert)
-                m_state->query.convert(row);
             rows.append(std::move(row));
         }
         return n == count;
     }
 
-    void close(int id) override { exchange(QStringLiteral("close %1").arg(name(id)), {}); }
+    void close(int id) override
+    {
+        if (m_ahead && m_aheadId == id)
+            receiveAhead();
+        m_kept.erase(id);
+        exchange(QStringLiteral("close %1").arg(name(id)), {});
+    }
 
 private:
     using Result = std::unique_ptr<PGresult, void (*)(PGresult *)>;
@@ -107,8 +126,30 @@ private:
         return QString::fromUtf8(text, PQgetlength(result, row, column));
     }
 
-    // One statement with its values as parameters ($1, $2, ... for the named placeholders).
+    // One statement with its values as parameters ($1, $2, ... for the named placeholders), and
+    // its result. A batch asked for ahead is taken first and kept for its cursor.
     Result exchange(const QString &sql, const QVariantMap &binds)
+    {
+        if (m_ahead) {
+            const int id = m_aheadId;
+            m_kept.insert_or_assign(id, receiveAhead());
+        }
+        send(sql, binds);
+        return receive();
+    }
+
+    static QString fetchStatement(int id, int count)
+    {
+        return QStringLiteral("fetch forward %1 from %2").arg(count).arg(name(id));
+    }
+
+    Result receiveAhead()
+    {
+        m_ahead = false;
+        return receive();
+    }
+
+    void send(const QString &sql, const QVariantMap &binds)
     {
         QString text;
         QStringList order;
@@ -153,12 +194,18 @@ private:
         if (!PQsendQueryParams(m_connection, statement.constData(), int(order.size()), types.data(),
                                pointers.data(), nullptr, nullptr, 0))
             throw DbError(QString::fromUtf8(PQerrorMessage(m_connection)), DbError::Kind::Connection);
-        const auto started = std::chrono::steady_clock::now();
+        m_started = std::chrono::steady_clock::now();
+        const auto started = m_started;
         int flushed;
         while ((flushed = PQflush(m_connection)) == 1)
             waitFor(POLLOUT | POLLIN, started);
         if (flushed < 0)
             throw DbError(QString::fromUtf8(PQerrorMessage(m_connection)), DbError::Kind::Connection);
+    }
+
+    Result receive()
+    {
+        const auto started = m_started;
         Result last(nullptr, PQclear);
         for (;;) {
             while (PQisBusy(m_connection)) {
@@ -270,6 +317,12 @@ private:
     PGconn *m_connection;
     std::shared_ptr<State> m_state;
     int m_deadlineMs = 0;
+    std::chrono::steady_clock::time_point m_started;
+    // A batch asked for ahead and not yet received, and one received while another statement
+    // had to go first.
+    bool m_ahead = false;
+    int m_aheadId = 0;
+    std::map<int, Result> m_kept;
 };
 
 } // namespace

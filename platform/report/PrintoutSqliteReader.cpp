@@ -2,9 +2,13 @@
 #include "platform/db/StatementCache.h"
 #include "platform/report/PrintoutJobState.h"
 
+#include <QDateTime>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <sqlite3.h>
 
 #include <map>
 
@@ -41,6 +45,10 @@ public:
         return values;
     }
 
+    // The rows are stepped through the file's own interface on the connection's handle: the
+    // driver's cached result and its UTF-16 copies of every text cost more than reading the rows.
+    // The values are those the driver gives (whole numbers as 64-bit integers, texts as texts,
+    // NULL as a null text), so the printout converts them as the grid does.
     void open(const Stream &stream) override
     {
         QVariantMap binds = m_state->query.binds;
@@ -51,33 +59,75 @@ public:
                 QStringLiteral("select * from (") + sql + QStringLiteral(") limit -1 offset :printout_first");
             binds.insert(QStringLiteral("printout_first"), stream.first);
         }
-        m_queries[stream.id] = std::make_unique<QSqlQuery>(run(sql, binds));
+        sqlite3 *handle = this->handle();
+        if (!handle) {
+            m_queries[stream.id] = std::make_unique<QSqlQuery>(run(sql, binds));
+            return;
+        }
+        sqlite3_stmt *statement = nullptr;
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK)
+            throw failure(handle);
+        Statement owned(statement, sqlite3_finalize);
+        for (const QString &name : StatementCache::placeholderNames(sql)) {
+            const int index =
+                sqlite3_bind_parameter_index(statement, (QLatin1Char(':') + name).toUtf8().constData());
+            if (index > 0 && bind(statement, index, binds.value(name)) != SQLITE_OK)
+                throw failure(handle);
+        }
+        m_statements.insert_or_assign(stream.id, std::move(owned));
     }
 
     bool fetch(int id, int count, QList<QVariantList> &rows) override
     {
-        QSqlQuery &query = *m_queries.at(id);
-        const int width = query.record().count();
+        const auto own = m_statements.find(id);
+        if (own == m_statements.end())
+            return fetchQuery(*m_queries.at(id), count, rows);
+        sqlite3_stmt *statement = own->second.get();
+        const int width = sqlite3_column_count(statement);
         while (count-- > 0) {
-            if (!query.next()) {
-                if (query.lastError().isValid())
-                    throw failure(query.lastError());
+            const int stepped = sqlite3_step(statement);
+            if (stepped == SQLITE_DONE)
                 return false;
-            }
+            if (stepped != SQLITE_ROW)
+                throw failure(sqlite3_db_handle(statement));
             QVariantList row(width);
-            for (int c = 0; c < width; ++c)
-                row[c] = query.value(c);
-            if (m_state->query.convert)
-                m_state->query.convert(row);
+            for (int c = 0; c < width; ++c) {
+                switch (sqlite3_column_type(statement, c)) {
+                case SQLITE_INTEGER:
+                    row[c] = qlonglong(sqlite3_column_int64(statement, c));
+                    break;
+                case SQLITE_FLOAT:
+                    row[c] = sqlite3_column_double(statement, c);
+                    break;
+                case SQLITE_NULL:
+                    row[c] = QVariant(QMetaType::fromType<QString>());
+                    break;
+                case SQLITE_BLOB:
+                    row[c] = QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, c)),
+                                        sqlite3_column_bytes(statement, c));
+                    break;
+                default: {
+                    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, c));
+                    row[c] = QString::fromUtf8(text, sqlite3_column_bytes(statement, c));
+                    break;
+                }
+                }
+            }
             rows.append(std::move(row));
         }
         return true;
     }
 
-    void close(int id) override { m_queries.erase(id); }
+    void close(int id) override
+    {
+        m_statements.erase(id);
+        m_queries.erase(id);
+    }
 
     ~SqliteReader() override
     {
+        m_statements.clear();
         m_queries.clear();
         m_db.rollback();
     }
@@ -96,6 +146,78 @@ private:
         return query;
     }
 
+    using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)>;
+
+    sqlite3 *handle() const
+    {
+        const QVariant handle = m_db.driver()->handle();
+        return qstrcmp(handle.typeName(), "sqlite3*") == 0
+                   ? *static_cast<sqlite3 *const *>(handle.constData())
+                   : nullptr;
+    }
+
+    // A value bound as the driver binds it.
+    static int bind(sqlite3_stmt *statement, int index, const QVariant &value)
+    {
+        if (value.isNull())
+            return sqlite3_bind_null(statement, index);
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            return sqlite3_bind_int64(statement, index, value.toLongLong());
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return sqlite3_bind_double(statement, index, value.toDouble());
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            return sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()),
+                                     SQLITE_TRANSIENT);
+        }
+        case QMetaType::QDateTime:
+            return bindText(statement, index, value.toDateTime().toString(Qt::ISODateWithMs));
+        case QMetaType::QDate:
+            return bindText(statement, index, value.toDate().toString(Qt::ISODate));
+        default:
+            return bindText(statement, index, value.toString());
+        }
+    }
+
+    static int bindText(sqlite3_stmt *statement, int index, const QString &text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        return sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+
+    bool fetchQuery(QSqlQuery &query, int count, QList<QVariantList> &rows)
+    {
+        const int width = query.record().count();
+        while (count-- > 0) {
+            if (!query.next()) {
+                if (query.lastError().isValid())
+                    throw failure(query.lastError());
+                return false;
+            }
+            QVariantList row(width);
+            for (int c = 0; c < width; ++c)
+                row[c] = query.value(c);
+            rows.append(std::move(row));
+        }
+        return true;
+    }
+
+    DbError failure(sqlite3 *handle) const
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_state->mutex);
+            if (m_state->cancelled)
+                return printoutCancelled();
+        }
+        return DbError(QString::fromUtf8(sqlite3_errmsg(handle)));
+    }
+
     DbError failure(const QSqlError &error) const
     {
         {
@@ -109,6 +231,7 @@ private:
     QSqlDatabase m_db;
     std::shared_ptr<State> m_state;
     std::map<int, std::unique_ptr<QSqlQuery>> m_queries;
+    std::map<int, Statement> m_statements;
 };
 
 } // namespace

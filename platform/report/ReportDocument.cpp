@@ -14,9 +14,10 @@ namespace platform {
 
 namespace {
 
-// Rows measured to fit the columns, laid out when the document is made, and per step after.
+// Rows measured to fit the columns, laid out when the document is made (the first pages, what a
+// preview shows at once: laying out more kept its window from answering), and per step after.
 constexpr int kSampleRows = 200;
-constexpr int kEagerRows = 2000;
+constexpr int kEagerRows = 200;
 constexpr int kLayoutStep = 2000;
 // Characters of a title that never wraps over a number, date or id.
 constexpr int kShortTitle = 4;
@@ -57,6 +58,23 @@ ReportDocument::ReportDocument(const ReportTemplate &reportTemplate, const Repor
     m_hasGrid = m_table.present && !m_columns.isEmpty();
     computeFooter(grid.footer);
     layoutPages();
+}
+
+ReportDocument::ReportDocument(const ReportTemplate &reportTemplate, const ReportGrid &grid, ColumnsOnly)
+    : m_template(reportTemplate), m_table(reportTemplate.table()), m_layout(reportTemplate.pageLayout()),
+      m_variables(ReportVariables::all()), m_model(grid.model), m_valueRole(grid.valueRole)
+{
+    if (m_model) {
+        auto *model = const_cast<QAbstractItemModel *>(m_model);
+        while (model->canFetchMore(QModelIndex()))
+            model->fetchMore(QModelIndex());
+        m_rowCount = m_model->rowCount();
+        m_table.present = true;
+    }
+    resolveColumns(grid);
+    m_hasGrid = m_table.present && !m_columns.isEmpty();
+    computeFooter(grid.footer);
+    layoutColumns();
 }
 
 void ReportDocument::resolveColumns(const ReportGrid &grid)

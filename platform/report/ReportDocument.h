@@ -39,6 +39,11 @@ public:
     // Fetches every row the model can still fetch, fits the columns and lays out the first pages.
     explicit ReportDocument(const ReportTemplate &reportTemplate, const ReportGrid &grid = ReportGrid());
 
+    // The sheet an Excel export of `grid` in `reportTemplate` writes: its columns fitted as the
+    // printout fits them, without laying out a page or reading a row, so that the window building
+    // it does not wait. Columns with no grid to print leave the sheet without columns.
+    static ReportSheet sheetOf(const ReportTemplate &reportTemplate, const ReportGrid &grid);
+
     const ReportTemplate &reportTemplate() const { return m_template; }
     QPageLayout pageLayout() const { return m_layout; }
     // Another paper or margins (the preview's page set-up); the pages are laid out anew.
@@ -112,6 +117,9 @@ private:
     // Space between a cell's border and its text (mm).
     static constexpr double cellPadding = 0.8;
 
+    struct ColumnsOnly
+    {};
+    ReportDocument(const ReportTemplate &reportTemplate, const ReportGrid &grid, ColumnsOnly);
     void resolveColumns(const ReportGrid &grid);
     void computeFooter(const QStringList &given);
     void layoutColumns();

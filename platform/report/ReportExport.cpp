@@ -16,8 +16,9 @@ namespace platform {
 namespace {
 
 // How long the window waits for a grid's widest values before it lets them come by their signal:
-// well within what a click may take.
-constexpr int kMeasureWait = 60;
+// a short result's are read by then; the first page of a long one follows within what a click
+// may take.
+constexpr int kMeasureWait = 20;
 
 // Exports are offered in the clerk's documents folder, where they look for them afterwards,
 // not in the program's directory; without one, in the home folder.
@@ -113,6 +114,35 @@ void ReportExportTask::write(const ReportDocument &document, ReportExportFormat 
           });
 }
 
+void ReportExportTask::writeSheet(const ReportSheet &sheet, const ReportGrid &grid, const QString &path)
+{
+    if (!isRunning())
+        return;
+    if (sheet.columns.isEmpty()) {
+        end(TaskEnd::Failed, QStringLiteral("该报表没有可导出的表格！"));
+        return;
+    }
+    // The rows are read by the grid's job for the worker, which does not keep the job itself.
+    std::function<std::unique_ptr<ReportRowCursor>(qint64)> rows;
+    if (grid.job)
+        rows = grid.job->rowSource();
+    m_writing = true;
+    run([sheet, rows, path](const TaskControl &control, QString *error) {
+        if (!fitsOneSheet(sheet, error))
+            return false;
+        std::unique_ptr<ReportRowCursor> cursor;
+        try {
+            cursor = rows ? rows(0) : nullptr;
+        } catch (const DbError &e) {
+            *error = e.message();
+            return false;
+        }
+        return writeReportXlsx(sheet, cursor.get(), path, error, [control](qint64 done, qint64 total) {
+            return control.progress(done, total);
+        });
+    });
+}
+
 void ReportExportTask::print(const ReportDocument &document, std::shared_ptr<QPrinter> printer)
 {
     runOn(document, [printer](const ReportDocument &copy, const ReportProgress &progress, QString *error) {
@@ -136,6 +166,14 @@ ReportExportTask *startExport(QWidget *parent, Prompter *prompter, ReportExportF
     auto *task = new ReportExportTask(parent);
     watch(task, parent, prompter, exportLabel(format));
     task->hold(grid.job);
+    if (format == ReportExportFormat::Xlsx && grid.job) {
+        // A sheet has no pages to lay out: its rows are written at once, without waiting for the
+        // widest values, and each column is widened to the longest value written into it.
+        ReportGrid unmeasured = grid;
+        unmeasured.measureColumns = nullptr;
+        task->writeSheet(ReportDocument::sheetOf(reportTemplate, unmeasured), grid, path);
+        return task;
+    }
     whenMeasured(grid, task, [task, format, reportTemplate, grid, path] {
         if (task->isRunning())
             task->write(ReportDocument(reportTemplate, grid), format, path);

@@ -46,6 +46,8 @@ public:
     void hold(std::shared_ptr<PrintoutJob> job) { m_job = std::move(job); }
     // Starts writing `document` to `path` in `format`.
     void write(const ReportDocument &document, ReportExportFormat format, const QString &path);
+    // Starts writing `sheet` with the rows `grid`'s job reads to the workbook at `path`.
+    void writeSheet(const ReportSheet &sheet, const ReportGrid &grid, const QString &path);
     // Starts printing `document` on `printer`, which the task shares until it ends.
     void print(const ReportDocument &document, std::shared_ptr<QPrinter> printer);
     // Whether the writing began (before, the task waits for the document's widths).

@@ -12,6 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <QtNumeric>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cmath>
@@ -19,6 +22,7 @@
 #include <cstring>
 #include <future>
 #include <locale.h>
+#include <string>
 #include <xlsxwriter.h>
 
 namespace platform {
@@ -214,26 +218,101 @@ bool dateOf(const QVariant &v, QDate &date, QTime &time)
     return date.isValid() && time.isValid() && date.year() >= 1900 && date.year() <= 9999;
 }
 
+// What the cells of one column take: a number or date format, and how its values are written.
+struct ColumnWriting
+{
+    int valueIndex = -1;
+    bool number = false;
+    bool date = false;
+    // For a column widened to its values: the widest text written (in widths of a Latin letter),
+    // and the least and greatest number, formatted once the rows are written.
+    bool fit = false;
+    int widestText = 0;
+    double least = qInf();
+    double greatest = -qInf();
+};
+
+// A text's width in widths of a Latin letter: a Chinese character takes two.
+int textWidth(const QString &text)
+{
+    int width = 0;
+    for (const QChar c : text)
+        width += c.unicode() >= 0x2E80 ? 2 : 1;
+    return width;
+}
+
+// A cell's text in UTF-8, converted into one buffer kept across the cells of a sheet: the rows of
+// a long listing are mostly plain texts, and making a new string for each cost more than the
+// library's own writing. Returns false for a text that needs the careful spelling of cellText()
+// (an underscore, a character a sheet cannot hold, too long a text).
+bool plainCellText(const QString &text, std::string &utf8)
+{
+    const qsizetype size = text.size();
+    if (size > kMostCharacters)
+        return false;
+    utf8.resize(std::size_t(size) * 3);
+    char *out = utf8.data();
+    const char16_t *in = reinterpret_cast<const char16_t *>(text.constData());
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t u = in[i];
+        if (u < 0x80) {
+            if (u == u'_' || u == 0)
+                return false;
+            *out++ = char(u);
+        } else if (u < 0x800) {
+            *out++ = char(0xc0 | (u >> 6));
+            *out++ = char(0x80 | (u & 0x3f));
+        } else if (QChar::isSurrogate(u) || u == 0xfffe || u == 0xffff) {
+            return false; // pairs are rare in a listing; QString's own conversion handles them
+        } else {
+            *out++ = char(0xe0 | (u >> 12));
+            *out++ = char(0x80 | ((u >> 6) & 0x3f));
+            *out++ = char(0x80 | (u & 0x3f));
+        }
+    }
+    utf8.resize(std::size_t(out - utf8.data()));
+    return true;
+}
+
+// A text into its cell; an empty one leaves the cell empty.
+lxw_error writeText(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const QString &text,
+                    std::string &utf8, ColumnWriting &writing)
+{
+    if (text.isEmpty())
+        return LXW_NO_ERROR;
+    if (writing.fit && text.size() * 2 > writing.widestText)
+        writing.widestText = std::max(writing.widestText, textWidth(text));
+    if (plainCellText(text, utf8))
+        return worksheet_write_string(sheet, row, col, utf8.c_str(), nullptr);
+    return worksheet_write_string(sheet, row, col, cellText(text).constData(), nullptr);
+}
+
 // One value into its cell. Numbers stay numbers so the sheet can be summed again, and dates dates
 // so it can sort and filter by them; everything else as printed (a taxpayer id of digits is a
 // text in the database and stays one here). A column with a number or date pattern also takes
 // numbers and date-times that a driver hands over as text. A value that is not a finite number
 // (NaN, infinity) leaves its cell empty: no spreadsheet holds it as a number.
 lxw_error writeValue(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const QVariant &v,
-                     const ReportSheetColumn &column, const Formats &formats)
+                     const ReportSheetColumn &column, ColumnWriting &writing, const Formats &formats,
+                     std::string &utf8)
 {
+    const int type = v.typeId();
+    if (type == QMetaType::UnknownType || v.isNull())
+        return LXW_NO_ERROR;
     bool isNumber = isNumericValue(v);
     double number = isNumber ? v.toDouble() : 0;
-    if (!isNumber && formats.numbers[col] && v.typeId() == QMetaType::QString)
+    if (!isNumber && writing.number && type == QMetaType::QString)
         number = v.toString().toDouble(&isNumber);
     if (isNumber) {
         if (!std::isfinite(number))
             return LXW_NO_ERROR;
+        if (writing.fit) {
+            writing.least = std::min(writing.least, number);
+            writing.greatest = std::max(writing.greatest, number);
+        }
         return worksheet_write_number(sheet, row, col, number, formats.values[col]);
     }
-    if (v.isNull())
-        return LXW_NO_ERROR;
-    if (formats.dates[col]) {
+    if (writing.date) {
         QDate date;
         QTime time;
         if (dateOf(v, date, time)) {
@@ -242,10 +321,10 @@ lxw_error writeValue(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const Q
             return worksheet_write_datetime(sheet, row, col, &when, formats.values[col]);
         }
     }
-    const QString text = formatReportValue(v, column.format);
-    if (text.isEmpty())
-        return LXW_NO_ERROR;
-    return worksheet_write_string(sheet, row, col, cellText(text).constData(), nullptr);
+    // A text prints as itself whatever the column's pattern; other values as their pattern shows them.
+    if (type == QMetaType::QString)
+        return writeText(sheet, row, col, *static_cast<const QString *>(v.constData()), utf8, writing);
+    return writeText(sheet, row, col, formatReportValue(v, column.format), utf8, writing);
 }
 
 // The footer line: numbers (the rows' count, the sums) as number cells, labels as texts, bold.
@@ -323,19 +402,20 @@ bool writeReportXlsx(const ReportSheet &report, ReportRowCursor *rows, const QSt
     }
     const Formats formats(book, report);
     const int columns = int(report.columns.size());
+    QList<ColumnWriting> writing;
+    for (int c = 0; c < columns; ++c)
+        writing.append({report.columns[c].valueIndex, formats.numbers[c], formats.dates[c],
+                        report.columns[c].fitToValues});
+    std::string utf8;
     QString failure;
     const auto fail = [&failure, &path](lxw_error e) {
         if (e != LXW_NO_ERROR && failure.isEmpty())
             failure = writeFailure(path, e);
         return failure.isEmpty();
     };
-    for (int c = 0; c < columns; ++c) {
-        // Excel's column width counts characters of its default font, about 2 mm each.
-        const double width = std::max(report.columns[c].width / 2.0, 6.0);
-        fail(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), width, nullptr));
+    for (int c = 0; c < columns; ++c)
         fail(worksheet_write_string(sheet, 0, lxw_col_t(c), cellText(report.columns[c].title).constData(),
                                     formats.bold));
-    }
     // The rows once, in order.
     qint64 r = 0;
     try {
@@ -354,10 +434,17 @@ bool writeReportXlsx(const ReportSheet &report, ReportRowCursor *rows, const QSt
             }
             if (!rows->next(values))
                 break;
-            for (int c = 0; c < columns && failure.isEmpty(); ++c) {
-                const int index = report.columns[c].valueIndex;
-                fail(writeValue(sheet, lxw_row_t(r + 1), lxw_col_t(c),
-                                index >= 0 ? values.value(index) : QVariant(), report.columns[c], formats));
+            const QVariant none;
+            for (int c = 0; c < columns; ++c) {
+                const int index = writing[c].valueIndex;
+                const lxw_error written =
+                    writeValue(sheet, lxw_row_t(r + 1), lxw_col_t(c),
+                               index >= 0 && index < values.size() ? values.at(index) : none,
+                               report.columns[c], writing[c], formats, utf8);
+                if (written != LXW_NO_ERROR) {
+                    fail(written);
+                    break;
+                }
             }
         }
     } catch (const DbError &e) {
@@ -365,6 +452,21 @@ bool writeReportXlsx(const ReportSheet &report, ReportRowCursor *rows, const QSt
     }
     if (failure.isEmpty())
         fail(writeFooter(sheet, lxw_row_t(r + 1), report, formats));
+    // The widths go into the sheet's head, which is written when the workbook is packed.
+    for (int c = 0; c < columns && failure.isEmpty(); ++c) {
+        // Excel's column width counts characters of its default font, about 2 mm each.
+        double width = std::max(report.columns[c].width / 2.0, 6.0);
+        const ColumnWriting &w = writing[c];
+        if (w.fit) {
+            int widest = std::max(w.widestText, textWidth(report.columns[c].title));
+            if (w.least <= w.greatest) {
+                widest = std::max({widest, int(formatReportValue(w.least, report.columns[c].format).size()),
+                                   int(formatReportValue(w.greatest, report.columns[c].format).size())});
+            }
+            width = std::max(width, widest + 1.0);
+        }
+        fail(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), width, nullptr));
+    }
     if (!failure.isEmpty()) {
         discard(book, sheet);
         if (error)
@@ -391,10 +493,17 @@ ReportSheet ReportDocument::sheet() const
 {
     ReportSheet sheet;
     for (const Column &col : m_columns)
-        sheet.columns.append({col.title, col.modelColumn, col.format, col.width, col.summed});
+        sheet.columns.append({col.title, col.modelColumn, col.format, col.width, col.summed,
+                              col.widest.isEmpty() && col.longest == 0});
     sheet.footer = m_footer;
     sheet.rowCount = m_rowCount;
     return sheet;
+}
+
+ReportSheet ReportDocument::sheetOf(const ReportTemplate &reportTemplate, const ReportGrid &grid)
+{
+    const ReportDocument columns(reportTemplate, grid, ColumnsOnly());
+    return columns.m_hasGrid ? columns.sheet() : ReportSheet();
 }
 
 bool ReportDocument::exportXlsx(const QString &path, QString *error, const ReportProgress &progress) const

@@ -16,6 +16,9 @@ struct ReportSheetColumn
     QString format;      // number pattern, date pattern ("yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss") or none
     double width = 0;    // as printed (mm)
     bool summed = false;
+    // The printed width was found without the widest value of the whole result: the sheet's
+    // column is widened to the longest value written into it.
+    bool fitToValues = false;
 };
 
 // What the Excel export needs of a grid report, copied out of the document so that the sheet can

@@ -165,6 +165,48 @@ TEST_F(ReportXlsxExport, CellsReadBackAsGiven)
                 1);
 }
 
+// A column printed without the widest value of the whole result (an export straight from the
+// grid, which does not wait for it) is widened to the longest text or number written into it, a
+// Chinese character counting two letters; a column whose printed width knew it keeps that width.
+TEST_F(ReportXlsxExport, ColumnsLaidOutWithoutTheWidestValueFitTheValuesWritten)
+{
+    const QString longest = QStringLiteral("某某市某某区某某街道某某房地产开发有限责任公司");
+    const struct
+    {
+        const char *letter;
+        bool fitToValues;
+        QVariant value;
+        double least;
+        double most;
+    } cases[] = {
+        {"A", true, longest, 46, 50},      // 23 characters
+        {"B", true, 1234567890.5, 13, 16}, // "1234567890.50"
+        {"C", false, longest, 11.5, 13.5}, // 25 mm as printed
+    };
+    ReportSheet sheet;
+    QVariantList wide;
+    QVariantList narrow;
+    for (int c = 0; c < int(std::size(cases)); ++c) {
+        sheet.columns.append({QStringLiteral("列"), c, c == 1 ? QStringLiteral("0.00") : QString(), 25, false,
+                              cases[c].fitToValues});
+        wide.append(cases[c].value);
+        narrow.append(cases[c].value.typeId() == QMetaType::QString ? QVariant(QStringLiteral("短"))
+                                                                    : QVariant(1.0));
+    }
+    sheet.rowCount = 3;
+    ListedRows listed({narrow, wide, narrow});
+    const QString path = dir.filePath(QStringLiteral("widths.xlsx"));
+    QString error;
+    ASSERT_TRUE(writeReportXlsx(sheet, &listed, path, &error)) << error.toStdString();
+    const QJsonObject widths = readSheet(path).value(QStringLiteral("widths")).toObject();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.letter);
+        const double width = widths.value(QLatin1String(c.letter)).toDouble();
+        EXPECT_GE(width, c.least);
+        EXPECT_LE(width, c.most);
+    }
+}
+
 // A sheet holds 1,048,576 lines with the titles and the footer line: a longer result is refused
 // before a row is read or a file begun, saying so and offering PDF, and an older file stays.
 TEST_F(ReportXlsxExport, AResultLongerThanASheetIsRefusedBeforeAnythingIsWritten)
