@@ -318,32 +318,40 @@ int measure(const QString &backend, const QString &dir, const QString &range)
     std::unique_ptr<bench::PlainView> plain;
     bench::RecordedStatement windowPageSql;
     qint64 rows = 0;
-    for (int run = 0; run < kRuns; ++run) {
+    // The first round only warms up (statements planned, pages read in, the plain program made)
+    // and is not counted; each side starts from a window with no events left over from the other.
+    const auto add = [](QList<double> &figures, int run, double ms) {
+        if (run >= 0)
+            figures.append(ms);
+    };
+    for (int run = -1; run < kRuns; ++run) {
         QElapsedTimer timer;
         timer.start();
         page->run();
-        barePage.append(timer.nsecsElapsed() / 1e6);
+        add(barePage, run, timer.nsecsElapsed() / 1e6);
         timer.restart();
         rows = aggregate->run().toLongLong();
-        bareFooter.append(timer.nsecsElapsed() / 1e6);
+        add(bareFooter, run, timer.nsecsElapsed() / 1e6);
+        bench::settle();
 
         // From the click to the first rows painted, and on to the footer painted: the count runs
         // off the window thread, so it is waited for with the window's events going.
         timer.restart();
-        if (run == 0)
+        if (run < 0)
             windowPageSql = bench::recordFirstPage(context.db(), [find] { find->click(); });
         else
             find->click();
         grid->repaint(); // the rows, their numbers, headers and scroll bars
-        windowPage.append(timer.nsecsElapsed() / 1e6);
+        add(windowPage, run, timer.nsecsElapsed() / 1e6);
         bench::waitForTotals(*grid);
         grid->footer()->repaint();
-        windowFooter.append(timer.nsecsElapsed() / 1e6);
+        add(windowFooter, run, timer.nsecsElapsed() / 1e6);
         // The ladder of the grid's order follows the footer on the counting connection (for
         // results over eight pages): it is let finish, untimed, so that it does not run beside the
         // baselines measured next, as an operator's next search comes seconds later.
         if (grid->rowCount() > 8 * grid->model()->pageRows())
             bench::waitForLadder(*grid);
+        bench::settle();
         if (grid->rowCount() != rows)
             std::fprintf(stderr, "row counts differ: %lld vs %lld\n", grid->rowCount(), rows);
 
@@ -355,8 +363,8 @@ int measure(const QString &backend, const QString &dir, const QString &range)
         }
         const bench::PlainView::Times times =
             plain->search(windowPageSql.sql, query.aggregateStatement(aggregates), windowPageSql.binds);
-        plainPage.append(times.rows);
-        plainFooter.append(times.footer);
+        add(plainPage, run, times.rows);
+        add(plainFooter, run, times.footer);
         if (times.count != rows)
             std::fprintf(stderr, "plain view counts %lld vs %lld\n", times.count, rows);
     }

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QResizeEvent>
 #include <QSqlQuery>
@@ -22,6 +23,9 @@
 namespace platform {
 
 namespace {
+
+// How long the rest of the first page is measured before the window answers other events again.
+constexpr qint64 kMeasureSliceNs = 2000000;
 
 // The grid's view. The footer's count appends the rows after the first page below the rows on
 // screen: that changes the scroll bar, not a pixel of the rows shown, so they are not painted
@@ -220,6 +224,10 @@ qint64 ResultGrid::open(DbSession &db, const QueryBuilder &query, const QString 
     widenToValues();
     updateGroups();
     updateExportActions();
+    // Laid out now, as the window's events would before its first paint: a grid painted before
+    // its layout (a repaint asked for at once) was painted a second time, every row, while the
+    // count ran, and the count's answer waited for that paint.
+    static_cast<GridView *>(m_view)->layOutPending();
 
     if (m_model->isRowCountKnown()) {
         // The first page held every row: the count is known without asking.
@@ -289,7 +297,22 @@ void ResultGrid::measureRestLater()
     QTimer::singleShot(0, this, [this, ticket = m_measureTicket, from, rows] {
         if (ticket != m_measureTicket)
             return;
-        measureRows(from, rows);
+        // A few milliseconds at a time: measured in one go, the rest of the page held back the
+        // footer's count that arrived meanwhile by as long as the whole measuring took.
+        QElapsedTimer slice;
+        slice.start();
+        int next = from;
+        while (next < rows && slice.nsecsElapsed() < kMeasureSliceNs) {
+            const int last = std::min(rows, next + 16);
+            measureRows(next, last);
+            next = last;
+        }
+        if (next < rows) {
+            m_restFrom = next;
+            m_restTo = rows;
+            measureRestLater();
+            return;
+        }
         widenColumns();
     });
 }

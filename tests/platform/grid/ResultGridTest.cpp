@@ -12,8 +12,10 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QPaintEvent>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSqlQuery>
@@ -236,10 +238,18 @@ TEST_F(ResultGridTest, ValuesBelowTheScreenWidenTheirColumnsRightAfter)
         grid.open(db(), rowsFrom(1), QStringLiteral("n"));
         ASSERT_LT(grid.view()->rowAt(grid.view()->viewport()->height() - 1), 150);
         ASSERT_TRUE(testing_support::waitForTotals(grid));
-        QCoreApplication::processEvents();
+        // The rest is measured a few milliseconds at a time, between the window's other events.
+        const int longIdWidth = grid.view()->fontMetrics().horizontalAdvance(longId);
+        const auto measured = [&] {
+            const int width = grid.view()->columnWidth(1);
+            return c.widened ? width > longIdWidth : width == grid.columns().at(1).width;
+        };
+        const QDeadlineTimer deadline(5000);
+        while (!measured() && !deadline.hasExpired())
+            QCoreApplication::processEvents();
         const int width = grid.view()->columnWidth(1);
         if (c.widened)
-            EXPECT_GT(width, grid.view()->fontMetrics().horizontalAdvance(longId));
+            EXPECT_GT(width, longIdWidth);
         else
             EXPECT_EQ(width, grid.columns().at(1).width);
     }
@@ -390,6 +400,42 @@ TEST_F(ResultGridTest, TheCountLeavesTheRowsOnScreenInPlace)
     QTest::qWait(50);
     EXPECT_EQ(grid.rowCount(), 10);
     EXPECT_LT(numbers->width(), width);
+}
+
+// The first rows of a search again are laid out before their first paint, also one asked for at
+// once: a grid painted before its layout painted every row a second time while the count ran, and
+// the count's answer waited for that paint. The footer's figure widening its column repaints that
+// column only.
+TEST_F(ResultGridTest, TheFirstRowsArePaintedOnce)
+{
+    struct PaintCounter : QObject
+    {
+        QWidget *viewport = nullptr;
+        int left = 0; // the rows painted from here leftwards count
+        int paints = 0;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (watched == viewport && event->type() == QEvent::Paint &&
+                static_cast<QPaintEvent *>(event)->rect().left() <= left)
+                ++paints;
+            return false;
+        }
+    } counter;
+    QTableView *view = grid.view();
+    counter.viewport = view->viewport();
+    // Searched again over rows shown; three digits in every row of the first page: the row
+    // numbers' column is not widened.
+    grid.open(db(), rowsFrom(1), QStringLiteral("n"));
+    ASSERT_TRUE(testing_support::waitForTotals(grid));
+    QTest::qWait(50);
+    grid.open(db(), rowsFrom(100), QStringLiteral("n"));
+    counter.left = view->columnViewportPosition(1) + view->columnWidth(1) - 1;
+    view->viewport()->installEventFilter(&counter);
+    grid.repaint();
+    ASSERT_TRUE(testing_support::waitForTotals(grid));
+    QTest::qWait(50);
+    EXPECT_EQ(grid.footerText(1), QString::number(kRows - 99));
+    EXPECT_EQ(counter.paints, 1);
 }
 
 // A count already done when the window asks is reported then, and its queued answer is not
