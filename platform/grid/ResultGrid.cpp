@@ -217,9 +217,13 @@ qint64 ResultGrid::open(DbSession &db, const QueryBuilder &query, const QString 
         if (m_view->viewport()->isVisible()) {
             m_countAfterPaint = true;
             QTimer::singleShot(100, m_totals, &ResultGridTotals::release);
+            QTimer::singleShot(100, m_model, [model = m_model] { model->readPendingRows(); });
         } else {
             m_totals->release();
+            m_model->readPendingRows();
         }
+    } else {
+        m_model->readPendingRows();
     }
     widenToValues();
     updateGroups();
@@ -262,6 +266,10 @@ bool ResultGrid::eventFilter(QObject *watched, QEvent *event)
         // needed, and the first rows came later.
         m_countAfterPaint = false;
         QMetaObject::invokeMethod(m_totals, &ResultGridTotals::release, Qt::QueuedConnection);
+        // The first page's rows below the screen, which the paint did not need, are read after it
+        // (while the server counts).
+        QMetaObject::invokeMethod(
+            m_model, [model = m_model] { model->readPendingRows(); }, Qt::QueuedConnection);
         measureRestLater();
     }
     return QWidget::eventFilter(watched, event);

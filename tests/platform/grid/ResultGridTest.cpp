@@ -438,6 +438,22 @@ TEST_F(ResultGridTest, TheFirstRowsArePaintedOnce)
     EXPECT_EQ(counter.paints, 1);
 }
 
+// The first page's rows below the screen are read from the driver's result only after the first
+// paint. A connection closed before shows them empty at worst, and the next look reads them again
+// once the connection is back, instead of leaving them empty or reading a result gone with it.
+TEST_F(ResultGridTest, RowsNotReadBeforeTheConnectionClosedAreReadAgain)
+{
+    grid.open(db(), rowsFrom(1), QStringLiteral("n"));
+    QAbstractItemModel *model = grid.view()->model();
+    const int below = grid.model()->pageRows() - 1;
+    ASSERT_GT(below, grid.view()->rowAt(grid.view()->viewport()->height() - 1));
+    db().database().close();
+    model->index(below, 0).data(); // empty on the shared server, read before on the embedded file
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from grid_rows")).toInt(), kRows); // reopens
+    EXPECT_EQ(model->index(below, 0).data().toString(), QString::number(below + 1));
+    EXPECT_EQ(model->index(below, 2).data().toString(), QString::number((below + 1) / 100.0, 'f', 2));
+}
+
 // A count already done when the window asks is reported then, and its queued answer is not
 // reported a second time.
 TEST_F(ResultGridTest, ACountTakenAsSoonAsItIsDoneIsReportedOnce)
