@@ -62,7 +62,9 @@ constexpr int kDevelopers = 500;
 constexpr int kUnits = 20000;  // house units of the one large project
 constexpr int kBuildings = 20; // its buildings, a thousand units each
 constexpr int kDays = 730;     // the agreements spread over two years up to today
-constexpr int kRuns = 9;
+// A search's two times swing by a third from run to run on a shared machine: more runs steady
+// the medians the window and the plain program are compared by.
+constexpr int kRuns = 15;
 
 // The developers are the first taxpayers of the filled data.
 QString developerId(int i)

@@ -72,6 +72,9 @@ constexpr int kOffices = 20;
 constexpr int kTaxpayers = 20000;
 constexpr int kDays = 730; // the rows spread over two years up to today
 constexpr int kRuns = 9;
+// A search's two times swing by a third from run to run on a shared machine: more runs steady
+// the medians the window and the plain program are compared by.
+constexpr int kSearchRuns = 15;
 constexpr int kJumpRuns = 15; // a jump costs a page: more runs steady its median on a loaded machine
 
 int fill(const QString &backend, const QString &dir)
@@ -324,7 +327,7 @@ int measure(const QString &backend, const QString &dir, const QString &range)
         if (run >= 0)
             figures.append(ms);
     };
-    for (int run = -1; run < kRuns; ++run) {
+    for (int run = -1; run < kSearchRuns; ++run) {
         QElapsedTimer timer;
         timer.start();
         page->run();
@@ -378,9 +381,9 @@ int measure(const QString &backend, const QString &dir, const QString &range)
         "%s, %s: %lld rows of %d, medians of %d, load %s; first rows %.1f ms vs plain view %.1f ms "
         "(%.2fx) vs bare page %.1f ms%s (%.2fx); footer %.1f ms vs plain view %.1f ms (%.2fx) vs bare "
         "aggregate %.1f ms%s (%.2fx); peak %ld MB (now %s)\n",
-        qPrintable(backend), qPrintable(range), rows, kInvoices, kRuns, qPrintable(bench::loadAverage()), wp,
-        pp, wp / pp, bp, qPrintable(plan(pagePlan)), wp / bp, wf, pf, wf / pf, bf,
-        qPrintable(plan(aggregatePlan)), wf / bf, peakMegabytes(), qPrintable(residentSplit()));
+        qPrintable(backend), qPrintable(range), rows, kInvoices, kSearchRuns,
+        qPrintable(bench::loadAverage()), wp, pp, wp / pp, bp, qPrintable(plan(pagePlan)), wp / bp, wf, pf,
+        wf / pf, bf, qPrintable(plan(aggregatePlan)), wf / bf, peakMegabytes(), qPrintable(residentSplit()));
     return 0;
 }
 
