@@ -7,7 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QThread>
+#include <QTimer>
 
 #include <QApplication>
 #include <QComboBox>
@@ -224,24 +224,38 @@ BenchConsole::BenchConsole(const QString &backend, const QString &dir, int offic
     m_context->login().queryOffices = shell::OfficeList(codes);
 }
 
-bool waitForTotals(const platform::ResultGrid &grid, int msecs)
+namespace {
+
+// Runs the events until `done`, woken by each as a window's event loop is (not after a sleep,
+// which held every answer back by up to a millisecond more); false when `msecs` passed first.
+bool runEventsUntil(const std::function<bool()> &done, int msecs)
 {
     const QDeadlineTimer deadline(msecs);
-    while (grid.isCounting() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return !grid.isCounting();
+    QTimer wake; // only bounds each wait, for the deadline
+    wake.start(50);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return done();
+}
+
+} // namespace
+
+bool waitForTotals(const platform::ResultGrid &grid, int msecs)
+{
+    return runEventsUntil([&grid] { return !grid.isCounting(); }, msecs);
 }
 
 bool waitForLadder(const platform::ResultGrid &grid, int msecs)
 {
-    const QDeadlineTimer deadline(msecs);
-    while (grid.model()->ladder().isEmpty() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return !grid.model()->ladder().isEmpty();
+    return runEventsUntil([&grid] { return !grid.model()->ladder().isEmpty(); }, msecs);
+}
+
+void settle()
+{
+    // A few rounds: what one round runs may post more (a layout its paint, a measuring its next
+    // part).
+    for (int round = 0; round < 20; ++round)
+        QCoreApplication::processEvents();
 }
 
 RecordedStatement recordFirstPage(platform::DbSession &db, const std::function<void()> &click)

@@ -62,6 +62,9 @@ double median(QList<double> values);
 bool waitForTotals(const platform::ResultGrid &grid, int msecs = 120000);
 // Lets the events run until the ladder of the grid's order, read after its count, is in.
 bool waitForLadder(const platform::ResultGrid &grid, int msecs = 120000);
+// Lets the events already due run out (the layouts, paints and measuring one program left for its
+// event loop), so that they are not timed with whatever the other program does next.
+void settle();
 // The machine's load average over the last 1, 5 and 15 minutes, as the figures were taken under.
 QString loadAverage();
 

@@ -62,7 +62,9 @@ constexpr int kDevelopers = 500;
 constexpr int kUnits = 20000;  // house units of the one large project
 constexpr int kBuildings = 20; // its buildings, a thousand units each
 constexpr int kDays = 730;     // the agreements spread over two years up to today
-constexpr int kRuns = 9;
+// A search's two times swing by a third from run to run on a shared machine: more runs steady
+// the medians the window and the plain program are compared by.
+constexpr int kRuns = 15;
 
 // The developers are the first taxpayers of the filled data.
 QString developerId(int i)
@@ -255,24 +257,37 @@ QList<Figure> measureAgreements(shell::AppContext &context, const QDate &from, c
     std::unique_ptr<bench::PlainView> plain;
     bench::RecordedStatement windowPage;
     qint64 rows = 0;
-    for (int run = 0; run < kRuns; ++run) {
+    // The first round only warms up (statements planned, pages read in, the plain program made)
+    // and is not counted; each side starts from a window with no events left over from the other.
+    const auto add = [](QList<double> &figures, int run, double ms) {
+        if (run >= 0)
+            figures.append(ms);
+    };
+    for (int run = -1; run < kRuns; ++run) {
         QElapsedTimer timer;
         timer.start();
         runBare(db, firstSql, query.binds(), page);
-        first.bare.append(timer.nsecsElapsed() / 1e6);
+        add(first.bare, run, timer.nsecsElapsed() / 1e6);
         rows = runBare(db, footerSql, query.binds(), 1).toLongLong();
-        footer.bare.append(timer.nsecsElapsed() / 1e6);
+        add(footer.bare, run, timer.nsecsElapsed() / 1e6);
+        bench::settle();
 
         timer.restart();
-        if (run == 0)
+        if (run < 0)
             windowPage = bench::recordFirstPage(context.db(), [find] { find->click(); });
         else
             find->click();
         grid->repaint(); // the rows, their numbers, headers and scroll bars
-        first.program.append(timer.nsecsElapsed() / 1e6);
+        add(first.program, run, timer.nsecsElapsed() / 1e6);
         bench::waitForTotals(*grid);
         grid->footer()->repaint();
-        footer.program.append(timer.nsecsElapsed() / 1e6);
+        add(footer.program, run, timer.nsecsElapsed() / 1e6);
+        // The ladder of the grid's order follows the footer on the counting connection (for
+        // results over eight pages): it is let finish, untimed, so that it does not run beside the
+        // plain program measured next, as an operator's next search comes seconds later.
+        if (grid->rowCount() > 8 * page)
+            bench::waitForLadder(*grid);
+        bench::settle();
         if (grid->rowCount() != rows || grid->footerText(1) != QString::number(rows))
             std::fprintf(stderr, "row counts differ: footer %s, grid %lld, bare %lld\n",
                          qPrintable(grid->footerText(1)), grid->rowCount(), rows);
@@ -284,8 +299,8 @@ QList<Figure> measureAgreements(shell::AppContext &context, const QDate &from, c
                 throw platform::DbError(QStringLiteral("the plain view has no connection"));
         }
         const bench::PlainView::Times times = plain->search(windowPage.sql, footerSql, windowPage.binds);
-        first.plain.append(times.rows);
-        footer.plain.append(times.footer);
+        add(first.plain, run, times.rows);
+        add(footer.plain, run, times.footer);
         if (times.count != rows)
             std::fprintf(stderr, "plain view counts %lld vs %lld\n", times.count, rows);
     }

@@ -72,6 +72,9 @@ constexpr int kOffices = 20;
 constexpr int kTaxpayers = 20000;
 constexpr int kDays = 730; // the rows spread over two years up to today
 constexpr int kRuns = 9;
+// A search's two times swing by a third from run to run on a shared machine: more runs steady
+// the medians the window and the plain program are compared by.
+constexpr int kSearchRuns = 15;
 constexpr int kJumpRuns = 15; // a jump costs a page: more runs steady its median on a loaded machine
 
 int fill(const QString &backend, const QString &dir)
@@ -318,32 +321,40 @@ int measure(const QString &backend, const QString &dir, const QString &range)
     std::unique_ptr<bench::PlainView> plain;
     bench::RecordedStatement windowPageSql;
     qint64 rows = 0;
-    for (int run = 0; run < kRuns; ++run) {
+    // The first round only warms up (statements planned, pages read in, the plain program made)
+    // and is not counted; each side starts from a window with no events left over from the other.
+    const auto add = [](QList<double> &figures, int run, double ms) {
+        if (run >= 0)
+            figures.append(ms);
+    };
+    for (int run = -1; run < kSearchRuns; ++run) {
         QElapsedTimer timer;
         timer.start();
         page->run();
-        barePage.append(timer.nsecsElapsed() / 1e6);
+        add(barePage, run, timer.nsecsElapsed() / 1e6);
         timer.restart();
         rows = aggregate->run().toLongLong();
-        bareFooter.append(timer.nsecsElapsed() / 1e6);
+        add(bareFooter, run, timer.nsecsElapsed() / 1e6);
+        bench::settle();
 
         // From the click to the first rows painted, and on to the footer painted: the count runs
         // off the window thread, so it is waited for with the window's events going.
         timer.restart();
-        if (run == 0)
+        if (run < 0)
             windowPageSql = bench::recordFirstPage(context.db(), [find] { find->click(); });
         else
             find->click();
         grid->repaint(); // the rows, their numbers, headers and scroll bars
-        windowPage.append(timer.nsecsElapsed() / 1e6);
+        add(windowPage, run, timer.nsecsElapsed() / 1e6);
         bench::waitForTotals(*grid);
         grid->footer()->repaint();
-        windowFooter.append(timer.nsecsElapsed() / 1e6);
+        add(windowFooter, run, timer.nsecsElapsed() / 1e6);
         // The ladder of the grid's order follows the footer on the counting connection (for
         // results over eight pages): it is let finish, untimed, so that it does not run beside the
         // baselines measured next, as an operator's next search comes seconds later.
         if (grid->rowCount() > 8 * grid->model()->pageRows())
             bench::waitForLadder(*grid);
+        bench::settle();
         if (grid->rowCount() != rows)
             std::fprintf(stderr, "row counts differ: %lld vs %lld\n", grid->rowCount(), rows);
 
@@ -355,8 +366,8 @@ int measure(const QString &backend, const QString &dir, const QString &range)
         }
         const bench::PlainView::Times times =
             plain->search(windowPageSql.sql, query.aggregateStatement(aggregates), windowPageSql.binds);
-        plainPage.append(times.rows);
-        plainFooter.append(times.footer);
+        add(plainPage, run, times.rows);
+        add(plainFooter, run, times.footer);
         if (times.count != rows)
             std::fprintf(stderr, "plain view counts %lld vs %lld\n", times.count, rows);
     }
@@ -370,9 +381,9 @@ int measure(const QString &backend, const QString &dir, const QString &range)
         "%s, %s: %lld rows of %d, medians of %d, load %s; first rows %.1f ms vs plain view %.1f ms "
         "(%.2fx) vs bare page %.1f ms%s (%.2fx); footer %.1f ms vs plain view %.1f ms (%.2fx) vs bare "
         "aggregate %.1f ms%s (%.2fx); peak %ld MB (now %s)\n",
-        qPrintable(backend), qPrintable(range), rows, kInvoices, kRuns, qPrintable(bench::loadAverage()), wp,
-        pp, wp / pp, bp, qPrintable(plan(pagePlan)), wp / bp, wf, pf, wf / pf, bf,
-        qPrintable(plan(aggregatePlan)), wf / bf, peakMegabytes(), qPrintable(residentSplit()));
+        qPrintable(backend), qPrintable(range), rows, kInvoices, kSearchRuns,
+        qPrintable(bench::loadAverage()), wp, pp, wp / pp, bp, qPrintable(plan(pagePlan)), wp / bp, wf, pf,
+        wf / pf, bf, qPrintable(plan(aggregatePlan)), wf / bf, peakMegabytes(), qPrintable(residentSplit()));
     return 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QResizeEvent>
 #include <QSqlQuery>
@@ -22,6 +23,9 @@
 namespace platform {
 
 namespace {
+
+// How long the rest of the first page is measured before the window answers other events again.
+constexpr qint64 kMeasureSliceNs = 2000000;
 
 // The grid's view. The footer's count appends the rows after the first page below the rows on
 // screen: that changes the scroll bar, not a pixel of the rows shown, so they are not painted
@@ -213,13 +217,21 @@ qint64 ResultGrid::open(DbSession &db, const QueryBuilder &query, const QString 
         if (m_view->viewport()->isVisible()) {
             m_countAfterPaint = true;
             QTimer::singleShot(100, m_totals, &ResultGridTotals::release);
+            QTimer::singleShot(100, m_model, [model = m_model] { model->readPendingRows(); });
         } else {
             m_totals->release();
+            m_model->readPendingRows();
         }
+    } else {
+        m_model->readPendingRows();
     }
     widenToValues();
     updateGroups();
     updateExportActions();
+    // Laid out now, as the window's events would before its first paint: a grid painted before
+    // its layout (a repaint asked for at once) was painted a second time, every row, while the
+    // count ran, and the count's answer waited for that paint.
+    static_cast<GridView *>(m_view)->layOutPending();
 
     if (m_model->isRowCountKnown()) {
         // The first page held every row: the count is known without asking.
@@ -254,6 +266,10 @@ bool ResultGrid::eventFilter(QObject *watched, QEvent *event)
         // needed, and the first rows came later.
         m_countAfterPaint = false;
         QMetaObject::invokeMethod(m_totals, &ResultGridTotals::release, Qt::QueuedConnection);
+        // The first page's rows below the screen, which the paint did not need, are read after it
+        // (while the server counts).
+        QMetaObject::invokeMethod(
+            m_model, [model = m_model] { model->readPendingRows(); }, Qt::QueuedConnection);
         measureRestLater();
     }
     return QWidget::eventFilter(watched, event);
@@ -289,7 +305,22 @@ void ResultGrid::measureRestLater()
     QTimer::singleShot(0, this, [this, ticket = m_measureTicket, from, rows] {
         if (ticket != m_measureTicket)
             return;
-        measureRows(from, rows);
+        // A few milliseconds at a time: measured in one go, the rest of the page held back the
+        // footer's count that arrived meanwhile by as long as the whole measuring took.
+        QElapsedTimer slice;
+        slice.start();
+        int next = from;
+        while (next < rows && slice.nsecsElapsed() < kMeasureSliceNs) {
+            const int last = std::min(rows, next + 16);
+            measureRows(next, last);
+            next = last;
+        }
+        if (next < rows) {
+            m_restFrom = next;
+            m_restTo = rows;
+            measureRestLater();
+            return;
+        }
         widenColumns();
     });
 }

@@ -4,7 +4,10 @@
 #include "platform/report/ReportFormat.h"
 
 #include <QBrush>
+#include <QSqlDriver>
+#include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
 
 #include <algorithm>
 #include <limits>
@@ -27,6 +30,45 @@ QVariant keyBinding(const QVariant &value)
 } // namespace
 
 ResultGridModel::ResultGridModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void ResultGridModel::Page::setSource(QSqlQuery &&result, qsizetype rows, int width, bool reversed,
+                                      bool keyless)
+{
+    m_rows = QList<QVariantList>(rows);
+    m_unread = rows;
+    m_width = width;
+    m_reversed = reversed;
+    m_keyless = keyless;
+    if (rows > 0)
+        m_source = std::make_shared<QSqlQuery>(std::move(result));
+}
+
+const QVariantList &ResultGridModel::Page::at(qsizetype row) const
+{
+    QVariantList &values = m_rows[row];
+    if (!values.isEmpty() || !m_source)
+        return values;
+    // A connection closed since leaves its rows unreadable: they show empty, like a page that
+    // could not be read.
+    const QSqlDriver *driver = m_source->driver();
+    const bool readable = driver && driver->isOpen() && m_source->seek(m_reversed ? size() - 1 - row : row);
+    if (!readable)
+        m_broken = true;
+    values.reserve(m_width + (m_keyless ? 1 : 0));
+    for (int c = 0; c < m_width; ++c)
+        values.append(readable ? m_source->value(c) : QVariant());
+    if (m_keyless)
+        values.append(QVariant());
+    if (--m_unread == 0)
+        m_source.reset();
+    return values;
+}
+
+void ResultGridModel::Page::readAll() const
+{
+    for (qsizetype row = 0; m_source && row < size(); ++row)
+        at(row);
+}
 
 void ResultGridModel::setPaging(int pageRows, int heldPages)
 {
@@ -143,7 +185,13 @@ ResultGridModel::Page ResultGridModel::run(const QString &condition, const QVari
             m_fieldNames.append(record.fieldName(i));
     }
     const int width = record.count();
-    Page rows;
+    Page page;
+    const int held = query.isForwardOnly() ? -1 : query.size();
+    if (held >= 0) {
+        page.setSource(std::move(query), held, width, reverse, m_key.isEmpty());
+        return page;
+    }
+    QList<QVariantList> rows;
     while (query.next()) {
         QVariantList values;
         values.reserve(width);
@@ -155,7 +203,8 @@ ResultGridModel::Page ResultGridModel::run(const QString &condition, const QVari
     }
     if (reverse)
         std::reverse(rows.begin(), rows.end());
-    return rows;
+    page.setRows(std::move(rows));
+    return page;
 }
 
 ResultGridModel::Page ResultGridModel::readPage(int index) const
@@ -226,6 +275,38 @@ void ResultGridModel::hold(int index, const Page &rows) const
     m_pages.insert(index, rows);
 }
 
+void ResultGridModel::readPendingLater() const
+{
+    // Right after the event that read the page (a paint, a scroll): a result left with the driver
+    // across a reconnect would have the new connection told to free a statement it never had.
+    if (m_readPending)
+        return;
+    m_readPending = true;
+    QTimer::singleShot(0, const_cast<ResultGridModel *>(this), [this] {
+        m_readPending = false;
+        readPendingRows();
+    });
+}
+
+void ResultGridModel::readPendingRows() const
+{
+    QList<int> broken;
+    for (auto it = m_pages.cbegin(); it != m_pages.cend(); ++it) {
+        it->readAll();
+        if (it->isBroken())
+            broken.append(it.key());
+    }
+    for (int index : std::as_const(broken))
+        drop(index);
+}
+
+void ResultGridModel::drop(int index) const
+{
+    // A page with rows that could not be read is read again the next time it is looked at.
+    m_pages.remove(index);
+    m_recent.removeOne(index);
+}
+
 const ResultGridModel::Page *ResultGridModel::page(int index) const
 {
     const auto held = m_pages.constFind(index);
@@ -243,6 +324,7 @@ const ResultGridModel::Page *ResultGridModel::page(int index) const
         // look at it tries again.
         return nullptr;
     }
+    readPendingLater();
     return &m_pages.find(index).value();
 }
 
@@ -268,6 +350,7 @@ void ResultGridModel::fetchMore(const QModelIndex &parent)
         return;
     beginInsertRows(QModelIndex(), m_rows, m_rows + int(rows.size()) - 1);
     hold(index, rows);
+    readPendingLater();
     m_rows += int(rows.size());
     endInsertRows();
 }
@@ -280,7 +363,10 @@ QVariant ResultGridModel::rawValue(int row, int column) const
     const int offset = row % m_pageRows;
     if (!rows || offset >= rows->size())
         return {};
-    return rows->at(offset).value(column);
+    const QVariant value = rows->at(offset).value(column);
+    if (rows->isBroken())
+        drop(row / m_pageRows);
+    return value;
 }
 
 int ResultGridModel::rowCount(const QModelIndex &parent) const

@@ -10,6 +10,10 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <memory>
+
+class QSqlQuery;
+
 namespace platform {
 
 class DbSession;
@@ -61,6 +65,11 @@ public:
     bool isRowCountKnown() const { return m_known; }
     void clear();
 
+    // Reads the rows of held pages that nothing has looked at yet, so that no result stays with
+    // the driver: the first page's once it is painted (its owner calls this then), any other
+    // right after the event that read it.
+    void readPendingRows() const;
+
     // The value as the database returned it, unformatted (invalid when the page cannot be read).
     QVariant rawValue(int row, int column) const;
     // How many pages are held now.
@@ -86,12 +95,45 @@ public:
     const QList<GridColumn> &columns() const { return m_columns; }
 
 private:
-    // Each row holds the selected values and, last, the value of the first order column.
-    using Page = QList<QVariantList>;
+    // The rows of one page; each holds the selected values and, last, the value of the first order
+    // column. A result the driver keeps whole (the shared server's) is turned into values a row at
+    // a time, when the row is first looked at: turning a whole page first held the first rows
+    // back by about as long as the server took for them, though a screen shows a tenth of them.
+    class Page
+    {
+    public:
+        qsizetype size() const { return m_rows.size(); }
+        bool isEmpty() const { return m_rows.isEmpty(); }
+        const QVariantList &at(qsizetype row) const;
+        // Reads the rows not looked at yet, so that the result goes back to the driver.
+        void readAll() const;
+        bool isPending() const { return bool(m_source); }
+        // A row could not be read (the connection was closed meanwhile): it shows empty.
+        bool isBroken() const { return m_broken; }
+        const QVariantList &first() const { return at(0); }
+        const QVariantList &last() const { return at(size() - 1); }
+        // Rows read eagerly: `rows` as they are.
+        void setRows(QList<QVariantList> rows) { m_rows = std::move(rows); }
+        // Rows left in `result` (a query that can go to any of its rows), read when looked at;
+        // `reversed`: the page shows them last first. `keyless`: no order column is appended.
+        void setSource(QSqlQuery &&result, qsizetype rows, int width, bool reversed, bool keyless);
+
+    private:
+        mutable QList<QVariantList> m_rows;          // an empty row is one not read yet
+        mutable std::shared_ptr<QSqlQuery> m_source; // null once every row is read
+        mutable qsizetype m_unread = 0;
+        int m_width = 0;
+        bool m_reversed = false;
+        bool m_keyless = false;
+        mutable bool m_broken = false;
+    };
     const Page *page(int index) const;
     Page readPage(int index) const;
     Page run(const QString &condition, const QVariant &key, bool reverse, qint64 limit, qint64 offset) const;
     void hold(int index, const Page &rows) const;
+    // readPendingRows() once the event that read a page is through.
+    void readPendingLater() const;
+    void drop(int index) const;
 
     QList<GridColumn> m_columns;
     GridColourRule m_background;
@@ -111,7 +153,8 @@ private:
     int m_ladderSpacing = 0; // 0: a page's rows
     mutable QStringList m_fieldNames;
     mutable QHash<int, Page> m_pages;
-    mutable QList<int> m_recent; // held pages, most recently used last
+    mutable QList<int> m_recent;        // held pages, most recently used last
+    mutable bool m_readPending = false; // readPendingLater() is on its way
 };
 
 } // namespace platform

@@ -13,8 +13,10 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QPaintEvent>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSqlQuery>
@@ -238,10 +240,18 @@ TEST_F(ResultGridTest, ValuesBelowTheScreenWidenTheirColumnsRightAfter)
         grid.open(db(), rowsFrom(1), QStringLiteral("n"));
         ASSERT_LT(grid.view()->rowAt(grid.view()->viewport()->height() - 1), 150);
         ASSERT_TRUE(testing_support::waitForTotals(grid));
-        QCoreApplication::processEvents();
+        // The rest is measured a few milliseconds at a time, between the window's other events.
+        const int longIdWidth = grid.view()->fontMetrics().horizontalAdvance(longId);
+        const auto measured = [&] {
+            const int width = grid.view()->columnWidth(1);
+            return c.widened ? width > longIdWidth : width == grid.columns().at(1).width;
+        };
+        const QDeadlineTimer deadline(5000);
+        while (!measured() && !deadline.hasExpired())
+            QCoreApplication::processEvents();
         const int width = grid.view()->columnWidth(1);
         if (c.widened)
-            EXPECT_GT(width, grid.view()->fontMetrics().horizontalAdvance(longId));
+            EXPECT_GT(width, longIdWidth);
         else
             EXPECT_EQ(width, grid.columns().at(1).width);
     }
@@ -392,6 +402,58 @@ TEST_F(ResultGridTest, TheCountLeavesTheRowsOnScreenInPlace)
     QTest::qWait(50);
     EXPECT_EQ(grid.rowCount(), 10);
     EXPECT_LT(numbers->width(), width);
+}
+
+// The first rows of a search again are laid out before their first paint, also one asked for at
+// once: a grid painted before its layout painted every row a second time while the count ran, and
+// the count's answer waited for that paint. The footer's figure widening its column repaints that
+// column only.
+TEST_F(ResultGridTest, TheFirstRowsArePaintedOnce)
+{
+    struct PaintCounter : QObject
+    {
+        QWidget *viewport = nullptr;
+        int left = 0; // the rows painted from here leftwards count
+        int paints = 0;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (watched == viewport && event->type() == QEvent::Paint &&
+                static_cast<QPaintEvent *>(event)->rect().left() <= left)
+                ++paints;
+            return false;
+        }
+    } counter;
+    QTableView *view = grid.view();
+    counter.viewport = view->viewport();
+    // Searched again over rows shown; three digits in every row of the first page: the row
+    // numbers' column is not widened.
+    grid.open(db(), rowsFrom(1), QStringLiteral("n"));
+    ASSERT_TRUE(testing_support::waitForTotals(grid));
+    QTest::qWait(50);
+    grid.open(db(), rowsFrom(100), QStringLiteral("n"));
+    counter.left = view->columnViewportPosition(1) + view->columnWidth(1) - 1;
+    view->viewport()->installEventFilter(&counter);
+    grid.repaint();
+    ASSERT_TRUE(testing_support::waitForTotals(grid));
+    QTest::qWait(50);
+    EXPECT_EQ(grid.footerText(1), QString::number(kRows - 99));
+    EXPECT_EQ(counter.paints, 1);
+}
+
+// The first page's rows below the screen are read from the driver's result only after the first
+// paint. A connection closed before shows them empty at worst, and the next look reads them again
+// once the connection is back, instead of leaving them empty or reading a result gone with it.
+TEST_F(ResultGridTest, RowsNotReadBeforeTheConnectionClosedAreReadAgain)
+{
+    grid.open(db(), rowsFrom(1), QStringLiteral("n"));
+    QAbstractItemModel *model = grid.view()->model();
+    const int below = grid.model()->pageRows() - 1;
+    ASSERT_GT(below, grid.view()->rowAt(grid.view()->viewport()->height() - 1));
+    db().database().close();
+    model->index(below, 0).data(); // empty on the shared server, read before on the embedded file
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from grid_rows")).toInt(), kRows); // reopens
+    EXPECT_EQ(model->index(below, 0).data().toString(), QString::number(below + 1));
+    EXPECT_EQ(model->index(below, 2).data().toString(), QString::number((below + 1) / 100.0, 'f', 2));
 }
 
 // A count already done when the window asks is reported then, and its queued answer is not
