@@ -97,13 +97,9 @@ int fill(const QString &backend, const QString &dir)
     return 0;
 }
 
-// Writes `preview`'s document to `path` as the window's export does, on a worker with the window
-// answering, and waits for its end.
-bool exportAsTheWindowDoes(platform::ReportPreview *preview, platform::ReportExportFormat format,
-                           const QString &path, QString *error)
+// Lets the window's events in until `task` ends; whether it was done, else why in `error`.
+bool waitForTask(platform::ReportExportTask *task, QString *error)
 {
-    platform::ReportExportTask *task =
-        platform::startExport(preview, nullptr, format, preview->document(), path);
     bool ended = false;
     bool done = false;
     QObject::connect(task, &platform::BackgroundTask::finished, task,
@@ -115,6 +111,14 @@ bool exportAsTheWindowDoes(platform::ReportPreview *preview, platform::ReportExp
     while (!ended)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return done;
+}
+
+// Writes `preview`'s document to `path` as the window's export does, on a worker with the window
+// answering, and waits for its end.
+bool exportAsTheWindowDoes(platform::ReportPreview *preview, platform::ReportExportFormat format,
+                           const QString &path, QString *error)
+{
+    return waitForTask(platform::startExport(preview, nullptr, format, preview->document(), path), error);
 }
 
 // The longest pause of the window thread's events while `work` runs: a timer asks every 10 ms.
@@ -339,16 +343,7 @@ int measure(const QString &backend, const QString &dir)
         auto *task = grid->findChild<platform::ReportExportTask *>();
         if (!task)
             return std::fprintf(stderr, "Excel from the window: not started\n"), 1;
-        bool ended = false;
-        bool done = false;
-        QObject::connect(task, &platform::BackgroundTask::finished, task,
-                         [&](platform::TaskEnd end, const QString &reason) {
-                             ended = true;
-                             done = end == platform::TaskEnd::Done;
-                             error = reason;
-                         });
-        while (!ended)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const bool done = waitForTask(task, &error);
         windowExports.append(timer.nsecsElapsed() / 1e9);
         windowPause = std::max(windowPause, watch.longestPause());
         if (!done)
