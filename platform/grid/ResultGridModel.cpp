@@ -27,6 +27,20 @@ QVariant keyBinding(const QVariant &value)
         return DbSession::dateTimeValue(value.toDateTime());
     return value;
 }
+
+// The `width` values of the row `query` stands on (empty ones without a query: a row that could
+// not be read), and an empty place for the order column when the grid has no key of its own.
+QVariantList rowAt(const QSqlQuery *query, int width, bool keyless)
+{
+    QVariantList values;
+    values.reserve(width + (keyless ? 1 : 0));
+    for (int c = 0; c < width; ++c)
+        values.append(query ? query->value(c) : QVariant());
+    if (keyless)
+        values.append(QVariant());
+    return values;
+}
+
 } // namespace
 
 ResultGridModel::ResultGridModel(QObject *parent) : QAbstractTableModel(parent) {}
@@ -54,11 +68,7 @@ const QVariantList &ResultGridModel::Page::at(qsizetype row) const
     const bool readable = driver && driver->isOpen() && m_source->seek(m_reversed ? size() - 1 - row : row);
     if (!readable)
         m_broken = true;
-    values.reserve(m_width + (m_keyless ? 1 : 0));
-    for (int c = 0; c < m_width; ++c)
-        values.append(readable ? m_source->value(c) : QVariant());
-    if (m_keyless)
-        values.append(QVariant());
+    values = rowAt(readable ? m_source.get() : nullptr, m_width, m_keyless);
     if (--m_unread == 0)
         m_source.reset();
     return values;
@@ -192,15 +202,8 @@ ResultGridModel::Page ResultGridModel::run(const QString &condition, const QVari
         return page;
     }
     QList<QVariantList> rows;
-    while (query.next()) {
-        QVariantList values;
-        values.reserve(width);
-        for (int c = 0; c < width; ++c)
-            values.append(query.value(c));
-        if (m_key.isEmpty())
-            values.append(QVariant());
-        rows.append(values);
-    }
+    while (query.next())
+        rows.append(rowAt(&query, width, m_key.isEmpty()));
     if (reverse)
         std::reverse(rows.begin(), rows.end());
     page.setRows(std::move(rows));
