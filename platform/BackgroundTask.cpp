@@ -49,6 +49,13 @@ void waitForWorkAtExit()
 QThreadPool *backgroundPool()
 {
     static QThreadPool *pool = [] {
+        // Each thread of the pool allocates from an arena of the C library's allocator, and the
+        // free space at an arena's end is handed back to the system only above a threshold that
+        // the allocator itself raises, up to 64 MB, once a large block was freed: after a long
+        // printout's threads were gone, their arenas kept tens of megabytes that no trim reaches.
+        // Fixed thresholds keep that from growing.
+        mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
         auto *p = new QThreadPool;
         p->setMaxThreadCount(64);
         // A thread of the pool ends a quarter of a second after its last work. What Qt keeps per

@@ -28,6 +28,11 @@ public:
 
     void begin() override
     {
+        // A printout reads its rows once, each cursor in order: 8 MB of page cache serve it
+        // within a few percent of the time that the console's 64 MB take, which a long printout
+        // otherwise filled on its own connection beside the grid's.
+        QSqlQuery pragma(m_db);
+        pragma.exec(QStringLiteral("pragma cache_size = -8192"));
         if (!m_db.transaction())
             throw failure(m_db.lastError());
     }

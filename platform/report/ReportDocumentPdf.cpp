@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
-#include <QSemaphore>
 #include <QTemporaryFile>
 #include <QThread>
 #include <QThreadPool>
@@ -117,7 +116,13 @@ bool ReportDocument::exportPdfInParts(const QString &path, int partCount, QStrin
     std::atomic<int> drawn{0};
     int makersRunning = 0;
     std::vector<Part> parts(partCount);
-    QSemaphore making(std::max(QThread::idealThreadCount() - partCount - 1, 1));
+    // The pages are made by a few threads of this export's own, which keep their fonts from page
+    // to page and end with it. Every thread that shapes text holds its own font engines and its
+    // own mapping of the font file: a thread per page in flight held two dozen of them at once
+    // and doubled the console's memory during a long PDF.
+    QThreadPool makers;
+    makers.setMaxThreadCount(std::max(QThread::idealThreadCount() - partCount - 1, 1));
+    makers.setExpiryTimeout(-1);
 
     // Every writer and maker uses this document and these parts: they are over before either goes.
     const auto finish = [&](const QString &reason) {
@@ -227,12 +232,16 @@ bool ReportDocument::exportPdfInParts(const QString &path, int partCount, QStrin
                     ++makersRunning;
                 }
                 changed.notify_all();
-                backgroundPool()->start(
+                makers.start(
                     [&, promise, page = part.nextPage, values = std::move(values), pixelsPerMm] {
-                        making.acquire();
-                        MadePage made = makePage(page, values, pixelsPerMm, kResolution);
-                        making.release();
-                        promise->set_value(std::move(made));
+                        bool wanted = false;
+                        {
+                            const std::lock_guard<std::mutex> lock(mutex);
+                            wanted = !stop;
+                        }
+                        // A page still queued when the export stopped is not made.
+                        promise->set_value(wanted ? makePage(page, values, pixelsPerMm, kResolution)
+                                                  : MadePage());
                         const std::lock_guard<std::mutex> lock(mutex);
                         --makersRunning;
                         changed.notify_all();
