@@ -11,9 +11,12 @@
 // what libxlsxwriter alone takes for the same rows held in memory (medians of three), no pause
 // of the window's events longer than 100 ms, the console's memory less than 150 MB above its
 // idle size at its peak and within 20 MB of it once the preview is closed and the result was
-// exported three times from the window.
+// exported three times from the window. The export from the window is also set against the
+// cheapest program that makes the same sheet: the statement read bare, each row written by the
+// library as it comes.
 
 #include "bench/BenchSupport.h"
+#include "invoices/InvoiceDataQueries.h"
 #include "invoices/TForm_fpcx_kpsj.h"
 #include "platform/db/DbSession.h"
 #include "platform/grid/ResultGrid.h"
@@ -32,10 +35,13 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -108,8 +114,12 @@ bool waitForTask(platform::ReportExportTask *task, QString *error)
                          done = end == platform::TaskEnd::Done;
                          *error = reason;
                      });
-    while (!ended)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // The window thread sleeps in its event loop meanwhile, as a console's does: a loop that kept
+    // asking for events took a core from the export's threads.
+    QEventLoop loop;
+    QObject::connect(task, &platform::BackgroundTask::finished, &loop, &QEventLoop::quit);
+    if (!ended)
+        loop.exec();
     return done;
 }
 
@@ -207,6 +217,75 @@ double libraryAlone(const platform::ReportSheet &sheet, const QList<QVariantList
     return timer.nsecsElapsed() / 1e9;
 }
 
+// How the cheapest program writes a cell of each printed column: the kinds the printout's own
+// values have.
+enum class CellKind { Text, Number, Date };
+
+// The same statement run bare on a connection of its own and each row written by libxlsxwriter as
+// it is read, on one thread: the cheapest program that makes the same sheet from the database. A
+// stored date-time's text is read by position. Seconds.
+double bareExport(const platform::ConnectionParams &params, const QString &sql, const QVariantMap &binds,
+                  const platform::ReportSheet &sheet, const QList<CellKind> &kinds, const QString &path)
+{
+    platform::DbSession session(QStringLiteral("bare-export"));
+    session.configure(params);
+    if (!session.open())
+        throw platform::DbError(session.lastError());
+    QElapsedTimer timer;
+    timer.start();
+    QSqlQuery query(session.database());
+    query.setForwardOnly(true);
+    query.prepare(sql);
+    for (auto it = binds.cbegin(); it != binds.cend(); ++it) {
+        if (sql.contains(QLatin1Char(':') + it.key()))
+            query.bindValue(QLatin1Char(':') + it.key(), it.value());
+    }
+    if (!query.exec())
+        throw platform::DbError(query.lastError().text());
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    const QByteArray name = QFile::encodeName(path);
+    lxw_workbook *book = workbook_new_opt(name.constData(), &options);
+    lxw_worksheet *ws = workbook_add_worksheet(book, nullptr);
+    lxw_format *date = workbook_add_format(book);
+    format_set_num_format(date, "yyyy-mm-dd");
+    for (int c = 0; c < sheet.columns.size(); ++c)
+        worksheet_write_string(ws, 0, lxw_col_t(c), sheet.columns[c].title.toUtf8().constData(), nullptr);
+    lxw_row_t row = 0;
+    while (query.next()) {
+        ++row;
+        for (int c = 0; c < sheet.columns.size(); ++c) {
+            const QVariant v = query.value(sheet.columns[c].valueIndex);
+            if (v.isNull())
+                continue;
+            switch (kinds.value(c)) {
+            case CellKind::Number:
+                worksheet_write_number(ws, row, lxw_col_t(c), v.toDouble(), nullptr);
+                break;
+            case CellKind::Date: {
+                lxw_datetime d{};
+                if (v.typeId() == QMetaType::QDateTime) {
+                    const QDateTime when = v.toDateTime();
+                    d = {when.date().year(), when.date().month(),  when.date().day(),
+                         when.time().hour(), when.time().minute(), double(when.time().second())};
+                } else {
+                    const QString t = v.toString();
+                    const auto n = [&t](int from, int count) { return QStringView(t).mid(from, count).toInt(); };
+                    d = {n(0, 4), n(5, 2), n(8, 2), n(11, 2), n(14, 2), double(n(17, 2))};
+                }
+                worksheet_write_datetime(ws, row, lxw_col_t(c), &d, date);
+                break;
+            }
+            case CellKind::Text:
+                worksheet_write_string(ws, row, lxw_col_t(c), v.toString().toUtf8().constData(), nullptr);
+                break;
+            }
+        }
+    }
+    workbook_close(book);
+    return timer.nsecsElapsed() / 1e9;
+}
+
 int measure(const QString &backend, const QString &dir)
 {
     bench::BenchConsole console(backend, dir, kOffices);
@@ -257,7 +336,7 @@ int measure(const QString &backend, const QString &dir)
         // A long result's preview opens once its widest values are measured.
         QDeadlineTimer opening(60000);
         while (!(preview = form.findChild<platform::ReportPreview *>()) && !opening.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (!preview)
             return std::fprintf(stderr, "no preview\n"), 1;
         preview->previewWidget()->grab(); // the first page painted
@@ -271,7 +350,7 @@ int measure(const QString &backend, const QString &dir)
         PauseWatch watch;
         timer.restart();
         while (!preview->isLaidOut())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         laidOut = timer.nsecsElapsed() / 1e9;
         layoutPause = watch.longestPause();
     }
@@ -310,7 +389,7 @@ int measure(const QString &backend, const QString &dir)
         QObject::connect(task, &platform::BackgroundTask::progressed, task,
                          [&quarter](qint64 done, qint64 total) { quarter = quarter || done >= total / 4; });
         while (!quarter)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QElapsedTimer sinceCancel;
         sinceCancel.start();
         task->cancel();
@@ -374,9 +453,24 @@ int measure(const QString &backend, const QString &dir)
         while (cursor->next(values))
             held.append(values);
     }
+    QList<CellKind> kinds;
+    for (const platform::ReportSheetColumn &column : sheet.columns) {
+        const QVariant v = held.isEmpty() ? QVariant() : held.first().value(column.valueIndex);
+        kinds.append(platform::isNumericValue(v) ? CellKind::Number
+                     : v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime ? CellKind::Date
+                                                                                             : CellKind::Text);
+    }
+    invoices::IssuedFilter filter;
+    filter.from = today.addDays(-kDays - 1);
+    filter.to = today;
+    filter.canQuery = true;
+    const platform::QueryBuilder query = invoices::issuedQuery(filter, context.login().queryOffices);
     QList<double> writerRuns;
     QList<double> libraryRuns;
+    QList<double> bareRuns;
     for (int i = 0; i < 3; ++i) {
+        bareRuns.append(bareExport(context.db().params(), query.statement(invoices::issuedOrder()), query.binds(),
+                                   sheet, kinds, QDir(dir).filePath(QStringLiteral("bare.xlsx"))));
         timer.restart();
         HeldRows heldRows(held);
         if (!platform::writeReportXlsx(sheet, &heldRows, QDir(dir).filePath(QStringLiteral("held.xlsx")),
@@ -389,6 +483,7 @@ int measure(const QString &backend, const QString &dir)
     const double writerSeconds = bench::median(writerRuns);
     const double librarySeconds = bench::median(libraryRuns);
     const double windowSeconds = bench::median(windowExports);
+    const double bareSeconds = bench::median(bareRuns);
 
     std::printf("load average %s\n", qPrintable(bench::loadAverage()));
     std::printf("%lld rows, pages %d\n", shownRows, pages);
@@ -406,6 +501,9 @@ int measure(const QString &backend, const QString &dir)
                 writerSeconds, librarySeconds);
     std::printf("Excel from the window %.2fx the library's time (within 1.2x)\n",
                 windowSeconds / std::max(librarySeconds, 1e-9));
+    std::printf("the same statement read bare and written by the library on one thread, median of three: "
+                "%.2f s; Excel from the window %.2fx that\n",
+                bareSeconds, windowSeconds / std::max(bareSeconds, 1e-9));
     std::printf("cancelled PDF: window free after %.0f ms (within 200 ms)\n", cancelledMs);
     std::printf(
         "memory: idle %ld MB, peak %+ld MB (within 150); with the preview closed, as the third export "
