@@ -51,10 +51,10 @@ bool ShowReportTemplate(AppContext &context, QWidget *parent, const QString &fil
     // The document reads the grid's rows while the preview is open; the preview is modal to the
     // window, so the grid cannot be queried anew meanwhile. The slot holding the document is
     // released only when the preview's connections go, after its children are gone. A long
-    // result's widest values are measured first without holding up the window: the preview
-    // opens once they are read, and not at all if the window is closed meanwhile.
+    // result's widest values and first rows are read first without holding up the window: the
+    // preview opens once they are here, and not at all if the window is closed meanwhile.
     QObject *owner = parent ? static_cast<QObject *>(parent) : qApp;
-    platform::whenMeasured(grid, owner, [reportTemplate, grid, parent, prompter = &prompter] {
+    platform::whenFirstPageReady(grid, owner, [reportTemplate, grid, parent, prompter = &prompter] {
         auto document = std::make_shared<platform::ReportDocument>(reportTemplate, grid);
         auto *preview = new platform::ReportPreview(*document, prompter, parent);
         preview->setObjectName(QStringLiteral("reportPreview"));

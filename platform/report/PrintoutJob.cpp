@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <utility>
 
 namespace platform {
 
@@ -333,7 +334,9 @@ void startReading(const std::shared_ptr<State> &state)
     backgroundPool()->start([state] { work(state); });
 }
 
-std::unique_ptr<ReportRowCursor> openStream(const std::shared_ptr<State> &state, qint64 firstRow)
+// A new stream of the rows from `firstRow`; `ahead`: the one read ahead from the first row, whose
+// first rows are told by rowsArrived() as for a cursor that found none at hand.
+std::shared_ptr<Stream> addStream(const std::shared_ptr<State> &state, qint64 firstRow, bool ahead = false)
 {
     auto stream = std::make_shared<Stream>();
     stream->first = firstRow;
@@ -342,10 +345,40 @@ std::unique_ptr<ReportRowCursor> openStream(const std::shared_ptr<State> &state,
         static std::atomic<int> streams{0};
         stream->id = ++streams;
         state->streams.push_back(stream);
+        if (ahead) {
+            stream->waiting = true;
+            state->ahead = stream;
+        }
     }
     state->changed.notify_all();
     startReading(state);
-    return std::make_unique<JobRows>(state, stream);
+    return stream;
+}
+
+std::unique_ptr<ReportRowCursor> openStream(const std::shared_ptr<State> &state, qint64 firstRow)
+{
+    if (firstRow == 0) {
+        std::shared_ptr<Stream> ahead;
+        {
+            const std::lock_guard<std::mutex> lock(state->mutex);
+            ahead = std::exchange(state->ahead, nullptr);
+        }
+        if (ahead)
+            return std::make_unique<JobRows>(state, std::move(ahead));
+    }
+    return std::make_unique<JobRows>(state, addStream(state, firstRow));
+}
+
+// The widest values (when asked for) and the rows read ahead are at hand, or nothing more comes.
+bool firstRowsAtHand(const State &state)
+{
+    if (state.cancelled || state.ended)
+        return true;
+    if (state.widestAsked && !state.widestDone)
+        return false;
+    if (!state.ahead)
+        return true;
+    return state.ahead->done || (!state.ahead->batches.empty() && state.ahead->batches.front()->ready);
 }
 
 } // namespace
@@ -422,6 +455,23 @@ QVariantList PrintoutJob::widest() const
     m_state->changed.wait(lock,
                           [this] { return m_state->widestDone || m_state->ended || m_state->cancelled; });
     return m_state->widest;
+}
+
+void PrintoutJob::readAhead()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_state->mutex);
+        if (m_state->ahead || m_state->cancelled)
+            return;
+    }
+    addStream(m_state, 0, true);
+}
+
+bool PrintoutJob::waitForFirstRows(int msecs) const
+{
+    std::unique_lock<std::mutex> lock(m_state->mutex);
+    return m_state->changed.wait_for(lock, std::chrono::milliseconds(msecs),
+                                     [this] { return firstRowsAtHand(*m_state); });
 }
 
 std::unique_ptr<ReportRowCursor> PrintoutJob::rows(qint64 firstRow)

@@ -59,6 +59,14 @@ public:
     bool hasWidest() const;
     // Waits up to `msecs` (without events) for the widest values; returns hasWidest().
     bool waitForWidest(int msecs) const;
+    // Starts reading the first rows at once, for the next cursor from the first row to take: a
+    // preview opened once they are here lays out its first page without waiting on the window
+    // thread while the server sorts the result.
+    void readAhead();
+    // Waits up to `msecs` (without events) until the widest values (when asked for) and the rows
+    // read ahead are at hand, or the reading ended. rowsArrived(), widestArrived() or failed()
+    // tells when to ask again.
+    bool waitForFirstRows(int msecs) const;
     // The rows from `firstRow` (0-based) on, in order, from the job's one snapshot. Thread-safe.
     std::unique_ptr<ReportRowCursor> rows(qint64 firstRow = 0);
     // rows() for a worker: it reads from the job's one reading without keeping the job itself,

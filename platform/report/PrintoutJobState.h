@@ -50,6 +50,7 @@ struct PrintoutJob::State
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::shared_ptr<Stream>> streams;
+    std::shared_ptr<Stream> ahead; // read ahead from the first row, until a cursor takes it
     int nextStream = 0;
     bool started = false;
     bool cancelled = false;

@@ -174,7 +174,7 @@ ReportExportTask *startExport(QWidget *parent, Prompter *prompter, ReportExportF
         task->writeSheet(ReportDocument::sheetOf(reportTemplate, unmeasured), grid, path);
         return task;
     }
-    whenMeasured(grid, task, [task, format, reportTemplate, grid, path] {
+    whenFirstPageReady(grid, task, [task, format, reportTemplate, grid, path] {
         if (task->isRunning())
             task->write(ReportDocument(reportTemplate, grid), format, path);
     });
@@ -190,17 +190,33 @@ ReportExportTask *startPrint(QWidget *parent, Prompter *prompter, const ReportDo
     return task;
 }
 
-void whenMeasured(const ReportGrid &grid, QObject *context, std::function<void()> then)
+void whenFirstPageReady(const ReportGrid &grid, QObject *context, std::function<void()> then)
 {
-    if (grid.job)
-        grid.job->measure();
-    // A measuring over within a moment (a short result) is not worth a second step.
-    if (!grid.job || grid.job->waitForWidest(kMeasureWait)) {
+    if (!grid.job) {
         then();
         return;
     }
-    QObject::connect(grid.job.get(), &PrintoutJob::widestArrived, context, std::move(then),
-                     Qt::SingleShotConnection);
+    PrintoutJob *job = grid.job.get();
+    job->measure();
+    job->readAhead();
+    // A reading over within a moment (a short result) is not worth a second step.
+    if (job->waitForFirstRows(kMeasureWait)) {
+        then();
+        return;
+    }
+    // Asked again at each word from the job, until both are here; the document is built once.
+    auto *waiting = new QObject(context);
+    auto once = std::make_shared<std::function<void()>>(std::move(then));
+    const auto check = [job, waiting, once] {
+        if (!*once || !job->waitForFirstRows(0))
+            return;
+        const std::function<void()> run = std::exchange(*once, nullptr);
+        waiting->deleteLater();
+        run();
+    };
+    QObject::connect(job, &PrintoutJob::widestArrived, waiting, check);
+    QObject::connect(job, &PrintoutJob::rowsArrived, waiting, check);
+    QObject::connect(job, &PrintoutJob::failed, waiting, check);
 }
 
 void reportExportFailure(QWidget *parent, Prompter *prompter, const QString &error)

@@ -68,8 +68,8 @@ private:
 ReportExportTask *startExport(QWidget *parent, Prompter *prompter, ReportExportFormat format,
                               const ReportDocument &document, const QString &path);
 // The same for a grid's printout of `grid` in `reportTemplate`: where a job reads its rows, the
-// document is built only once the job has measured the widest values, the window answering and
-// the export cancellable meanwhile.
+// document is built only once the job has measured the widest values and read the first rows, the
+// window answering and the export cancellable meanwhile.
 ReportExportTask *startExport(QWidget *parent, Prompter *prompter, ReportExportFormat format,
                               const ReportTemplate &reportTemplate, const ReportGrid &grid,
                               const QString &path);
@@ -77,9 +77,10 @@ ReportExportTask *startExport(QWidget *parent, Prompter *prompter, ReportExportF
 ReportExportTask *startPrint(QWidget *parent, Prompter *prompter, const ReportDocument &document,
                              std::shared_ptr<QPrinter> printer);
 
-// Runs `then` once the widest values of `grid`'s job are read (at once where there is no job or
-// they are), provided `context` is still there: a document built then measures without waiting.
-void whenMeasured(const ReportGrid &grid, QObject *context, std::function<void()> then);
+// Runs `then` once the widest values of `grid`'s job and its first rows are read (at once where
+// there is no job or they are), provided `context` is still there: a document built then
+// measures and lays out its first page without waiting.
+void whenFirstPageReady(const ReportGrid &grid, QObject *context, std::function<void()> then);
 
 // Tells the operator that an export or a print failed, with its reason.
 void reportExportFailure(QWidget *parent, Prompter *prompter, const QString &error);

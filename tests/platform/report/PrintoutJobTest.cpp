@@ -6,6 +6,7 @@
 #include "platform/grid/ResultGrid.h"
 #include "platform/grid/ResultGridReport.h"
 #include "platform/report/ReportDocument.h"
+#include "platform/report/ReportExport.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportTemplate.h"
 #include "tests/platform/report/ReportTestSupport.h"
@@ -213,6 +214,34 @@ TEST_F(PrintoutJobTest, ClosingThePreviewWhileItLaysOutWaitsForNothing)
     clock.restart();
     document.reset();
     EXPECT_LT(clock.elapsed(), kFreeWithinMs);
+}
+
+TEST_F(PrintoutJobTest, APreviewIsBuiltOnceItsFirstRowsAreReadWithTheWindowAnswering)
+{
+    fill(30000, true);
+    open();
+    ASSERT_TRUE(testing_support::waitForTotals(grid));
+    const platform::ReportGrid report = platform::reportGridOf(grid);
+    // The widest values are read before the server stops answering; the rows are not.
+    report.job->measure();
+    ASSERT_TRUE(report.job->waitForWidest(10000));
+    ServerPause pause(db());
+    std::shared_ptr<platform::ReportDocument> document;
+    QObject window;
+    QElapsedTimer clock;
+    clock.start();
+    platform::whenFirstPageReady(report, &window, [&document, &report] {
+        document = std::make_shared<platform::ReportDocument>(portrait(), report);
+    });
+    EXPECT_LT(clock.elapsed(), kFreeWithinMs);
+    if (pause.pausing()) {
+        QTest::qWait(100);
+        EXPECT_FALSE(document) << "built while its first rows were still on their way";
+        pause.resume();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&document] { return document != nullptr; }, 10000));
+    // Its first page is laid out from the rows read ahead.
+    EXPECT_GT(document->rowsLaidOut(), 0);
 }
 
 TEST_F(PrintoutJobTest, AFooterBeingCountedHoldsNoGetterAndPrintsOnItsSignal)
