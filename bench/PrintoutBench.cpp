@@ -219,7 +219,12 @@ double libraryAlone(const platform::ReportSheet &sheet, const QList<QVariantList
 
 // How the cheapest program writes a cell of each printed column: the kinds the printout's own
 // values have.
-enum class CellKind { Text, Number, Date };
+enum class CellKind
+{
+    Text,
+    Number,
+    Date
+};
 
 // The same statement run bare on a connection of its own and each row written by libxlsxwriter as
 // it is read, on one thread: the cheapest program that makes the same sheet from the database. A
@@ -270,7 +275,9 @@ double bareExport(const platform::ConnectionParams &params, const QString &sql, 
                          when.time().hour(), when.time().minute(), double(when.time().second())};
                 } else {
                     const QString t = v.toString();
-                    const auto n = [&t](int from, int count) { return QStringView(t).mid(from, count).toInt(); };
+                    const auto n = [&t](int from, int count) {
+                        return QStringView(t).mid(from, count).toInt();
+                    };
                     d = {n(0, 4), n(5, 2), n(8, 2), n(11, 2), n(14, 2), double(n(17, 2))};
                 }
                 worksheet_write_datetime(ws, row, lxw_col_t(c), &d, date);
@@ -456,9 +463,9 @@ int measure(const QString &backend, const QString &dir)
     QList<CellKind> kinds;
     for (const platform::ReportSheetColumn &column : sheet.columns) {
         const QVariant v = held.isEmpty() ? QVariant() : held.first().value(column.valueIndex);
-        kinds.append(platform::isNumericValue(v) ? CellKind::Number
+        kinds.append(platform::isNumericValue(v)                                            ? CellKind::Number
                      : v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime ? CellKind::Date
-                                                                                             : CellKind::Text);
+                                                                                            : CellKind::Text);
     }
     invoices::IssuedFilter filter;
     filter.from = today.addDays(-kDays - 1);
@@ -469,8 +476,9 @@ int measure(const QString &backend, const QString &dir)
     QList<double> libraryRuns;
     QList<double> bareRuns;
     for (int i = 0; i < 3; ++i) {
-        bareRuns.append(bareExport(context.db().params(), query.statement(invoices::issuedOrder()), query.binds(),
-                                   sheet, kinds, QDir(dir).filePath(QStringLiteral("bare.xlsx"))));
+        bareRuns.append(bareExport(context.db().params(), query.statement(invoices::issuedOrder()),
+                                   query.binds(), sheet, kinds,
+                                   QDir(dir).filePath(QStringLiteral("bare.xlsx"))));
         timer.restart();
         HeldRows heldRows(held);
         if (!platform::writeReportXlsx(sheet, &heldRows, QDir(dir).filePath(QStringLiteral("held.xlsx")),

@@ -232,20 +232,19 @@ bool ReportDocument::exportPdfInParts(const QString &path, int partCount, QStrin
                     ++makersRunning;
                 }
                 changed.notify_all();
-                makers.start(
-                    [&, promise, page = part.nextPage, values = std::move(values), pixelsPerMm] {
-                        bool wanted = false;
-                        {
-                            const std::lock_guard<std::mutex> lock(mutex);
-                            wanted = !stop;
-                        }
-                        // A page still queued when the export stopped is not made.
-                        promise->set_value(wanted ? makePage(page, values, pixelsPerMm, kResolution)
-                                                  : MadePage());
+                makers.start([&, promise, page = part.nextPage, values = std::move(values), pixelsPerMm] {
+                    bool wanted = false;
+                    {
                         const std::lock_guard<std::mutex> lock(mutex);
-                        --makersRunning;
-                        changed.notify_all();
-                    });
+                        wanted = !stop;
+                    }
+                    // A page still queued when the export stopped is not made.
+                    promise->set_value(wanted ? makePage(page, values, pixelsPerMm, kResolution)
+                                              : MadePage());
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    --makersRunning;
+                    changed.notify_all();
+                });
                 ++part.nextPage;
                 handed = true;
             }
