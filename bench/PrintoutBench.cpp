@@ -181,6 +181,28 @@ private:
     qsizetype m_next = 0;
 };
 
+// A constant-memory workbook at `path` with `report`'s titles in its first row and a date format,
+// as the baselines below begin theirs; closed by its user.
+struct Book
+{
+    lxw_workbook *book = nullptr;
+    lxw_worksheet *sheet = nullptr;
+    lxw_format *date = nullptr;
+
+    Book(const platform::ReportSheet &report, const QString &path)
+    {
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+        sheet = workbook_add_worksheet(book, nullptr);
+        date = workbook_add_format(book);
+        format_set_num_format(date, "yyyy-mm-dd");
+        for (int c = 0; c < report.columns.size(); ++c)
+            worksheet_write_string(sheet, 0, lxw_col_t(c), report.columns[c].title.toUtf8().constData(),
+                                   nullptr);
+    }
+};
+
 // The same rows written by libxlsxwriter alone in constant-memory mode, cell by cell as the
 // export writes them but without its formats and checks: the time a sheet of these rows costs
 // at least. Seconds.
@@ -188,15 +210,8 @@ double libraryAlone(const platform::ReportSheet &sheet, const QList<QVariantList
 {
     QElapsedTimer timer;
     timer.start();
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    const QByteArray name = QFile::encodeName(path);
-    lxw_workbook *book = workbook_new_opt(name.constData(), &options);
-    lxw_worksheet *ws = workbook_add_worksheet(book, nullptr);
-    lxw_format *date = workbook_add_format(book);
-    format_set_num_format(date, "yyyy-mm-dd");
-    for (int c = 0; c < sheet.columns.size(); ++c)
-        worksheet_write_string(ws, 0, lxw_col_t(c), sheet.columns[c].title.toUtf8().constData(), nullptr);
+    const Book b(sheet, path);
+    lxw_worksheet *ws = b.sheet;
     for (int r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < sheet.columns.size(); ++c) {
             const QVariant v = rows[r].value(sheet.columns[c].valueIndex);
@@ -206,14 +221,14 @@ double libraryAlone(const platform::ReportSheet &sheet, const QList<QVariantList
                 const QDateTime when = v.toDateTime();
                 lxw_datetime d{when.date().year(), when.date().month(),  when.date().day(),
                                when.time().hour(), when.time().minute(), double(when.time().second())};
-                worksheet_write_datetime(ws, lxw_row_t(r + 1), lxw_col_t(c), &d, date);
+                worksheet_write_datetime(ws, lxw_row_t(r + 1), lxw_col_t(c), &d, b.date);
             } else if (!v.isNull()) {
                 worksheet_write_string(ws, lxw_row_t(r + 1), lxw_col_t(c), v.toString().toUtf8().constData(),
                                        nullptr);
             }
         }
     }
-    workbook_close(book);
+    workbook_close(b.book);
     return timer.nsecsElapsed() / 1e9;
 }
 
@@ -247,15 +262,8 @@ double bareExport(const platform::ConnectionParams &params, const QString &sql, 
     }
     if (!query.exec())
         throw platform::DbError(query.lastError().text());
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    const QByteArray name = QFile::encodeName(path);
-    lxw_workbook *book = workbook_new_opt(name.constData(), &options);
-    lxw_worksheet *ws = workbook_add_worksheet(book, nullptr);
-    lxw_format *date = workbook_add_format(book);
-    format_set_num_format(date, "yyyy-mm-dd");
-    for (int c = 0; c < sheet.columns.size(); ++c)
-        worksheet_write_string(ws, 0, lxw_col_t(c), sheet.columns[c].title.toUtf8().constData(), nullptr);
+    const Book b(sheet, path);
+    lxw_worksheet *ws = b.sheet;
     lxw_row_t row = 0;
     while (query.next()) {
         ++row;
@@ -280,7 +288,7 @@ double bareExport(const platform::ConnectionParams &params, const QString &sql, 
                     };
                     d = {n(0, 4), n(5, 2), n(8, 2), n(11, 2), n(14, 2), double(n(17, 2))};
                 }
-                worksheet_write_datetime(ws, row, lxw_col_t(c), &d, date);
+                worksheet_write_datetime(ws, row, lxw_col_t(c), &d, b.date);
                 break;
             }
             case CellKind::Text:
@@ -289,7 +297,7 @@ double bareExport(const platform::ConnectionParams &params, const QString &sql, 
             }
         }
     }
-    workbook_close(book);
+    workbook_close(b.book);
     return timer.nsecsElapsed() / 1e9;
 }
 
