@@ -242,6 +242,22 @@ void work(const std::shared_ptr<State> &state)
     releaseFreedMemory();
 }
 
+// The next rows of `stream` are at hand, or none will come (its end, the reading's end, a cancel).
+bool streamAnswered(const State &state, const Stream &stream)
+{
+    if (state.cancelled)
+        return true;
+    if (!stream.batches.empty())
+        return stream.batches.front()->ready;
+    return stream.done || state.ended;
+}
+
+// The widest values are read, or will not be.
+bool widestAnswered(const State &state)
+{
+    return state.widestDone || state.ended || state.cancelled;
+}
+
 // A cursor over one stream of the job's rows.
 class JobRows : public ReportRowCursor
 {
@@ -295,14 +311,7 @@ public:
     }
 
 private:
-    bool answered() const
-    {
-        if (m_state->cancelled)
-            return true;
-        if (!m_stream->batches.empty())
-            return m_stream->batches.front()->ready;
-        return m_stream->done || m_state->ended;
-    }
+    bool answered() const { return streamAnswered(*m_state, *m_stream); }
 
     std::shared_ptr<State> m_state;
     std::shared_ptr<Stream> m_stream;
@@ -372,21 +381,23 @@ std::unique_ptr<ReportRowCursor> openStream(const std::shared_ptr<State> &state,
 // The widest values (when asked for) and the rows read ahead are at hand, or nothing more comes.
 bool firstRowsAtHand(const State &state)
 {
-    if (state.cancelled || state.ended)
-        return true;
-    if (state.widestAsked && !state.widestDone)
+    if (state.widestAsked && !widestAnswered(state))
         return false;
-    if (!state.ahead)
-        return true;
-    return state.ahead->done || (!state.ahead->batches.empty() && state.ahead->batches.front()->ready);
+    return !state.ahead || streamAnswered(state, *state.ahead);
+}
+
+// Asks the worker for the widest values, starting it.
+void askForWidest(const std::shared_ptr<State> &state)
+{
+    {
+        const std::lock_guard<std::mutex> lock(state->mutex);
+        state->widestAsked = true;
+    }
+    state->changed.notify_all();
+    startReading(state);
 }
 
 } // namespace
-
-void PrintoutJob::start() const
-{
-    startReading(m_state);
-}
 
 PrintoutJob::~PrintoutJob()
 {
@@ -421,39 +432,27 @@ bool PrintoutJob::isCancelled() const
 
 void PrintoutJob::measure()
 {
-    {
-        const std::lock_guard<std::mutex> lock(m_state->mutex);
-        m_state->widestAsked = true;
-    }
-    m_state->changed.notify_all();
-    start();
+    askForWidest(m_state);
 }
 
 bool PrintoutJob::hasWidest() const
 {
     const std::lock_guard<std::mutex> lock(m_state->mutex);
-    return m_state->widestDone || m_state->ended || m_state->cancelled;
+    return widestAnswered(*m_state);
 }
 
 bool PrintoutJob::waitForWidest(int msecs) const
 {
     std::unique_lock<std::mutex> lock(m_state->mutex);
-    return m_state->changed.wait_for(lock, std::chrono::milliseconds(msecs), [this] {
-        return m_state->widestDone || m_state->ended || m_state->cancelled;
-    });
+    return m_state->changed.wait_for(lock, std::chrono::milliseconds(msecs),
+                                     [this] { return widestAnswered(*m_state); });
 }
 
 QVariantList PrintoutJob::widest() const
 {
-    {
-        const std::lock_guard<std::mutex> lock(m_state->mutex);
-        m_state->widestAsked = true;
-    }
-    m_state->changed.notify_all();
-    start();
+    askForWidest(m_state);
     std::unique_lock<std::mutex> lock(m_state->mutex);
-    m_state->changed.wait(lock,
-                          [this] { return m_state->widestDone || m_state->ended || m_state->cancelled; });
+    m_state->changed.wait(lock, [this] { return widestAnswered(*m_state); });
     return m_state->widest;
 }
 

@@ -91,8 +91,6 @@ signals:
 
 private:
     // The worker starts when the widest values or the rows are first asked for.
-    void start() const;
-
     std::shared_ptr<State> m_state;
 };
 
