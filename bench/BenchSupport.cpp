@@ -293,6 +293,8 @@ void showSettled(QWidget &window)
     QApplication::processEvents();
 }
 
+} // namespace
+
 void bindNamed(QSqlQuery &query, const QString &sql, const QVariantMap &binds)
 {
     for (auto it = binds.cbegin(); it != binds.cend(); ++it) {
@@ -300,8 +302,6 @@ void bindNamed(QSqlQuery &query, const QString &sql, const QVariantMap &binds)
             query.bindValue(QLatin1Char(':') + it.key(), it.value());
     }
 }
-
-} // namespace
 
 PlainView::PlainView(const platform::ConnectionParams &params, const QTableView *like)
     : m_db(QStringLiteral("plain-view"))

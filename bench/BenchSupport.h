@@ -42,6 +42,8 @@ std::optional<platform::ConnectionParams> freshDatabase(const QString &backend, 
                                                         const QString &catalogue);
 // Opens `db` on `params`; false, with the reason printed, when it cannot.
 bool openSession(platform::DbSession &db, const platform::ConnectionParams &params);
+// Binds to the prepared `query` those of `binds` whose placeholders `sql` names.
+void bindNamed(QSqlQuery &query, const QString &sql, const QVariantMap &binds);
 // The i-th office code of the filled data.
 QString officeCode(int i);
 // The i-th taxpayer id of the filled data.

@@ -156,10 +156,7 @@ public:
     {
         m_query.setForwardOnly(true);
         m_query.prepare(sql);
-        for (auto it = binds.cbegin(); it != binds.cend(); ++it) {
-            if (sql.contains(QLatin1Char(':') + it.key()))
-                m_query.bindValue(QLatin1Char(':') + it.key(), it.value());
-        }
+        bench::bindNamed(m_query, sql, binds);
     }
     // Runs the statement and reads every row; returns the first column of the first row.
     QVariant run()

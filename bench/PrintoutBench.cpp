@@ -248,18 +248,14 @@ double bareExport(const platform::ConnectionParams &params, const QString &sql, 
                   const platform::ReportSheet &sheet, const QList<CellKind> &kinds, const QString &path)
 {
     platform::DbSession session(QStringLiteral("bare-export"));
-    session.configure(params);
-    if (!session.open())
+    if (!bench::openSession(session, params))
         throw platform::DbError(session.lastError());
     QElapsedTimer timer;
     timer.start();
     QSqlQuery query(session.database());
     query.setForwardOnly(true);
     query.prepare(sql);
-    for (auto it = binds.cbegin(); it != binds.cend(); ++it) {
-        if (sql.contains(QLatin1Char(':') + it.key()))
-            query.bindValue(QLatin1Char(':') + it.key(), it.value());
-    }
+    bench::bindNamed(query, sql, binds);
     if (!query.exec())
         throw platform::DbError(query.lastError().text());
     const Book b(sheet, path);

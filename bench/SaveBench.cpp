@@ -353,10 +353,7 @@ int measure(const QString &backend, int runs)
         bool ok = control.exec(beginText);
         for (std::size_t i = 0; i < bare.size() && ok; ++i) {
             QSqlQuery &q = *bare[i];
-            for (auto it = statements[i].binds.cbegin(); it != statements[i].binds.cend(); ++it) {
-                if (statements[i].sql.contains(QLatin1Char(':') + it.key()))
-                    q.bindValue(QLatin1Char(':') + it.key(), it.value());
-            }
+            bench::bindNamed(q, statements[i].sql, statements[i].binds);
             ok = q.exec();
             if (!ok)
                 std::fprintf(stderr, "%s: %s\n", qPrintable(statements[i].sql),
