@@ -435,19 +435,6 @@ void PrintoutJob::measure()
     askForWidest(m_state);
 }
 
-bool PrintoutJob::hasWidest() const
-{
-    const std::lock_guard<std::mutex> lock(m_state->mutex);
-    return widestAnswered(*m_state);
-}
-
-bool PrintoutJob::waitForWidest(int msecs) const
-{
-    std::unique_lock<std::mutex> lock(m_state->mutex);
-    return m_state->changed.wait_for(lock, std::chrono::milliseconds(msecs),
-                                     [this] { return widestAnswered(*m_state); });
-}
-
 QVariantList PrintoutJob::widest() const
 {
     askForWidest(m_state);

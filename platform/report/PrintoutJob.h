@@ -56,9 +56,6 @@ public:
     // Starts reading the widest values without waiting for them: widestArrived() tells when
     // widest() has them at hand.
     void measure();
-    bool hasWidest() const;
-    // Waits up to `msecs` (without events) for the widest values; returns hasWidest().
-    bool waitForWidest(int msecs) const;
     // Starts reading the first rows at once, for the next cursor from the first row to take: a
     // preview opened once they are here lays out its first page without waiting on the window
     // thread while the server sorts the result.

@@ -224,7 +224,7 @@ TEST_F(PrintoutJobTest, APreviewIsBuiltOnceItsFirstRowsAreReadWithTheWindowAnswe
     const platform::ReportGrid report = platform::reportGridOf(grid);
     // The widest values are read before the server stops answering; the rows are not.
     report.job->measure();
-    ASSERT_TRUE(report.job->waitForWidest(10000));
+    ASSERT_TRUE(report.job->waitForFirstRows(10000)); // nothing read ahead yet: the widest values
     ServerPause pause(db());
     std::shared_ptr<platform::ReportDocument> document;
     QObject window;
