@@ -20,17 +20,20 @@ QDateTime wallClock(const QDate &date, const QTime &time)
     return QDateTime(date, time, Qt::OffsetFromUTC, QDateTime(date.addDays(-1), time).offsetFromUtc());
 }
 
-// Reads the canonical stored form "yyyy-MM-dd HH:mm:ss.zzz" by position. A grid formats every
-// date-time it shows and paints, and the general format parser took longer than reading the row.
-// Anything else is left to the parser (an invalid result).
+// Reads the canonical stored form "yyyy-MM-dd HH:mm:ss.zzz" by position, and the shared server's
+// own spelling of the same value: its fraction without trailing zeros ("09:05:07.12"), or none on
+// a whole second. A grid formats every date-time it shows and paints, and a printout every one it
+// prints: the general format parser took longer than reading the row. Anything else is left to
+// the parser (an invalid result).
 QDateTime canonicalDateTime(const QString &text)
 {
-    if (text.size() != 23)
+    const qsizetype size = text.size();
+    if (size != 19 && (size < 21 || size > 23))
         return {};
     static constexpr char kShape[] = "dddd-dd-dd dd:dd:dd.ddd";
-    int digits[17];
+    int digits[17] = {};
     int n = 0;
-    for (int i = 0; i < 23; ++i) {
+    for (qsizetype i = 0; i < size; ++i) {
         const char16_t c = text.at(i).unicode();
         if (kShape[i] == 'd') {
             if (c < u'0' || c > u'9')
@@ -46,6 +49,7 @@ QDateTime canonicalDateTime(const QString &text)
             value = value * 10 + digits[i];
         return value;
     };
+    // Digits left out of the fraction are zeros: ".12" is 120 ms.
     const QDate date(number(0, 4), number(4, 2), number(6, 2));
     const QTime time(number(8, 2), number(10, 2), number(12, 2), number(14, 3));
     if (!date.isValid() || !time.isValid())

@@ -5,6 +5,7 @@
 
 #include <QMetaObject>
 #include <QSqlDriver>
+#include <QStringDecoder>
 #include <QThreadPool>
 
 #include <sqlite3.h>
@@ -24,6 +25,8 @@ namespace {
 // Rows per fetch, and batches a cursor may have waiting: what a printout holds of a long result.
 constexpr int kBatchRows = 500;
 constexpr int kBatchesAhead = 8;
+// Spent batches kept for the worker to read into: one comes back for each one read.
+constexpr std::size_t kSpareBatches = 4;
 
 std::atomic<int> g_connections{0};
 
@@ -34,6 +37,30 @@ using State = PrintoutJob::State;
 DbError printoutCancelled()
 {
     return DbError(cancelledText());
+}
+
+QVariantList &rowToFill(QList<QVariantList> &rows, qsizetype index, int width)
+{
+    if (index == rows.size())
+        rows.emplaceBack();
+    QVariantList &row = rows[index];
+    row.resize(width);
+    return row;
+}
+
+void setText(QVariant &cell, const char *utf8, qsizetype size)
+{
+    if (size == 0 || cell.typeId() != QMetaType::QString) {
+        cell = QString::fromUtf8(utf8, size);
+        return;
+    }
+    auto *text = static_cast<QString *>(cell.data());
+    // As fromUtf8 reads it: a byte-order mark kept, a broken sequence replaced.
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    text->resize(size); // UTF-16 never takes more units than UTF-8 takes bytes
+    QChar *end = decoder.appendToBuffer(text->data(), QByteArrayView(utf8, size));
+    text->truncate(end - text->constData());
 }
 
 namespace {
@@ -181,6 +208,13 @@ void work(const std::shared_ptr<State> &state)
                 open[next->id] = next;
             }
             auto batch = std::make_shared<Batch>();
+            {
+                const std::lock_guard<std::mutex> lock(state->mutex);
+                if (!state->spare.empty()) {
+                    batch->rows = std::move(state->spare.back());
+                    state->spare.pop_back();
+                }
+            }
             batch->rows.reserve(kBatchRows);
             const bool more = reader->fetch(next->id, kBatchRows, batch->rows);
             bool queued = false;
@@ -216,8 +250,10 @@ void work(const std::shared_ptr<State> &state)
     } catch (const DbError &e) {
         failure = e;
     }
+    std::vector<QList<QVariantList>> spare;
     {
         const std::lock_guard<std::mutex> lock(state->mutex);
+        spare.swap(state->spare);
         state->sqlite = nullptr;
         state->ended = true;
         if (!state->widestDone)
@@ -239,6 +275,7 @@ void work(const std::shared_ptr<State> &state)
     open.clear();
     reader.reset();
     session.reset();
+    spare.clear(); // made on this thread: freed here, before the memory is given back
     releaseFreedMemory();
 }
 
@@ -299,6 +336,8 @@ public:
                     throw *m_state->failure;
                 return false;
             }
+            if (!m_batch.isEmpty() && !m_state->ended && m_state->spare.size() < kSpareBatches)
+                m_state->spare.push_back(std::move(m_batch));
             m_batch = std::move(m_stream->batches.front()->rows);
             m_stream->batches.pop_front();
             m_state->held -= m_batch.size();
@@ -306,7 +345,8 @@ public:
             lock.unlock();
             m_state->changed.notify_all();
         }
-        values = std::move(m_batch[m_taken++]);
+        // The caller's previous row goes back into the batch, to be read into again.
+        values.swap(m_batch[m_taken++]);
         return true;
     }
 

@@ -62,6 +62,10 @@ struct PrintoutJob::State
     sqlite3 *sqlite = nullptr; // while the worker's embedded connection is open
     int wake = -1;             // tells a worker waiting on the server's socket to look up
     PrintoutJob *receiver = nullptr;
+    // Rows the cursors are done with, handed back for the worker to read the next rows into: their
+    // lists and texts are reused instead of being made on the worker and freed on the cursor's
+    // thread, which cost the worker as long again as reading the rows.
+    std::vector<QList<QVariantList>> spare;
     std::atomic<qint64> fetches{0};
     qint64 held = 0;
     qint64 mostHeld = 0;
@@ -80,6 +84,12 @@ struct PrintoutJob::State
     }
 };
 
+// Row `index` of `rows` with `width` values to be set, a spare one when there is one there.
+QVariantList &rowToFill(QList<QVariantList> &rows, qsizetype index, int width);
+// Sets `cell` to the text of `size` bytes of UTF-8 at `utf8`, into the text it holds already when
+// that one is not shared and large enough.
+void setText(QVariant &cell, const char *utf8, qsizetype size);
+
 // The error a cursor or statement ends with once its job is cancelled.
 DbError printoutCancelled();
 
@@ -91,7 +101,8 @@ public:
     virtual void begin() = 0;
     virtual QVariantList one(const QString &sql, const QVariantMap &binds) = 0;
     virtual void open(const Stream &stream) = 0;
-    // Up to `count` rows of a cursor; false when it has no more after them.
+    // Up to `count` rows of a cursor into `rows`, whose rows on entry (spare ones) are written over;
+    // it holds the rows read and no others on return. False when the cursor has no more after them.
     virtual bool fetch(int id, int count, QList<QVariantList> &rows) = 0;
     virtual void close(int id) = 0;
 };

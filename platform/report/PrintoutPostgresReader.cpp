@@ -75,11 +75,11 @@ public:
             m_aheadId = id;
         }
         for (int r = 0; r < n; ++r) {
-            QVariantList row(width);
+            QVariantList &row = rowToFill(rows, r, width);
             for (int c = 0; c < width; ++c)
-                row[c] = value(result.get(), r, c);
-            rows.append(std::move(row));
+                setValue(row[c], result.get(), r, c);
         }
+        rows.resize(n);
         return n == count;
     }
 
@@ -103,8 +103,17 @@ private:
 
     static QVariant value(const PGresult *result, int row, int column)
     {
-        if (PQgetisnull(result, row, column))
-            return QVariant();
+        QVariant cell;
+        setValue(cell, result, row, column);
+        return cell;
+    }
+
+    static void setValue(QVariant &cell, const PGresult *result, int row, int column)
+    {
+        if (PQgetisnull(result, row, column)) {
+            cell = QVariant();
+            return;
+        }
         const char *text = PQgetvalue(result, row, column);
         // The server spells a floating or numeric value that is no finite number in words, which
         // no number parser of ours reads back; as the driver of the grid does, they become the
@@ -113,17 +122,23 @@ private:
         case kFloat4Oid:
         case kFloat8Oid:
         case kNumericOid:
-            if (std::strcmp(text, "NaN") == 0)
-                return std::numeric_limits<double>::quiet_NaN();
-            if (std::strcmp(text, "Infinity") == 0)
-                return std::numeric_limits<double>::infinity();
-            if (std::strcmp(text, "-Infinity") == 0)
-                return -std::numeric_limits<double>::infinity();
+            if (std::strcmp(text, "NaN") == 0) {
+                cell = std::numeric_limits<double>::quiet_NaN();
+                return;
+            }
+            if (std::strcmp(text, "Infinity") == 0) {
+                cell = std::numeric_limits<double>::infinity();
+                return;
+            }
+            if (std::strcmp(text, "-Infinity") == 0) {
+                cell = -std::numeric_limits<double>::infinity();
+                return;
+            }
             break;
         default:
             break;
         }
-        return QString::fromUtf8(text, PQgetlength(result, row, column));
+        setText(cell, text, PQgetlength(result, row, column));
     }
 
     // One statement with its values as parameters ($1, $2, ... for the named placeholders), and

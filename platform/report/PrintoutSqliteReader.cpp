@@ -90,13 +90,17 @@ public:
             return fetchQuery(*m_queries.at(id), count, rows);
         sqlite3_stmt *statement = own->second.get();
         const int width = sqlite3_column_count(statement);
-        while (count-- > 0) {
+        qsizetype filled = 0;
+        bool more = true;
+        while (filled < count) {
             const int stepped = sqlite3_step(statement);
-            if (stepped == SQLITE_DONE)
-                return false;
+            if (stepped == SQLITE_DONE) {
+                more = false;
+                break;
+            }
             if (stepped != SQLITE_ROW)
                 throw failure(sqlite3_db_handle(statement));
-            QVariantList row(width);
+            QVariantList &row = rowToFill(rows, filled++, width);
             for (int c = 0; c < width; ++c) {
                 switch (sqlite3_column_type(statement, c)) {
                 case SQLITE_INTEGER:
@@ -114,14 +118,14 @@ public:
                     break;
                 default: {
                     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, c));
-                    row[c] = QString::fromUtf8(text, sqlite3_column_bytes(statement, c));
+                    setText(row[c], text, sqlite3_column_bytes(statement, c));
                     break;
                 }
                 }
             }
-            rows.append(std::move(row));
         }
-        return true;
+        rows.resize(filled);
+        return more;
     }
 
     void close(int id) override
@@ -199,17 +203,19 @@ private:
     bool fetchQuery(QSqlQuery &query, int count, QList<QVariantList> &rows)
     {
         const int width = query.record().count();
-        while (count-- > 0) {
+        qsizetype filled = 0;
+        while (filled < count) {
             if (!query.next()) {
+                rows.resize(filled);
                 if (query.lastError().isValid())
                     throw failure(query.lastError());
                 return false;
             }
-            QVariantList row(width);
+            QVariantList &row = rowToFill(rows, filled++, width);
             for (int c = 0; c < width; ++c)
                 row[c] = query.value(c);
-            rows.append(std::move(row));
         }
+        rows.resize(filled);
         return true;
     }
 

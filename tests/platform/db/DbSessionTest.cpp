@@ -123,6 +123,14 @@ TEST(DbSessionDates, StoredTextsReadBackAsTheDateTimesTheyName)
         {"2024-02-29 00:00:00.000", QDateTime(QDate(2024, 2, 29), QTime(0, 0))},
         {"2026-03-01T09:05:07", QDateTime(QDate(2026, 3, 1), QTime(9, 5, 7))},
         {"2026-03-01T09:05:07.120", QDateTime(QDate(2026, 3, 1), QTime(9, 5, 7, 120))},
+        // The shared server's spelling: no trailing zeros in the fraction, none on a whole second,
+        // microseconds rounded to the nearest millisecond.
+        {"2026-03-01 09:05:07", QDateTime(QDate(2026, 3, 1), QTime(9, 5, 7))},
+        {"2026-03-01 09:05:07.1", QDateTime(QDate(2026, 3, 1), QTime(9, 5, 7, 100))},
+        {"2026-03-01 09:05:07.12", QDateTime(QDate(2026, 3, 1), QTime(9, 5, 7, 120))},
+        {"2026-03-01 09:05:07.123456", QDateTime(QDate(2026, 3, 1), QTime(9, 5, 7, 123))},
+        {"2026-03-01 09:05:07.9996", QDateTime(QDate(2026, 3, 1), QTime(9, 5, 8))},
+        {"2026-03-01 09:05:07.", QDateTime()},
         {"2026-02-29 00:00:00.000", QDateTime()}, // no such day
         {"2026-03-01 25:00:00.000", QDateTime()},
         {"2026-3-01 09:05:07.1200", QDateTime()},

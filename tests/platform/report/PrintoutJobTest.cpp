@@ -356,6 +356,59 @@ TEST_F(PrintoutJobTest, CancellingAnExportEndsItsReadingAtOnce)
     EXPECT_FALSE(QFile::exists(path));
 }
 
+TEST_F(PrintoutJobTest, RowsReadIntoSpentBatchesAreTheRowsOfTheResult)
+{
+    // Names of every length in turn, empty and missing ones among them, so that a text read into
+    // a spent row's text is longer, shorter or no text at all; many batches go round.
+    constexpr int kRows = 12000;
+    const QString name =
+        QStringLiteral("case n % 5 when 0 then '' when 1 then null when 2 then 'R' || n "
+                       "when 3 then '某某市某某区某某街道有限责任公司' || n else 'é' || n end");
+    if (postgres())
+        db().exec(QStringLiteral("insert into listed select n, %1, n * 1.5 from generate_series(0, %2) n")
+                      .arg(name, QString::number(kRows - 1)));
+    else
+        db().exec(QStringLiteral("insert into listed with recursive s(n) as (select 0 union all select n + 1 "
+                                 "from s where n < %2) select n, %1, n * 1.5 from s")
+                      .arg(name, QString::number(kRows - 1)));
+    open();
+    ASSERT_TRUE(testing_support::waitForTotals(grid));
+    const auto expectedName = [](int n) {
+        switch (n % 5) {
+        case 0:
+        case 1:
+            return QString();
+        case 2:
+            return QStringLiteral("R%1").arg(n);
+        case 3:
+            return QStringLiteral("某某市某某区某某街道有限责任公司%1").arg(n);
+        default:
+            return QStringLiteral("é%1").arg(n);
+        }
+    };
+
+    const platform::ReportGrid report = platform::reportGridOf(grid);
+    std::unique_ptr<platform::ReportRowCursor> cursor = report.openRows(0);
+    QList<QVariantList> kept; // a printout may hold on to rows it was handed
+    QVariantList values;
+    int n = 0;
+    while (cursor->next(values)) {
+        ASSERT_EQ(values.value(0).toInt(), n);
+        EXPECT_EQ(values.value(1).toString(), expectedName(n)) << n;
+        EXPECT_EQ(values.value(1).isNull(), n % 5 == 1) << n;
+        EXPECT_DOUBLE_EQ(values.value(2).toDouble(), n * 1.5) << n;
+        if (n % 7 == 0)
+            kept.append(values);
+        ++n;
+    }
+    EXPECT_EQ(n, kRows);
+    for (const QVariantList &row : std::as_const(kept)) {
+        const int k = row.value(0).toInt();
+        EXPECT_EQ(k % 7, 0);
+        EXPECT_EQ(row.value(1).toString(), expectedName(k)) << k;
+    }
+}
+
 TEST_F(PrintoutJobTest, EveryPartOfALongPdfPrintsTheRowsOfOneMoment)
 {
     // Another console keeps saving while the printout is written: it retires the lowest number and
