@@ -13,7 +13,8 @@
 // idle size at its peak and within 20 MB of it once the preview is closed and the result was
 // exported three times from the window. The export from the window is also set against the
 // cheapest program that makes the same sheet: the statement read bare, each row written by the
-// library as it comes.
+// library as it comes. The times compared are taken in rounds, each export beside the library's
+// own run, since this machine's speed drifts from minute to minute.
 
 #include "bench/BenchSupport.h"
 #include "invoices/InvoiceDataQueries.h"
@@ -61,6 +62,7 @@ constexpr int kInvoices = 200000;
 constexpr int kOffices = 20;
 constexpr int kTaxpayers = 20000;
 constexpr int kDays = 365;
+constexpr int kRounds = 5;
 
 int fill(const QString &backend, const QString &dir)
 {
@@ -340,14 +342,19 @@ int measure(const QString &backend, const QString &dir)
     platform::ReportPreview *preview = nullptr;
     double firstPage = 0;
     qint64 firstPagePause = 0;
+    // 打印: the preview opens once its first rows are read.
+    const auto openPreview = [&form]() -> platform::ReportPreview * {
+        form.findChild<QPushButton *>(QStringLiteral("sb_kp_print"))->click();
+        platform::ReportPreview *opened = nullptr;
+        QDeadlineTimer opening(60000);
+        while (!(opened = form.findChild<platform::ReportPreview *>()) && !opening.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return opened;
+    };
     {
         PauseWatch watch;
         timer.start();
-        form.findChild<QPushButton *>(QStringLiteral("sb_kp_print"))->click();
-        // A long result's preview opens once its widest values are measured.
-        QDeadlineTimer opening(60000);
-        while (!(preview = form.findChild<platform::ReportPreview *>()) && !opening.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        preview = openPreview();
         if (!preview)
             return std::fprintf(stderr, "no preview\n"), 1;
         preview->previewWidget()->grab(); // the first page painted
@@ -476,10 +483,35 @@ int measure(const QString &backend, const QString &dir)
     filter.to = today;
     filter.canQuery = true;
     const platform::QueryBuilder query = invoices::issuedQuery(filter, context.login().queryOffices);
+    // Rounds, each export beside the runs it is compared with: from the window, from a preview
+    // opened anew, the export's writer and the library alone on the rows in memory, and the bare
+    // program.
     QList<double> writerRuns;
     QList<double> libraryRuns;
     QList<double> bareRuns;
-    for (int i = 0; i < 3; ++i) {
+    QList<double> windowRuns;
+    QList<double> previewRuns;
+    for (int i = 0; i < kRounds; ++i) {
+        timer.restart();
+        grid->findChild<QAction *>(QStringLiteral("act_exportXlsx"))->trigger();
+        auto *task = grid->findChild<platform::ReportExportTask *>();
+        if (!task || !waitForTask(task, &error))
+            return std::fprintf(stderr, "Excel from the window: %s\n", qPrintable(error)), 1;
+        windowRuns.append(timer.nsecsElapsed() / 1e9);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        platform::ReportPreview *again = openPreview();
+        if (!again)
+            return std::fprintf(stderr, "no preview\n"), 1;
+        while (!again->isLaidOut())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        timer.restart();
+        if (!exportAsTheWindowDoes(again, platform::ReportExportFormat::Xlsx, xlsx, &error))
+            return std::fprintf(stderr, "Excel: %s\n", qPrintable(error)), 1;
+        previewRuns.append(timer.nsecsElapsed() / 1e9);
+        again->findChild<QAction *>(QStringLiteral("act_close"))->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
         bareRuns.append(bareExport(context.db().params(), query.statement(invoices::issuedOrder()),
                                    query.binds(), sheet, kinds,
                                    QDir(dir).filePath(QStringLiteral("bare.xlsx"))));
@@ -494,7 +526,8 @@ int measure(const QString &backend, const QString &dir)
     held.clear();
     const double writerSeconds = bench::median(writerRuns);
     const double librarySeconds = bench::median(libraryRuns);
-    const double windowSeconds = bench::median(windowExports);
+    const double windowSeconds = bench::median(windowRuns);
+    const double previewSeconds = bench::median(previewRuns);
     const double bareSeconds = bench::median(bareRuns);
 
     std::printf("load average %s\n", qPrintable(bench::loadAverage()));
@@ -504,18 +537,21 @@ int measure(const QString &backend, const QString &dir)
     std::printf("preview, all laid out %6.2f s, longest pause %lld ms\n", laidOut, layoutPause);
     std::printf("PDF                  %6.2f s   (within 30 s), longest pause %lld ms, %lld kB\n", pdfSeconds,
                 pdfPause, QFileInfo(pdf).size() / 1024);
-    std::printf("Excel from the preview %5.2f s, longest pause %lld ms, %lld kB; %.2fx the library's time\n",
-                xlsxSeconds, xlsxPause, QFileInfo(xlsx).size() / 1024,
-                xlsxSeconds / std::max(librarySeconds, 1e-9));
-    std::printf("Excel from the window, three times: median %.2f s (%.2f %.2f %.2f), longest pause %lld ms\n",
-                windowSeconds, windowExports[0], windowExports[1], windowExports[2], windowPause);
-    std::printf("Excel of rows in memory, medians of three: writer %.2f s, libxlsxwriter alone %.2f s\n",
-                writerSeconds, librarySeconds);
-    std::printf("Excel from the window %.2fx the library's time (within 1.2x)\n",
-                windowSeconds / std::max(librarySeconds, 1e-9));
-    std::printf("the same statement read bare and written by the library on one thread, median of three: "
-                "%.2f s; Excel from the window %.2fx that\n",
-                bareSeconds, windowSeconds / std::max(bareSeconds, 1e-9));
+    std::printf("Excel from the preview %5.2f s, longest pause %lld ms, %lld kB\n", xlsxSeconds, xlsxPause,
+                QFileInfo(xlsx).size() / 1024);
+    std::printf("Excel from the window, three times: %.2f %.2f %.2f s, longest pause %lld ms\n",
+                windowExports[0], windowExports[1], windowExports[2], windowPause);
+    std::printf(
+        "in %d rounds, medians: Excel from the window %.2f s, from a preview %.2f s; of rows in memory, "
+        "the export's writer %.2f s, libxlsxwriter alone %.2f s\n",
+        kRounds, windowSeconds, previewSeconds, writerSeconds, librarySeconds);
+    std::printf("Excel from the window %.2fx the library's time, from a preview %.2fx (within 1.2x)\n",
+                windowSeconds / std::max(librarySeconds, 1e-9),
+                previewSeconds / std::max(librarySeconds, 1e-9));
+    std::printf(
+        "the same statement read bare and written by the library on one thread: %.2f s; Excel from the "
+        "window %.2fx that\n",
+        bareSeconds, windowSeconds / std::max(bareSeconds, 1e-9));
     std::printf("cancelled PDF: window free after %.0f ms (within 200 ms)\n", cancelledMs);
     std::printf(
         "memory: idle %ld MB, peak %+ld MB (within 150); with the preview closed, as the third export "
@@ -525,7 +561,7 @@ int measure(const QString &backend, const QString &dir)
     const qint64 longestPause = std::max({firstPagePause, layoutPause, pdfPause, xlsxPause, windowPause});
     const bool met = firstPage <= 2 && pdfSeconds <= 30 && sumFits && cancelledMs <= 200 &&
                      longestPause <= 100 && windowSeconds <= 1.2 * librarySeconds &&
-                     xlsxSeconds <= 1.2 * librarySeconds && peak - idle < 150 && afterExports - idle <= 20;
+                     previewSeconds <= 1.2 * librarySeconds && peak - idle < 150 && afterExports - idle <= 20;
     std::printf("%s\n", met ? "figures met" : "figures NOT met");
     return met ? 0 : 3;
 }
