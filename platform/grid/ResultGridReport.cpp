@@ -106,6 +106,9 @@ void applyWidest(const ResultGridModel &model, const QVariantList &widest, const
 void typeRow(const QList<GridColumn> &columns, QVariantList &values)
 {
     for (int c = 0; c < values.size() && c < columns.size(); ++c) {
+        // A text stays as read (most of a row), and is not copied over itself.
+        if (columns.at(c).kind == GridColumn::Kind::Text)
+            continue;
         // Dates as the grid reads them, in local time (DbSession::toDateTime).
         values[c] = ResultGridModel::typedValue(columns.at(c), values[c]);
     }
