@@ -1,5 +1,6 @@
 #include "platform/grid/ResultGridModel.h"
 
+#include "platform/BackgroundTask.h"
 #include "platform/db/DbSession.h"
 #include "platform/report/ReportFormat.h"
 
@@ -7,6 +8,7 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -99,7 +101,10 @@ void ResultGridModel::setQuery(DbSession &db, const QueryBuilder &query, const Q
     m_width = query.columnCount();
     m_rows = 0;
     m_known = true;
-    m_ladder = ResultGridLadder();
+    // The last search's ladder (thousands of keys, made on the counting thread) is freed off the
+    // window thread: freeing it here held the first rows of the new search.
+    if (!m_ladder.isEmpty())
+        backgroundPool()->start([old = std::exchange(m_ladder, ResultGridLadder())] {});
 
     QStringList forward;
     QStringList backward;
