@@ -431,21 +431,29 @@ int measure(const QString &backend, const QString &dir)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     grid->setExportPathChooser([xlsx](platform::ReportExportFormat) { return xlsx; });
+    // Excel from the window's own menu, waited for: its seconds, or negative when it failed.
+    const auto exportFromWindow = [&grid, &timer, &error]() -> double {
+        timer.restart();
+        grid->findChild<QAction *>(QStringLiteral("act_exportXlsx"))->trigger();
+        auto *task = grid->findChild<platform::ReportExportTask *>();
+        if (!task) {
+            error = QStringLiteral("not started");
+            return -1;
+        }
+        const bool done = waitForTask(task, &error);
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return done ? seconds : -1;
+    };
     QList<double> windowExports;
     qint64 windowPause = 0;
     for (int i = 0; i < 3; ++i) {
         PauseWatch watch;
-        timer.restart();
-        grid->findChild<QAction *>(QStringLiteral("act_exportXlsx"))->trigger();
-        auto *task = grid->findChild<platform::ReportExportTask *>();
-        if (!task)
-            return std::fprintf(stderr, "Excel from the window: not started\n"), 1;
-        const bool done = waitForTask(task, &error);
-        windowExports.append(timer.nsecsElapsed() / 1e9);
+        const double seconds = exportFromWindow();
         windowPause = std::max(windowPause, watch.longestPause());
-        if (!done)
+        if (seconds < 0)
             return std::fprintf(stderr, "Excel from the window: %s\n", qPrintable(error)), 1;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        windowExports.append(seconds);
     }
     QCoreApplication::processEvents();
     const long atEnd = residentMegabytes();
@@ -492,13 +500,10 @@ int measure(const QString &backend, const QString &dir)
     QList<double> windowRuns;
     QList<double> previewRuns;
     for (int i = 0; i < kRounds; ++i) {
-        timer.restart();
-        grid->findChild<QAction *>(QStringLiteral("act_exportXlsx"))->trigger();
-        auto *task = grid->findChild<platform::ReportExportTask *>();
-        if (!task || !waitForTask(task, &error))
+        const double fromWindow = exportFromWindow();
+        if (fromWindow < 0)
             return std::fprintf(stderr, "Excel from the window: %s\n", qPrintable(error)), 1;
-        windowRuns.append(timer.nsecsElapsed() / 1e9);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        windowRuns.append(fromWindow);
 
         platform::ReportPreview *again = openPreview();
         if (!again)

@@ -101,10 +101,7 @@ void ResultGridModel::setQuery(DbSession &db, const QueryBuilder &query, const Q
     m_width = query.columnCount();
     m_rows = 0;
     m_known = true;
-    // The last search's ladder (thousands of keys, made on the counting thread) is freed off the
-    // window thread: freeing it here held the first rows of the new search.
-    if (!m_ladder.isEmpty())
-        backgroundPool()->start([old = std::exchange(m_ladder, ResultGridLadder())] {});
+    dropLadder();
 
     QStringList forward;
     QStringList backward;
@@ -167,13 +164,21 @@ void ResultGridModel::setTotalRows(qint64 rows)
     }
 }
 
+void ResultGridModel::dropLadder()
+{
+    // A ladder holds thousands of keys, made on the counting thread: freeing them on the window
+    // thread held the first rows of the next search.
+    if (!m_ladder.isEmpty())
+        backgroundPool()->start([old = std::exchange(m_ladder, ResultGridLadder())] {});
+}
+
 void ResultGridModel::clear()
 {
     beginResetModel();
     m_db = nullptr;
     m_rows = 0;
     m_known = true;
-    m_ladder = ResultGridLadder();
+    dropLadder();
     m_width = 0;
     m_fieldNames.clear();
     m_query = QueryBuilder();

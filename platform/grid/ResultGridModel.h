@@ -128,6 +128,8 @@ private:
         mutable bool m_broken = false;
     };
     const Page *page(int index) const;
+    // Lets go of the ladder, freed on a thread of the background pool.
+    void dropLadder();
     Page readPage(int index) const;
     Page run(const QString &condition, const QVariant &key, bool reverse, qint64 limit, qint64 offset) const;
     void hold(int index, const Page &rows) const;

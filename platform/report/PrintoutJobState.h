@@ -86,8 +86,8 @@ struct PrintoutJob::State
 
 // Row `index` of `rows` with `width` values to be set, a spare one when there is one there.
 QVariantList &rowToFill(QList<QVariantList> &rows, qsizetype index, int width);
-// Sets `cell` to the text of `size` bytes of UTF-8 at `utf8`, into the text it holds already when
-// that one is not shared and large enough.
+// Sets `cell` to the text of `size` bytes of UTF-8 at `utf8`; a text the cell holds already keeps
+// its storage when nobody shares it and it is large enough.
 void setText(QVariant &cell, const char *utf8, qsizetype size);
 
 // The error a cursor or statement ends with once its job is cancelled.

@@ -142,11 +142,15 @@ protected:
     // Rows numbered from 0; `wrapping` names are long enough to wrap on paper.
     void fill(int rows, bool wrapping)
     {
-        const QString name =
-            wrapping
-                ? QStringLiteral(
-                      "'R' || n || ' 某某市某某区某某街道某某房地产开发有限责任公司某某项目部某某工程指挥部'")
-                : QStringLiteral("'R' || n");
+        fill(rows, wrapping ? QStringLiteral(
+                                  "'R' || n || "
+                                  "' 某某市某某区某某街道某某房地产开发有限责任公司某某项目部某某工程指挥部'")
+                            : QStringLiteral("'R' || n"));
+    }
+
+    // Rows numbered from 0 (n), each named by the expression `name` of n.
+    void fill(int rows, const QString &name)
+    {
         if (postgres())
             db().exec(QStringLiteral("insert into listed select n, %1, n * 1.5 from generate_series(0, %2) n")
                           .arg(name)
@@ -361,16 +365,8 @@ TEST_F(PrintoutJobTest, RowsReadIntoSpentBatchesAreTheRowsOfTheResult)
     // Names of every length in turn, empty and missing ones among them, so that a text read into
     // a spent row's text is longer, shorter or no text at all; many batches go round.
     constexpr int kRows = 12000;
-    const QString name =
-        QStringLiteral("case n % 5 when 0 then '' when 1 then null when 2 then 'R' || n "
-                       "when 3 then '某某市某某区某某街道有限责任公司' || n else 'é' || n end");
-    if (postgres())
-        db().exec(QStringLiteral("insert into listed select n, %1, n * 1.5 from generate_series(0, %2) n")
-                      .arg(name, QString::number(kRows - 1)));
-    else
-        db().exec(QStringLiteral("insert into listed with recursive s(n) as (select 0 union all select n + 1 "
-                                 "from s where n < %2) select n, %1, n * 1.5 from s")
-                      .arg(name, QString::number(kRows - 1)));
+    fill(kRows, QStringLiteral("case n % 5 when 0 then '' when 1 then null when 2 then 'R' || n "
+                               "when 3 then '某某市某某区某某街道有限责任公司' || n else 'é' || n end"));
     open();
     ASSERT_TRUE(testing_support::waitForTotals(grid));
     const auto expectedName = [](int n) {
