@@ -294,6 +294,13 @@ TEST_F(PrintoutJobTest, AFooterBeingCountedHoldsNoGetterAndPrintsOnItsSignal)
 TEST_F(PrintoutJobTest, CancellingTheCountNeverWaitsForTheServer)
 {
     fill(3000, false);
+    // The second search reads a table of its own: the count's backend, stopped at an arbitrary
+    // instant, may hold a buffer of `listed` locked for the moment it takes to mark it, and the
+    // window's new statement on that buffer would then wait for the server to go on, which is not
+    // the cancel being tested.
+    db().exec(QStringLiteral("create table listed_again (n integer primary key, mc varchar(200), "
+                             "je numeric(14,2))"));
+    db().exec(QStringLiteral("insert into listed_again values (0, 'R0', 0), (1, 'R1', 1.5)"));
     auto *window = new QWidget;
     auto *counted = new platform::ResultGrid(window);
     counted->setColumns(m_columns);
@@ -313,7 +320,8 @@ TEST_F(PrintoutJobTest, CancellingTheCountNeverWaitsForTheServer)
     QElapsedTimer clock;
     clock.start();
     counted->setColumns(m_columns);
-    counted->open(db(), platform::QueryBuilder(QStringLiteral("n,mc,je"), QStringLiteral("from listed")),
+    counted->open(db(),
+                  platform::QueryBuilder(QStringLiteral("n,mc,je"), QStringLiteral("from listed_again")),
                   QStringLiteral("n"));
     EXPECT_LT(clock.elapsed(), kFreeWithinMs);
     clock.restart();
